@@ -1,0 +1,494 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Tween.h"
+
+namespace engine {
+
+namespace {
+Engine* current = nullptr;
+// Waits compare against the clock with a little slack, so that six frames of 1/60 s
+// count as 0.1 s even though their float sum is a hair short.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
+double RoutineClockNow() { return Engine::Current().Time(); }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      platform_(config_.platform),
+      random_(config_.seed),
+      tweens_(std::make_unique<TweenManager>()),
+      events_(std::make_unique<EventSystem>()),
+      resources_(std::make_unique<Resources>(config_.assetsFolder)),
+      mainThread_(std::make_unique<MainThreadQueue>()),
+      previous_(current) {
+    current = this;
+    routines_.reserve(256);
+    invokes_.reserve(32);
+}
+
+Engine::~Engine() {
+    // Routines first: their frames may hold references into the nodes.
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    tweens_->KillAll();
+    UnloadScene();
+    for (auto& root : persistentRoots_) FinalizeDestroy(*root);
+    persistentRoots_.clear();
+    current = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!current) throw std::logic_error("no engine is running");
+    return *current;
+}
+
+bool Engine::HasCurrent() { return current != nullptr; }
+
+// ---- scenes ---------------------------------------------------------------
+
+void Engine::RegisterScene(int buildIndex, SceneBuilder builder) {
+    builders_[buildIndex] = std::move(builder);
+}
+
+bool Engine::HasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+
+void Engine::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Error("SceneManager -> no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    pendingScene_ = buildIndex;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    auto it = builders_.find(buildIndex);
+    if (it == builders_.end())
+        throw std::invalid_argument("no scene with build index " + std::to_string(buildIndex));
+    pendingScene_ = -1;
+    UnloadScene();
+    activeScene_ = buildIndex;
+    events_->Reset();
+
+    size_t firstNew = components_.size();
+    building_ = true;
+    try {
+        it->second(*this);
+    } catch (...) {
+        building_ = false;
+        throw;
+    }
+    building_ = false;
+
+    // Every Awake of the new scene before any Start.
+    for (size_t i = 0; i < sceneRoots_.size(); ++i) WakeTree(*sceneRoots_[i]);
+    (void)firstNew;
+    RunStarts();
+}
+
+void Engine::UnloadScene() {
+    for (auto& root : sceneRoots_) {
+        if (!root->destroyed_) root->MarkDestroyed();
+    }
+    StopWorkOfDestroyed();
+    auto roots = std::move(sceneRoots_);
+    sceneRoots_.clear();
+    for (auto& root : roots) FinalizeDestroy(*root);
+    roots.clear();
+}
+
+Node& Engine::CreateNode(std::string name) {
+    sceneRoots_.push_back(std::make_unique<Node>(std::move(name)));
+    return *sceneRoots_.back();
+}
+
+std::vector<std::unique_ptr<Node>>& Engine::RootsOf(const Node& node) {
+    const Node* root = &node;
+    while (root->Parent()) root = root->Parent();
+    return root->persistent_ ? persistentRoots_ : sceneRoots_;
+}
+
+void Engine::DontDestroyOnLoad(Node& node) {
+    Node& root = node.Root();
+    if (root.persistent_) return;
+    for (auto it = sceneRoots_.begin(); it != sceneRoots_.end(); ++it)
+        if (it->get() == &root) {
+            root.persistent_ = true;
+            persistentRoots_.push_back(std::move(*it));
+            sceneRoots_.erase(it);
+            return;
+        }
+}
+
+Node* Engine::FindWithTag(std::string_view tag) const {
+    Node* found = nullptr;
+    auto visit = [&](auto& self, Node& n) -> void {
+        if (found || !n.ActiveSelf() || n.destroyed_) return;
+        if (n.tag == tag) {
+            found = &n;
+            return;
+        }
+        for (int i = 0; i < n.ChildCount() && !found; ++i) self(self, *n.Child(i));
+    };
+    ForEachRoot([&](Node& root) { visit(visit, root); });
+    return found;
+}
+
+Node* Engine::Find(std::string_view name) const {
+    Node* found = nullptr;
+    auto visit = [&](auto& self, Node& n) -> void {
+        if (found || !n.ActiveSelf() || n.destroyed_) return;
+        if (n.name == name) {
+            found = &n;
+            return;
+        }
+        for (int i = 0; i < n.ChildCount() && !found; ++i) self(self, *n.Child(i));
+    };
+    ForEachRoot([&](Node& root) { visit(visit, root); });
+    return found;
+}
+
+// ---- destroy and instantiate ------------------------------------------------
+
+void Engine::Destroy(Node& node) {
+    if (node.destroyed_) return;
+    node.MarkDestroyed();
+    StopWorkOfDestroyed();
+    pendingDestroy_.emplace_back(&node);
+}
+
+// Routines and timed calls stop the moment their owner is destroyed. A routine that is
+// running right now (it destroyed its own owner) is freed when it yields.
+void Engine::StopWorkOfDestroyed() {
+    for (auto& r : routines_)
+        if (!r.dead && r.owner->destroyed_) {
+            r.dead = true;
+            if (r.handle != runningRoutine_) {
+                r.handle.destroy();
+                r.handle = {};
+            }
+        }
+    for (auto& inv : invokes_)
+        if (!inv.dead && inv.owner->destroyed_) inv.dead = true;
+}
+
+void Engine::ForgetComponents(Node& node) {
+    for (auto& c : node.components_) {
+        auto it = std::find(components_.begin(), components_.end(), c.get());
+        if (it != components_.end()) {
+            *it = nullptr;
+            componentsDirty_ = true;
+        }
+    }
+    for (auto& child : node.children_) ForgetComponents(*child);
+}
+
+void Engine::FinalizeDestroy(Node& node) {
+    // Callbacks first, for the whole subtree, while every node still exists.
+    auto callbacks = [&](auto& self, Node& n) -> void {
+        for (size_t i = 0; i < n.components_.size(); ++i) {
+            Component& c = *n.components_[i];
+            if (c.enabledState_) {
+                c.enabledState_ = false;
+                c.OnDisable();
+            }
+            if (c.awoken_) c.OnDestroy();
+        }
+        for (size_t i = 0; i < n.children_.size(); ++i) self(self, *n.children_[i]);
+    };
+    callbacks(callbacks, node);
+    StopWorkOfDestroyed();
+    ForgetComponents(node);
+    if (events_) events_->Forget(node);
+}
+
+void Engine::FinishDestroys() {
+    for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
+        Node* node = pendingDestroy_[i].Get();
+        if (!node) continue;
+        FinalizeDestroy(*node);
+        // Re-read: callbacks may have destroyed the node's ancestors too.
+        node = pendingDestroy_[i].Get();
+        if (!node) continue;
+        if (Node* parent = node->Parent()) {
+            parent->DetachChild(node).reset();
+        } else {
+            auto& roots = RootsOf(*node);
+            roots.erase(std::remove_if(roots.begin(), roots.end(),
+                                       [&](const std::unique_ptr<Node>& r) { return r.get() == node; }),
+                        roots.end());
+        }
+    }
+    pendingDestroy_.clear();
+}
+
+void Engine::CopyTree(const Node& original, Node& copy, Remapper& remap,
+                      std::vector<Component*>& copies) {
+    remap.Add(&original, &copy);
+    copy.tag = original.tag;
+    copy.activeSelf_ = original.activeSelf_;
+    copy.localPosition_ = original.localPosition_;
+    copy.localScale_ = original.localScale_;
+    copy.localEuler_ = original.localEuler_;
+    for (const auto& c : original.components_) {
+        if (c->destroyed_) continue;
+        std::unique_ptr<Component> clone = c->Clone();
+        Component& ref = *clone;
+        remap.Add(c.get(), &ref);
+        ref.node_ = &copy;
+        if (auto* rect = dynamic_cast<RectTransform*>(&ref)) copy.rect_ = rect;
+        copy.components_.push_back(std::move(clone));
+        copies.push_back(&ref);
+    }
+    for (const auto& child : original.children_) {
+        if (child->destroyed_) continue;
+        auto childCopy = std::make_unique<Node>(child->name);
+        Node& childRef = *childCopy;
+        copy.InsertChild(std::move(childCopy), copy.ChildCount());
+        CopyTree(*child, childRef, remap, copies);
+    }
+}
+
+Node& Engine::Instantiate(const Node& original, Node* parent) {
+    auto copy = std::make_unique<Node>(original.name);
+    Node& ref = *copy;
+    if (parent) {
+        parent->InsertChild(std::move(copy), parent->ChildCount());
+    } else {
+        sceneRoots_.push_back(std::move(copy));
+    }
+    Remapper remap;
+    std::vector<Component*> copies;
+    CopyTree(original, ref, remap, copies);
+    for (Component* c : copies) c->RemapReferences(remap);
+    for (Component* c : copies) components_.push_back(c);
+    if (!building_ && ref.ActiveInHierarchy()) WakeTree(ref);
+    return ref;
+}
+
+// ---- lifecycle --------------------------------------------------------------
+
+void Engine::OnComponentAttached(Component& component) {
+    components_.push_back(&component);
+    if (building_) return;
+    if (component.node_->ActiveInHierarchy()) AwakeAndEnable(component);
+}
+
+void Engine::AwakeAndEnable(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    if (c.destroyed_ || !c.node_->ActiveInHierarchy()) return;
+    if (c.enabled_ && !c.enabledState_) {
+        c.enabledState_ = true;
+        c.OnEnable();
+    }
+}
+
+void Engine::WakeTree(Node& node) {
+    if (!node.activeSelf_ || node.destroyed_) return;
+    for (size_t i = 0; i < node.components_.size(); ++i) AwakeAndEnable(*node.components_[i]);
+    for (size_t i = 0; i < node.children_.size(); ++i) WakeTree(*node.children_[i]);
+}
+
+void Engine::OnActivated(Node& node) {
+    if (building_) return;
+    WakeTree(node);
+}
+
+void Engine::OnDeactivated(Node& node) {
+    if (building_) return;
+    auto visit = [&](auto& self, Node& n) -> void {
+        for (size_t i = 0; i < n.components_.size(); ++i) {
+            Component& c = *n.components_[i];
+            if (c.enabledState_) {
+                c.enabledState_ = false;
+                c.OnDisable();
+            }
+            StopRoutines(c);
+        }
+        for (size_t i = 0; i < n.children_.size(); ++i)
+            if (n.children_[i]->activeSelf_) self(self, *n.children_[i]);
+    };
+    visit(visit, node);
+}
+
+void Engine::OnComponentEnabledChanged(Component& c) {
+    if (building_ || !c.node_->ActiveInHierarchy()) return;
+    if (c.enabled_) {
+        AwakeAndEnable(c);
+    } else if (c.enabledState_) {
+        c.enabledState_ = false;
+        c.OnDisable();
+    }
+}
+
+void Engine::RunStarts() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || c->started_ || !c->awoken_ || !c->enabledState_ || c->destroyed_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Engine::RunUpdates() {
+    size_t count = components_.size();  // components added now update from the next frame
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->enabledState_ || c->destroyed_) continue;
+        c->Update();
+    }
+}
+
+// ---- routines and timed calls -------------------------------------------------
+
+RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return 0;
+    if (owner.destroyed_ || !owner.node_ || !owner.node_->ActiveInHierarchy()) {
+        // Like a routine on an inactive object: it never runs.
+        Log::Warning("StartCoroutine -> " + (owner.node_ ? owner.node_->name : std::string("?")) +
+                     " is inactive; the routine does not run");
+        h.destroy();
+        return 0;
+    }
+    RoutineId id = nextRoutineId_++;
+    routines_.push_back({id, &owner, h, false});
+    // Run up to the first wait now.
+    Routine::Handle previous = runningRoutine_;
+    runningRoutine_ = h;
+    h.resume();
+    runningRoutine_ = previous;
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [&](const RoutineEntry& e) { return e.id == id; });
+    if (h.promise().error) {
+        std::exception_ptr error = h.promise().error;
+        it->dead = true;
+        h.destroy();
+        it->handle = {};
+        std::rethrow_exception(error);
+    }
+    if (it->dead || h.done()) {
+        it->dead = true;
+        h.destroy();
+        it->handle = {};
+    }
+    return id;
+}
+
+void Engine::StopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r.id == id && !r.dead) {
+            r.dead = true;
+            if (r.handle != runningRoutine_) {
+                r.handle.destroy();
+                r.handle = {};
+            }
+        }
+}
+
+void Engine::StopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r.owner == &owner && !r.dead) {
+            r.dead = true;
+            if (r.handle != runningRoutine_) {
+                r.handle.destroy();
+                r.handle = {};
+            }
+        }
+}
+
+size_t Engine::RunningRoutineCount() const {
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.dead; }));
+}
+
+void Engine::RunRoutines() {
+    size_t count = routines_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (routines_[i].dead) continue;
+        Routine::Handle h = routines_[i].handle;
+        if (h.promise().wakeTime > time_ + kTimeSlack) continue;
+        Routine::Handle previous = runningRoutine_;
+        runningRoutine_ = h;
+        h.resume();
+        runningRoutine_ = previous;
+        RoutineEntry& entry = routines_[i];  // the vector may have grown meanwhile
+        std::exception_ptr error = h.promise().error;
+        if (entry.dead || h.done() || error) {
+            entry.dead = true;
+            h.destroy();
+            entry.handle = {};
+        }
+        if (error) std::rethrow_exception(error);
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineEntry& r) { return r.dead; }),
+                    routines_.end());
+}
+
+void Engine::InvokeLater(Component& owner, std::string method, double delay) {
+    invokes_.push_back({&owner, std::move(method), time_ + delay, false});
+}
+
+void Engine::CancelInvokes(const Component& owner) {
+    for (auto& inv : invokes_)
+        if (inv.owner == &owner) inv.dead = true;
+}
+
+void Engine::RunInvokes() {
+    if (invokes_.empty()) return;
+    size_t count = invokes_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (invokes_[i].dead || invokes_[i].due > time_ + kTimeSlack) continue;
+        invokes_[i].dead = true;
+        Component* owner = invokes_[i].owner;
+        std::string method = invokes_[i].method;
+        if (!owner->destroyed_) owner->CallMethod(method);
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [](const InvokeEntry& e) { return e.dead; }),
+                   invokes_.end());
+}
+
+// ---- the frame ----------------------------------------------------------------
+
+void Engine::Frame(double deltaSeconds) {
+    time_ += deltaSeconds;
+    deltaTime_ = static_cast<float>(deltaSeconds);
+    ++frameCount_;
+
+    mainThread_->Drain();
+    events_->ProcessInput(*this);
+    RunStarts();
+    RunUpdates();
+    RunRoutines();
+    RunInvokes();
+    tweens_->Update(deltaTime_);
+    FinishDestroys();
+    if (componentsDirty_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        componentsDirty_ = false;
+    }
+    if (pendingScene_ >= 0) LoadSceneNow(pendingScene_);
+}
+
+void Engine::Advance(double seconds, double frameSeconds) {
+    long frames = std::lround(seconds / frameSeconds);
+    for (long i = 0; i < frames; ++i) Frame(frameSeconds);
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#pragma once
+// The running world: the scenes and their nodes, the lifecycle of components,
+// the frame loop, the clock, routines and timed calls, and the services the
+// game reaches through it (tweens, input, resources, device facts).
+//
+// One frame: main-thread queue -> input -> Start/Update -> routines due ->
+// tweens -> deferred destroys -> pending scene load. Drawing happens outside.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Node.h"
+#include "platform/engine/Platform.h"
+#include "platform/engine/Random.h"
+
+namespace engine {
+
+class TweenManager;
+class EventSystem;
+class Resources;
+class MainThreadQueue;
+
+struct EngineConfig {
+    std::string assetsFolder = "assets";
+    PlatformInfo platform;
+    uint64_t seed = 0;  // 0: seeded from the clock
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run (the last one constructed and still alive).
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Scenes, by build index.
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(int buildIndex, SceneBuilder builder);
+    bool HasScene(int buildIndex) const;
+    // Loads at the end of the current frame.
+    void LoadScene(int buildIndex);
+    // Loads at once (start-up and tests): unloads the current scene, builds, wakes and starts.
+    void LoadSceneNow(int buildIndex);
+    int ActiveSceneIndex() const { return activeScene_; }
+    int PendingSceneIndex() const { return pendingScene_; }
+
+    // Nodes
+    Node& CreateNode(std::string name);  // a root of the active scene
+    void DontDestroyOnLoad(Node& node);
+    void Destroy(Node& node);  // takes effect at the end of the frame
+    // Deep-copies `original` (nodes and components) as the last child of `parent`
+    // (nullptr: a scene root). References inside the copy point at the copies.
+    Node& Instantiate(const Node& original, Node* parent);
+    Node* FindWithTag(std::string_view tag) const;
+    Node* Find(std::string_view name) const;  // first active node of that name
+    const std::vector<std::unique_ptr<Node>>& SceneRoots() const { return sceneRoots_; }
+    const std::vector<std::unique_ptr<Node>>& PersistentRoots() const { return persistentRoots_; }
+    // Scene roots, then persistent roots: the order in which they are drawn.
+    template <class F>
+    void ForEachRoot(F&& f) const {
+        for (const auto& r : sceneRoots_) f(*r);
+        for (const auto& r : persistentRoots_) f(*r);
+    }
+
+    // The frame loop
+    void Frame(double deltaSeconds);
+    // Runs whole frames of `frameSeconds` until `seconds` of game time have passed (tests).
+    void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
+    double Time() const { return time_; }
+    float DeltaTime() const { return deltaTime_; }
+    uint64_t FrameCount() const { return frameCount_; }
+
+    // Services
+    TweenManager& Tweens() { return *tweens_; }
+    EventSystem& Events() { return *events_; }
+    Resources& Assets() { return *resources_; }
+    MainThreadQueue& MainThread() { return *mainThread_; }
+    Platform& Device() { return platform_; }
+    Random& Rng() { return random_; }
+
+    // Lifecycle hooks used by Node and Component.
+    void OnComponentAttached(Component& component);
+    void OnActivated(Node& node);
+    void OnDeactivated(Node& node);
+    void OnComponentEnabledChanged(Component& component);
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(const Component& owner);
+    void InvokeLater(Component& owner, std::string method, double delay);
+    void CancelInvokes(const Component& owner);
+    size_t RunningRoutineCount() const;
+    bool IsBuilding() const { return building_; }
+    std::vector<std::unique_ptr<Node>>& RootsOf(const Node& root);
+
+private:
+    struct RoutineEntry {
+        RoutineId id;
+        Component* owner;
+        Routine::Handle handle;
+        bool dead;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::string method;
+        double due;
+        bool dead;
+    };
+
+    void AwakeAndEnable(Component& component);
+    void WakeTree(Node& node);
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines();
+    void RunInvokes();
+    void FinishDestroys();
+    void FinalizeDestroy(Node& node);
+    void ForgetComponents(Node& node);
+    void StopWorkOfDestroyed();
+    void UnloadScene();
+    void CopyTree(const Node& original, Node& copy, Remapper& remap,
+                  std::vector<Component*>& copies);
+
+    EngineConfig config_;
+    Platform platform_;
+    Random random_;
+    std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<EventSystem> events_;
+    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<MainThreadQueue> mainThread_;
+    Engine* previous_ = nullptr;
+
+    std::map<int, SceneBuilder> builders_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    bool building_ = false;
+
+    std::vector<std::unique_ptr<Node>> sceneRoots_;
+    std::vector<std::unique_ptr<Node>> persistentRoots_;
+    std::vector<Component*> components_;  // every attached component, in order of attachment
+    bool componentsDirty_ = false;
+    std::vector<Ref<Node>> pendingDestroy_;
+
+    std::vector<RoutineEntry> routines_;
+    RoutineId nextRoutineId_ = 1;
+    Routine::Handle runningRoutine_;
+    std::vector<InvokeEntry> invokes_;
+
+    double time_ = 0;
+    float deltaTime_ = 0;
+    uint64_t frameCount_ = 0;
+};
+
+// Short forms for game code.
+inline Engine& World() { return Engine::Current(); }
+inline void LoadScene(int buildIndex) { Engine::Current().LoadScene(buildIndex); }
+inline int ActiveSceneIndex() { return Engine::Current().ActiveSceneIndex(); }
+inline void Destroy(Node& node) { Engine::Current().Destroy(node); }
+inline void DontDestroyOnLoad(Node& node) { Engine::Current().DontDestroyOnLoad(node); }
+inline Node& Instantiate(const Node& original, Node* parent) {
+    return Engine::Current().Instantiate(original, parent);
+}
+inline float DeltaTime() { return Engine::Current().DeltaTime(); }
+inline Node* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
+
+}  // namespace engine

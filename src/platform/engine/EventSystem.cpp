@@ -1,0 +1,160 @@
+#include "platform/engine/EventSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Widgets.h"
+
+namespace engine {
+
+const Canvas* CanvasOf(const Node& node) {
+    const Node* root = &node;
+    while (root->Parent()) root = root->Parent();
+    return root->GetComponent<Canvas>();
+}
+
+void ForEachDrawnNode(const Engine& engine, const std::function<void(Node&, const Canvas*)>& visit) {
+    std::vector<std::pair<int, Node*>> roots;
+    engine.ForEachRoot([&](Node& root) {
+        const Canvas* c = root.GetComponent<Canvas>();
+        roots.push_back({c ? c->sortingOrder : 0, &root});
+    });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto walk = [&](auto& self, Node& n, const Canvas* canvas) -> void {
+        if (!n.ActiveSelf() || n.IsDestroyed()) return;
+        visit(n, canvas);
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i), canvas);
+    };
+    for (auto& [order, root] : roots) walk(walk, *root, root->GetComponent<Canvas>());
+}
+
+bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out) {
+    Rect world;
+    if (const RectTransform* rt = node.rectTransform()) {
+        world = rt->WorldRect();
+    } else if (const Image* img = node.GetComponent<Image>()) {
+        Vec3 p = node.Position();
+        Vec3 s = node.WorldScale();
+        float w = img->worldSize.x * s.x, h = img->worldSize.y * s.y;
+        world = {p.x - w / 2, p.y - h / 2, w, h};
+    } else {
+        return false;
+    }
+    if (canvas && !canvas->screenSpace) {
+        Vec2 a = canvas->WorldToCanvas({world.x, world.y, 0});
+        Vec2 b = canvas->WorldToCanvas({world.x + world.width, world.y + world.height, 0});
+        world = {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+    }
+    if (world.width < 0) {
+        world.x += world.width;
+        world.width = -world.width;
+    }
+    if (world.height < 0) {
+        world.y += world.height;
+        world.height = -world.height;
+    }
+    out = world;
+    return true;
+}
+
+Node* EventSystem::HitTest(const Engine& engine, Vec2 p) const {
+    Node* hit = nullptr;
+    ForEachDrawnNode(engine, [&](Node& n, const Canvas* canvas) {
+        const Graphic* g = n.GetComponent<Image>();
+        if (!g) g = n.GetComponent<Text>();
+        if (!g || !g->raycastTarget || !g->enabled()) return;
+        Rect r;
+        if (CanvasRectOf(n, canvas, r) && r.Contains(p)) hit = &n;  // later = drawn on top
+    });
+    return hit;
+}
+
+Button* EventSystem::ButtonAt(const Engine& engine, Vec2 p) const {
+    for (Node* n = HitTest(engine, p); n; n = n->Parent()) {
+        Button* b = n->GetComponent<Button>();
+        if (b && b->enabled() && !b->IsDestroyed()) return b;
+    }
+    return nullptr;
+}
+
+void EventSystem::ProcessInput(Engine& engine) {
+    if (queue_.empty()) return;
+    // Handlers may queue more input (automation); take a snapshot.
+    for (size_t i = 0; i < queue_.size(); ++i) {
+        Event e = queue_[i];
+        switch (e.kind) {
+            case Kind::Down: Down(engine, e.point); break;
+            case Kind::Move: Move(engine, e.point); break;
+            case Kind::Up: Up(engine, e.point); break;
+        }
+    }
+    queue_.clear();
+}
+
+void EventSystem::Down(Engine& engine, Vec2 p) {
+    down_ = true;
+    dragging_ = false;
+    pressPoint_ = lastPoint_ = p;
+    Node* hit = HitTest(engine, p);
+    Button* button = ButtonAt(engine, p);
+    pressed_ = Ref<Button>(button && button->interactable ? button : nullptr);
+    selected_ = Ref<Node>(pressed_ ? &pressed_->node() : nullptr);
+    ScrollRect* scroll = hit ? hit->GetComponentInParent<ScrollRect>() : nullptr;
+    dragTarget_ = Ref<ScrollRect>(scroll && scroll->enabled() ? scroll : nullptr);
+}
+
+void EventSystem::Move(Engine&, Vec2 p) {
+    if (!down_) return;
+    Vec2 delta = p - lastPoint_;
+    if (!dragging_) {
+        Vec2 total = p - pressPoint_;
+        if (std::hypot(total.x, total.y) < dragThreshold) return;
+        dragging_ = true;
+        if (ScrollRect* s = dragTarget_.Get()) {
+            // A drag is not a tap: the button under the finger lets go.
+            pressed_ = nullptr;
+            s->BeginDrag({p, total});
+            delta = {0, 0};
+            s->Drag({p, total});
+        } else {
+            // Wandering off a button without a scroll view still cancels the click.
+            pressed_ = nullptr;
+        }
+    } else if (ScrollRect* s = dragTarget_.Get()) {
+        s->Drag({p, delta});
+    }
+    lastPoint_ = p;
+}
+
+void EventSystem::Up(Engine& engine, Vec2 p) {
+    if (!down_) return;
+    down_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        if (ScrollRect* s = dragTarget_.Get()) s->EndDrag({p, p - lastPoint_});
+        dragTarget_ = nullptr;
+        return;
+    }
+    Button* pressed = pressed_.Get();
+    pressed_ = nullptr;
+    dragTarget_ = nullptr;
+    if (!pressed || !pressed->interactable || !pressed->enabled() ||
+        !pressed->node().ActiveInHierarchy())
+        return;
+    if (ButtonAt(engine, p) != pressed) return;
+    pressed->Click();
+}
+
+void EventSystem::Reset() {
+    queue_.clear();
+    selected_ = nullptr;
+    pressed_ = nullptr;
+    dragTarget_ = nullptr;
+    down_ = dragging_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// Pointer input for the user interface: a press goes to the topmost node under the
+// finger that catches the pointer; the nearest button above it becomes the selected
+// button, and a release over the same button clicks it. A press that moves further
+// than a few units becomes a drag of the scroll view under the press instead.
+
+#include <functional>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+class Engine;
+class Node;
+class Button;
+class ScrollRect;
+class Canvas;
+
+// Visits every active node in drawing order (roots by canvas sorting order, then
+// parents before children, siblings in order) with the canvas that holds it.
+void ForEachDrawnNode(const Engine& engine, const std::function<void(Node&, const Canvas*)>& visit);
+// The node's rectangle on the screen canvas, in canvas units; false when it has none.
+bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out);
+const Canvas* CanvasOf(const Node& node);
+
+class EventSystem {
+public:
+    float dragThreshold = 12;  // canvas units a press may wander and still click
+
+    void PointerDown(Vec2 canvasPoint) { queue_.push_back({Kind::Down, canvasPoint}); }
+    void PointerMove(Vec2 canvasPoint) { queue_.push_back({Kind::Move, canvasPoint}); }
+    void PointerUp(Vec2 canvasPoint) { queue_.push_back({Kind::Up, canvasPoint}); }
+
+    void ProcessInput(Engine& engine);
+
+    Node* CurrentSelected() const { return selected_.Get(); }
+    void SetSelected(Node* node) { selected_ = Ref<Node>(node); }
+
+    // The topmost node under the point that catches the pointer.
+    Node* HitTest(const Engine& engine, Vec2 canvasPoint) const;
+    // The button a press at the point would go to (may be one that is not interactable).
+    Button* ButtonAt(const Engine& engine, Vec2 canvasPoint) const;
+
+    void Reset();
+    void Forget(Node&) {}
+
+private:
+    enum class Kind { Down, Move, Up };
+    struct Event {
+        Kind kind;
+        Vec2 point;
+    };
+    void Down(Engine& engine, Vec2 p);
+    void Move(Engine& engine, Vec2 p);
+    void Up(Engine& engine, Vec2 p);
+
+    std::vector<Event> queue_;
+    Ref<Node> selected_;
+    Ref<Button> pressed_;
+    Ref<ScrollRect> dragTarget_;
+    bool down_ = false;
+    bool dragging_ = false;
+    Vec2 pressPoint_;
+    Vec2 lastPoint_;
+};
+
+}  // namespace engine

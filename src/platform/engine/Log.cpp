@@ -1,0 +1,138 @@
+#include "platform/engine/Log.h"
+
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+spdlog::level::level_enum ToSpd(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return spdlog::level::info;
+        case LogLevel::Warning: return spdlog::level::warn;
+        case LogLevel::Error: return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+LogLevel FromSpd(spdlog::level::level_enum level) {
+    if (level >= spdlog::level::err) return LogLevel::Error;
+    if (level == spdlog::level::warn) return LogLevel::Warning;
+    return LogLevel::Info;
+}
+
+class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    void Attach(LogCapture* capture) {
+        std::lock_guard lock(captureMutex_);
+        captures_.push_back(capture);
+    }
+    void Detach(LogCapture* capture) {
+        std::lock_guard lock(captureMutex_);
+        captures_.erase(std::remove(captures_.begin(), captures_.end(), capture), captures_.end());
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        std::lock_guard lock(captureMutex_);
+        for (LogCapture* c : captures_)
+            c->Add(FromSpd(msg.level), std::string(msg.payload.data(), msg.payload.size()));
+    }
+    void flush_() override {}
+
+private:
+    std::mutex captureMutex_;
+    std::vector<LogCapture*> captures_;
+};
+
+struct LogState {
+    std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
+    std::shared_ptr<spdlog::sinks::stderr_sink_mt> console =
+        std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<spdlog::logger> logger;
+    std::mutex configMutex;
+
+    LogState() {
+        console->set_pattern("[%l] %v");
+        logger = std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
+        logger->set_level(spdlog::level::info);
+        logger->flush_on(spdlog::level::warn);
+    }
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+void Write(LogLevel level, const std::string& text) {
+    State().logger->log(ToSpd(level), "{}", text);
+}
+
+}  // namespace
+
+void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
+void Log::Warning(const std::string& text) { Write(LogLevel::Warning, text); }
+void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
+
+void Log::SetFile(const std::string& path) {
+    LogState& s = State();
+    std::lock_guard lock(s.configMutex);
+    auto& sinks = s.logger->sinks();
+    sinks.erase(std::remove_if(sinks.begin(), sinks.end(),
+                               [](const spdlog::sink_ptr& sink) {
+                                   return dynamic_cast<spdlog::sinks::basic_file_sink_mt*>(sink.get());
+                               }),
+                sinks.end());
+    if (path.empty()) return;
+    auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
+    file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    sinks.push_back(file);
+}
+
+void Log::SetConsole(bool on) {
+    State().console->set_level(on ? spdlog::level::trace : spdlog::level::off);
+}
+
+LogCapture::LogCapture() { State().capture->Attach(this); }
+LogCapture::~LogCapture() { State().capture->Detach(this); }
+
+void LogCapture::Add(LogLevel level, std::string text) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back({level, std::move(text)});
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::Contains(const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+}
+
+bool LogCapture::ContainsAt(LogLevel level, const std::string& fragment) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(fragment) != std::string::npos;
+    });
+}
+
+int LogCapture::Count(LogLevel level) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace engine

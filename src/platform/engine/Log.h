@@ -1,0 +1,67 @@
+#pragma once
+// One log for the whole game: plain text lines at info, warning or error level,
+// safe to call from any thread. Tests attach a LogCapture to read what was said.
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(const std::string& text);
+    static void Warning(const std::string& text);
+    static void Error(const std::string& text);
+
+    template <class... Args>
+    static void Infof(fmt::format_string<Args...> f, Args&&... args) {
+        Info(fmt::format(f, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    static void Warningf(fmt::format_string<Args...> f, Args&&... args) {
+        Warning(fmt::format(f, std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    static void Errorf(fmt::format_string<Args...> f, Args&&... args) {
+        Error(fmt::format(f, std::forward<Args>(args)...));
+    }
+
+    // Also writes every line to this file (appending); empty path stops that.
+    static void SetFile(const std::string& path);
+    // Console output on or off (tests keep the console quiet unless asked).
+    static void SetConsole(bool on);
+};
+
+// Collects every line logged while it lives; thread-safe.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    bool Contains(const std::string& fragment) const;
+    bool ContainsAt(LogLevel level, const std::string& fragment) const;
+    int Count(LogLevel level) const;
+    void Clear();
+
+    void Add(LogLevel level, std::string text);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// The drawing backend the game talks to. Coordinates are canvas units of the
+// 1080 x 1920 portrait reference canvas, origin at the bottom-left, y up; the
+// backend maps the canvas into its window (letterboxed) and back for input.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace video {
+
+struct RectF {
+    float x = 0, y = 0, w = 0, h = 0;  // x, y: bottom-left corner in canvas units
+};
+
+struct RGBA {
+    float r = 1, g = 1, b = 1, a = 1;  // 0..1
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+struct SpriteDraw {
+    std::string spritePath;  // resolved file path of the SVG/PNG; empty draws a flat rectangle
+    RectF rect;              // destination before rotation, in canvas units
+    RGBA color;              // multiplies the sprite; alpha included
+    float rotationDeg = 0;   // about the rect centre, counter-clockwise
+    float squashX = 1;       // 0..1: a turn about the vertical axis shows as a horizontal squash
+    FillMethod fill = FillMethod::None;
+    float fillAmount = 1;    // 0..1, used when fill != None
+    bool preserveAspect = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextRun {
+    std::string text;  // UTF-8
+    RGBA color;
+    bool bold = false;
+    float size = 0;    // 0: the label's size
+};
+
+struct TextDraw {
+    std::vector<TextRun> runs;  // rich text is split into runs; plain text is one run
+    RectF rect;
+    float fontSize = 48;        // canvas units
+    TextAlign align = TextAlign::Center;
+    bool verticalCenter = true;
+    float rotationDeg = 0;
+};
+
+enum class InputKind { Press, Move, Release, Quit, Resized, Hidden, Shown };
+
+struct InputEvent {
+    InputKind kind;
+    float x = 0, y = 0;  // canvas units, for pointer events
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Window size in pixels (the null renderer reports the configured size).
+    virtual int WindowWidth() const = 0;
+    virtual int WindowHeight() const = 0;
+
+    virtual void BeginFrame(RGBA clear) = 0;
+    virtual void DrawSprite(const SpriteDraw& draw) = 0;
+    virtual void DrawText(const TextDraw& draw) = 0;
+    // Presents the frame; with vsync or a frame cap this paces the loop.
+    virtual void EndFrame() = 0;
+
+    // Writes the last presented frame as a PNG of the window's size; false and a
+    // message in `error` when it cannot.
+    virtual bool Screenshot(const std::string& file, std::string& error) = 0;
+
+    // Drains pending window and pointer events (pointer positions already in canvas units).
+    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+
+    // Blocks until an event arrives or the timeout passes; used while minimised so
+    // the loop does not spin.
+    virtual void WaitEvents(int timeoutMs) = 0;
+
+    virtual bool IsHeadless() const = 0;
+};
+
+}  // namespace video
