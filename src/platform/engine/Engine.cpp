@@ -91,7 +91,13 @@ void Engine::LoadSceneNow(int buildIndex) {
     building_ = false;
 
     // Every Awake of the new scene before any Start.
-    for (size_t i = 0; i < sceneRoots_.size(); ++i) WakeTree(*sceneRoots_[i]);
+    // Singletons move their root to the persistent list while they wake, so walk a
+    // snapshot of the roots the builder made.
+    std::vector<Ref<Node>> built;
+    built.reserve(sceneRoots_.size());
+    for (auto& root : sceneRoots_) built.emplace_back(root.get());
+    for (auto& root : built)
+        if (Node* n = root.Get()) WakeTree(*n);
     (void)firstNew;
     RunStarts();
 }

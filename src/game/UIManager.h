@@ -1,0 +1,100 @@
+#pragma once
+// The screen controller every scene carries: scene start, the level timer, the
+// order picture and instruction list, mistake feedback, the completion screen,
+// navigation between scenes and the coin labels.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Widgets.h"
+#include "progress/CoinLabels.h"
+
+namespace game {
+
+class Tutorial;
+
+class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
+public:
+    engine::Ref<Tutorial> tutorial;
+    engine::Ref<engine::Image> timerImage;
+    engine::Ref<engine::Text> coinAmount;
+    engine::Ref<engine::Text> coinMainMenuShop;
+    engine::Ref<engine::Node> restartPanel;
+    engine::Ref<engine::Node> levelFailedPanel;
+    engine::Ref<engine::Node> menuPanel;
+    engine::Ref<engine::Node> levelCompletePanel;
+    engine::Ref<engine::Node> timer;
+    engine::Ref<engine::Node> menu;
+    engine::Ref<engine::Node> menuImages;
+    engine::Ref<engine::Node> startPanel;
+    engine::Ref<engine::Node> shopPanel, shopPanelNew, getMorePanel, shopButton;
+    engine::Ref<engine::Node> cancelButton;
+    engine::Ref<engine::Node> coinPanel;
+
+    int instructionIndex = 0;
+    engine::Color32 colorTimerBeforeMidle;
+    engine::Color32 colorTimerAtMiddle;
+    engine::Color32 colorTimerAtEnd;
+    int imageIndex = 0;
+    float menuImageIndex = 12;
+    int firstImage = 0;
+    int currentLevel = 0;
+    bool moveImage = false;
+    engine::Vec3 targetPos;
+    std::vector<engine::Vec3> menuImgPos;
+
+    // Level start and timer
+    void GameStart();
+    void TimerStart();
+    engine::Routine StartMoving();
+    engine::Routine TutorialStart();
+    void Restart();
+
+    // Order display
+    void ShowButtons(int numberOfButons);
+    void MoveBurgerParts();
+    void SubMenuDone(const std::string& objectName);
+    void MainItemDone();
+    void HideCompletedInstruction();
+    void ResetInstructions();
+
+    // Mistakes and completion
+    void Shake();
+    void MistakeAnim();
+    engine::Routine MistakeAnimation();
+    void ResetBurgerImages();
+    void LevelComplete();
+
+    // Navigation and start-screen panels
+    void Level0();
+    void Level1();
+    void LevelLast();
+    void LevelRestart();
+    void LevelNext();
+    void LevelNextStart();
+    void HideShopPanel();
+    void ShowShopPanelNew();
+    void HideShopPanelNew();
+    void ShowGetMorePanel();
+    void HideGetMorePanel();
+
+    // Coin labels
+    void ShowCoin() override;
+    void ShowCoinLevel0() override;
+
+    void RemapReferences(const engine::Remapper& remap) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void LoadNextLevelOfRotation();
+    void HideLevelControls();
+    static void Pulse(engine::Node& node);
+};
+
+}  // namespace game

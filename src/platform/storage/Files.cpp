@@ -1,0 +1,168 @@
+#include "platform/storage/Files.h"
+
+#include "platform/engine/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace storage {
+namespace {
+
+std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The rename is only durable once the folder entry itself reaches the disk.
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool ExistsNoFollow(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
+std::string Files::PathJoin(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (b.front() == '/') return b;
+    if (a.back() == '/') return a + b;
+    return a + "/" + b;
+}
+
+bool Files::Exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool Files::ReadText(const std::string& path, std::string& out, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + ErrnoText(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read " + path + ": " + ErrnoText(errno);
+            ::close(fd);
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    out = std::move(text);
+    return true;
+}
+
+bool Files::WriteTextAtomic(const std::string& path, const std::string& text, std::string& error) {
+    // Beside the target, so the rename stays within one file system and is atomic.
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = "cannot write " + path + ": cannot create a temporary file: " + ErrnoText(errno);
+        return false;
+    }
+    auto abandon = [&](const char* step) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        error = "cannot write " + path + ": " + step + ": " + ErrnoText(err);
+        return false;
+    };
+    if (!WriteAll(fd, text)) return abandon("writing the temporary file failed");
+    if (::fsync(fd) != 0) return abandon("syncing the temporary file failed");
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) return abandon("closing the temporary file failed");
+    if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("renaming the temporary file failed");
+
+    // The new content is in place and readable; only its survival of a power cut is in
+    // doubt, so this is worth a warning but not a failed write.
+    const std::string folder = ParentFolder(path);
+    if (!SyncFolder(folder))
+        engine::Log::Warningf("Storage: wrote {} but could not sync the folder {}: {}", path, folder,
+                              ErrnoText(errno));
+    return true;
+}
+
+bool Files::Rename(const std::string& from, const std::string& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = "cannot rename " + from + " to " + to + ": " + ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string Files::MoveAside(const std::string& path, const std::string& suffix, std::string& error) {
+    std::string target = path + suffix;
+    for (int n = 1; ExistsNoFollow(target); ++n) target = path + suffix + "." + std::to_string(n);
+    if (!Rename(path, target, error)) return "";
+    return target;
+}
+
+bool Files::EnsureWritableFolder(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no folder given";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+        error = "cannot create folder " + path + ": " + ec.message();
+        return false;
+    }
+    if (!std::filesystem::is_directory(path, ec)) {
+        error = "cannot use " + path + " as a folder: it is not a folder";
+        return false;
+    }
+    std::string probe = PathJoin(path, ".write-probe-XXXXXX");
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = "folder " + path + " is not writable: " + ErrnoText(errno);
+        return false;
+    }
+    ::close(fd);
+    if (::unlink(probe.c_str()) != 0) {
+        error = "folder " + path + " does not let files be removed: " + ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace storage

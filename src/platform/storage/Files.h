@@ -1,0 +1,41 @@
+#pragma once
+// File access for the data folder. Nothing here throws: every operation that can fail
+// returns false (or an empty path) and says why in `error`, naming the path, so that a
+// full or broken storage never takes the game down.
+
+#include <string>
+
+namespace storage {
+
+class Files {
+public:
+    // Joins a folder and a name with one '/'. An absolute b stands alone, an empty side
+    // gives the other, so joining never invents a root or doubles a separator.
+    static std::string PathJoin(const std::string& a, const std::string& b);
+
+    static bool Exists(const std::string& path);
+
+    // Reads the whole file as bytes (no newline translation).
+    static bool ReadText(const std::string& path, std::string& out, std::string& error);
+
+    // Replaces the file so that, whatever happens (failed write, crash, power cut), it
+    // holds either its old content or the new one: the text goes to a temporary file in
+    // the same folder, is synced, renamed over the target, and the folder is synced. On
+    // failure the temporary file is removed and the target is left as it was.
+    static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string& error);
+
+    // Renames from to to, replacing a file already at to.
+    static bool Rename(const std::string& from, const std::string& to, std::string& error);
+
+    // Renames path to path + suffix, keeps the broken file for a later look instead of
+    // deleting it. When that name is taken it adds ".1", ".2", ... so an older copy is
+    // never overwritten. Returns the new path, or "" (and error) when nothing was moved.
+    static std::string MoveAside(const std::string& path, const std::string& suffix, std::string& error);
+
+    // Creates the folder with its parents when missing and proves it writable by creating
+    // and removing a probe file (permission bits alone do not tell: read-only mounts, full
+    // disks, and root ignoring them).
+    static bool EnsureWritableFolder(const std::string& path, std::string& error);
+};
+
+}  // namespace storage

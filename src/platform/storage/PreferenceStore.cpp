@@ -1,0 +1,253 @@
+#include "platform/storage/PreferenceStore.h"
+
+#include "platform/engine/Log.h"
+#include "platform/storage/Files.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <limits>
+
+namespace storage {
+namespace {
+
+// The type column keeps an int and a string of the same digits apart ("0" is a string
+// default of several keys), and keeps the table readable with the sqlite3 shell.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'string')),"
+    " value NOT NULL"
+    ") WITHOUT ROWID";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text) return {};
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+}  // namespace
+
+std::string PreferenceEntry::Text() const {
+    if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
+    return std::get<std::string>(value);
+}
+
+void PreferenceStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void PreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+struct PreferenceStore::Connection {
+    // Corrupt: the file is there but is not a database we can use (garbage, damaged
+    // pages, a foreign table layout); replacing it is the only way forward. Failed:
+    // anything else (locked by another program, no access), where the file is kept.
+    enum class Status { Ok, Corrupt, Failed };
+
+    Status status = Status::Failed;
+    std::string path;
+    std::string message;
+    Database db;
+    Statement upsert;
+    std::map<std::string, Value, std::less<>> values;
+
+    bool Fail(int code, bool layoutError = false) {
+        const int primary = code & 0xff;
+        status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
+                  (layoutError && primary == SQLITE_ERROR))
+                     ? Status::Corrupt
+                     : Status::Failed;
+        message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
+        upsert.reset();
+        db.reset();
+        return false;
+    }
+
+    bool Exec(const char* sql) {
+        const int rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK || Fail(rc);
+    }
+
+    bool EnableWal() {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v2(db.get(), "PRAGMA journal_mode = WAL", -1, &raw, nullptr);
+        Statement pragma(raw);
+        if (rc != SQLITE_OK) return Fail(rc);
+        const int step = sqlite3_step(raw);
+        if (step != SQLITE_ROW) return Fail(step);
+        const std::string mode = ColumnText(raw, 0);
+        if (mode != "wal")
+            engine::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
+        return true;
+    }
+
+    bool Load() {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v2(db.get(), kSelectAll, -1, &raw, nullptr);
+        Statement select(raw);
+        if (rc != SQLITE_OK) return Fail(rc, true);
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            std::string key = ColumnText(raw, 0);
+            const std::string type = ColumnText(raw, 1);
+            const int storage = sqlite3_column_type(raw, 2);
+            const sqlite3_int64 number = sqlite3_column_int64(raw, 2);
+            if (type == "int" && storage == SQLITE_INTEGER && number >= std::numeric_limits<int32_t>::min() &&
+                number <= std::numeric_limits<int32_t>::max()) {
+                values.insert_or_assign(std::move(key), static_cast<int32_t>(number));
+            } else if (type == "string" && storage == SQLITE_TEXT) {
+                values.insert_or_assign(std::move(key), ColumnText(raw, 2));
+            } else {
+                // Only an outside edit gets here; one odd row should not cost the others.
+                engine::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
+                                      key, path, type);
+            }
+        }
+        return rc == SQLITE_DONE || Fail(rc);
+    }
+};
+
+PreferenceStore::Connection PreferenceStore::Connect(const std::string& path) {
+    Connection c;
+    c.path = path;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    c.db.reset(raw);  // a handle comes back even on failure and must be closed
+    if (rc != SQLITE_OK) {
+        c.Fail(rc);
+        return c;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    // sqlite3_open succeeds on any file; reading the schema is what tells a database from
+    // garbage. A file that turns out not to be ours is moved aside byte for byte as it
+    // was: the table is only created in a readable database and never over a foreign
+    // one, the journal mode is switched last, and until then closing neither checkpoints
+    // into the file nor deletes its -wal (SQLite does both even for a file it cannot read).
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (!c.Exec("SELECT count(*) FROM sqlite_schema") || !c.Exec(kCreateTable)) return c;
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite3_prepare_v3(raw, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    c.upsert.reset(statement);
+    if (prepared != SQLITE_OK) {
+        c.Fail(prepared, true);
+        return c;
+    }
+    // WAL with NORMAL sync never corrupts the file; a power cut can only lose the latest
+    // writes, and each write saves an fsync. No busy timeout: the game is the only
+    // writer, and a main thread stalled on someone else's lock is worse than a logged
+    // failed write.
+    if (!c.Load() || !c.EnableWal() || !c.Exec("PRAGMA synchronous = NORMAL")) return c;
+    // A good store checkpoints when it closes, so the next launch starts with a short -wal.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    c.status = Connection::Status::Ok;
+    return c;
+}
+
+namespace {
+
+// Keeps the broken file for a later look. Its -wal and -shm follow it under the new name
+// so that SQLite would pair them again when the copy is opened, and so that the fresh
+// database never picks up a journal that belongs to the old one.
+std::string MoveCorruptAside(const std::string& path, std::string& error) {
+    const std::string moved = Files::MoveAside(path, ".corrupt-" + std::to_string(std::time(nullptr)), error);
+    if (moved.empty()) return "";
+    for (const char* companion : {"-wal", "-shm"}) {
+        const std::string from = path + companion;
+        if (!Files::Exists(from)) continue;
+        std::string why;
+        if (Files::Rename(from, moved + companion, why)) continue;
+        if (::unlink(from.c_str()) != 0) {
+            error = why;
+            return "";
+        }
+    }
+    return moved;
+}
+
+}  // namespace
+
+std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& dataFolder, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<PreferenceStore> {
+        const std::string text = "Preferences: " + why;
+        engine::Log::Error(text);
+        if (error) *error = text;
+        return nullptr;
+    };
+    std::string why;
+    if (!Files::EnsureWritableFolder(dataFolder, why)) return fail("cannot use the data folder: " + why);
+    const std::string path = Files::PathJoin(dataFolder, kFileName);
+    Connection c = Connect(path);
+    if (c.status == Connection::Status::Corrupt) {
+        const std::string moved = MoveCorruptAside(path, why);
+        if (moved.empty())
+            return fail(path + " is not a usable database (" + c.message + ") and cannot be moved aside: " + why);
+        engine::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
+                            path, c.message, moved);
+        c = Connect(path);
+    }
+    if (c.status != Connection::Status::Ok) return fail("cannot open " + path + ": " + c.message);
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(c)));
+}
+
+PreferenceStore::PreferenceStore(Connection&& connection)
+    : path_(std::move(connection.path)),
+      db_(std::move(connection.db)),
+      upsert_(std::move(connection.upsert)),
+      values_(std::move(connection.values)) {}
+
+PreferenceStore::~PreferenceStore() = default;
+
+void PreferenceStore::SetInt(const std::string& key, int32_t value) { Write(key, value); }
+void PreferenceStore::SetString(const std::string& key, const std::string& value) { Write(key, value); }
+
+void PreferenceStore::Write(const std::string& key, Value value) {
+    sqlite3_stmt* s = upsert_.get();
+    sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const auto* number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_text(s, 2, "int", -1, SQLITE_STATIC);
+        sqlite3_bind_int(s, 3, *number);
+    } else {
+        const auto& text = std::get<std::string>(value);
+        sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
+        sqlite3_bind_text64(s, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    const int rc = sqlite3_step(s);
+    const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc != SQLITE_DONE) {
+        // The memory copy keeps the old value: the game goes on reading what is on disk.
+        engine::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
+        return;
+    }
+    values_.insert_or_assign(key, std::move(value));
+}
+
+int32_t PreferenceStore::GetInt(const std::string& key, int32_t def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* number = std::get_if<int32_t>(&it->second);
+    return number ? *number : def;
+}
+
+std::string PreferenceStore::GetString(const std::string& key, const std::string& def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* text = std::get_if<std::string>(&it->second);
+    return text ? *text : def;
+}
+
+bool PreferenceStore::HasKey(const std::string& key) const { return values_.contains(key); }
+
+std::vector<PreferenceEntry> PreferenceStore::Entries() const {
+    std::vector<PreferenceEntry> entries;
+    entries.reserve(values_.size());
+    for (const auto& [key, value] : values_) entries.push_back({key, value});
+    return entries;
+}
+
+}  // namespace storage

@@ -1,0 +1,167 @@
+#include "scenes/Content.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "platform/storage/Files.h"
+
+namespace scenes {
+
+namespace {
+
+using nlohmann::json;
+
+// Thrown inside the parser only; turned into the error message at the top.
+struct ContentError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* kColorKeys[] = {"timerStart",   "timerBeforeMiddle", "timerAtMiddle",  "timerAtEnd",
+                            "buttonLocked", "iconLocked",        "buttonActive",   "panelActive",
+                            "darkPanelDim", "darkPanelClear",    "cardAfterTutorial"};
+
+// The side container has fixed places: a drink with fries, or two donuts.
+bool ValidSides(const std::vector<std::string>& sides) {
+    static const std::vector<std::vector<std::string>> allowed = {
+        {}, {"drink yellow"}, {"drink yellow", "fries"}, {"donut pink"}, {"donut pink", "donut dark"}};
+    return std::find(allowed.begin(), allowed.end(), sides) != allowed.end();
+}
+
+bool IsSide(const std::string& name) {
+    return name == "drink yellow" || name == "fries" || name == "donut pink" || name == "donut dark";
+}
+
+const json& Member(const json& object, const char* key, const std::string& where) {
+    if (!object.is_object() || !object.contains(key)) throw ContentError(where + ": missing \"" + key + "\"");
+    return object.at(key);
+}
+
+std::string String(const json& value, const std::string& where) {
+    if (!value.is_string()) throw ContentError(where + ": should be a string");
+    std::string s = value.get<std::string>();
+    if (s.empty()) throw ContentError(where + ": is empty");
+    return s;
+}
+
+std::vector<std::string> Names(const json& value, const std::string& where) {
+    if (!value.is_array()) throw ContentError(where + ": should be an array of names");
+    std::vector<std::string> names;
+    for (size_t i = 0; i < value.size(); ++i) names.push_back(String(value[i], where + "[" + std::to_string(i) + "]"));
+    return names;
+}
+
+engine::Color32 ColorOf(const json& value, const std::string& where) {
+    if (!value.is_array() || value.size() != 4) throw ContentError(where + ": should be [r, g, b, a]");
+    uint8_t c[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (!value[i].is_number_integer() || value[i].get<int>() < 0 || value[i].get<int>() > 255)
+            throw ContentError(where + ": channels are integers from 0 to 255");
+        c[i] = static_cast<uint8_t>(value[i].get<int>());
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+void Parse(const json& root, Content& out) {
+    const json& ingredients = Member(root, "ingredients", "content");
+    if (!ingredients.is_object()) throw ContentError("ingredients: should be an object");
+    for (auto it = ingredients.begin(); it != ingredients.end(); ++it) {
+        std::string where = "ingredients[\"" + it.key() + "\"]";
+        Ingredient ing;
+        ing.name = it.key();
+        if (ing.name != [&] {
+                std::string lower = ing.name;
+                std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+                return lower;
+            }())
+            throw ContentError(where + ": ingredient names are lower case");
+        ing.sprite = String(Member(it.value(), "sprite", where), where + ".sprite");
+        ing.label = String(Member(it.value(), "label", where), where + ".label");
+        const json& size = Member(it.value(), "size", where);
+        if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
+            size[0].get<float>() <= 0 || size[1].get<float>() <= 0)
+            throw ContentError(where + ".size: should be [width, height], both positive");
+        ing.size = {size[0].get<float>(), size[1].get<float>()};
+        out.ingredients[ing.name] = ing;
+    }
+
+    const json& levels = Member(root, "levels", "content");
+    if (!levels.is_array()) throw ContentError("levels: should be an array");
+    for (size_t i = 0; i < levels.size(); ++i) {
+        std::string where = "levels[" + std::to_string(i) + "]";
+        const json& entry = levels[i];
+        LevelContent level;
+        const json& scene = Member(entry, "scene", where);
+        if (!scene.is_number_integer() || scene.get<int>() < 1 || scene.get<int>() > 8)
+            throw ContentError(where + ".scene: should be a level screen from 1 to 8");
+        level.scene = scene.get<int>();
+        if (out.levels.count(level.scene))
+            throw ContentError(where + ".scene: level screen " + std::to_string(level.scene) + " is given twice");
+        level.title = String(Member(entry, "title", where), where + ".title");
+        level.main = Names(Member(entry, "main", where), where + ".main");
+        level.sides = Names(Member(entry, "sides", where), where + ".sides");
+        level.buttons = Names(Member(entry, "buttons", where), where + ".buttons");
+
+        if (level.main.empty()) throw ContentError(where + ".main: an order needs at least one part");
+        std::set<std::string> seen;
+        for (const auto& part : level.main) {
+            if (!out.ingredients.count(part)) throw ContentError(where + ".main: unknown ingredient \"" + part + "\"");
+            if (IsSide(part)) throw ContentError(where + ".main: \"" + part + "\" is a side item");
+            if (!seen.insert(part).second) throw ContentError(where + ".main: \"" + part + "\" occurs twice");
+        }
+        if (!ValidSides(level.sides))
+            throw ContentError(where +
+                               ".sides: must be [], [\"drink yellow\"], [\"drink yellow\", \"fries\"], "
+                               "[\"donut pink\"] or [\"donut pink\", \"donut dark\"]");
+        std::set<std::string> buttons;
+        for (const auto& b : level.buttons) {
+            if (!out.ingredients.count(b)) throw ContentError(where + ".buttons: unknown ingredient \"" + b + "\"");
+            if (!buttons.insert(b).second) throw ContentError(where + ".buttons: \"" + b + "\" occurs twice");
+        }
+        for (const auto& needed : level.main)
+            if (!buttons.count(needed)) throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
+        for (const auto& needed : level.sides)
+            if (!buttons.count(needed)) throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
+        if (level.buttons.size() > 8) throw ContentError(where + ".buttons: at most 8 buttons fit the panel");
+        out.levels[level.scene] = level;
+    }
+    for (int scene = 1; scene <= 8; ++scene)
+        if (!out.levels.count(scene))
+            throw ContentError("levels: no entry for level screen " + std::to_string(scene));
+
+    const json& colors = Member(root, "colors", "content");
+    for (const char* key : kColorKeys)
+        out.colors[key] = ColorOf(Member(colors, key, "colors"), std::string("colors.") + key);
+}
+
+}  // namespace
+
+bool ParseContent(const std::string& text, const std::string& fileName, Content& out, std::string& error) {
+    json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        error = fileName + ": not valid JSON";
+        return false;
+    }
+    try {
+        Content parsed;
+        Parse(root, parsed);
+        out = std::move(parsed);
+        return true;
+    } catch (const ContentError& e) {
+        error = fileName + ": " + e.what();
+        return false;
+    }
+}
+
+bool LoadContent(const std::string& path, Content& out, std::string& error) {
+    std::string text, readError;
+    if (!storage::Files::ReadText(path, text, readError)) {
+        error = path + ": " + readError;
+        return false;
+    }
+    return ParseContent(text, path, out, error);
+}
+
+}  // namespace scenes

@@ -1,0 +1,42 @@
+#pragma once
+// What the level screens are made of, read from assets/content.json: the ingredients
+// with their art and labels, each level's order and buttons, and the scene colours.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace scenes {
+
+struct Ingredient {
+    std::string name;    // also the node name of its button and of its part
+    std::string sprite;  // resource path
+    std::string label;   // shown on the button and in the instruction list
+    engine::Vec2 size;   // of the art, in canvas units at full scale
+};
+
+struct LevelContent {
+    int scene = 0;
+    std::string title;
+    std::vector<std::string> main;     // parts, bottom to top
+    std::vector<std::string> sides;    // at their fixed places in the side container
+    std::vector<std::string> buttons;  // ingredient buttons, in panel order
+};
+
+struct Content {
+    std::map<std::string, Ingredient> ingredients;
+    std::map<int, LevelContent> levels;  // by build index 1..8
+    std::map<std::string, engine::Color32> colors;
+
+    const Ingredient& IngredientNamed(const std::string& name) const { return ingredients.at(name); }
+    engine::Color32 ColorNamed(const std::string& name) const { return colors.at(name); }
+};
+
+// Reads and checks the file; false with a message naming the file and the entry.
+bool LoadContent(const std::string& path, Content& out, std::string& error);
+// Checks text already read (tests use it directly).
+bool ParseContent(const std::string& text, const std::string& fileName, Content& out, std::string& error);
+
+}  // namespace scenes

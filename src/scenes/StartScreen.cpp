@@ -1,0 +1,50 @@
+#include "scenes/StartScreen.h"
+
+#include "game/GameManager.h"
+#include "game/UIManager.h"
+#include "progress/SaveJson.h"
+#include "progress/SaveLevel.h"
+#include "scenes/SceneKit.h"
+
+namespace scenes {
+
+using namespace kit;
+
+void BuildStartScreen(engine::Engine& world) {
+    // The wallet registers before the save file loads into it: both sit on one node,
+    // the wallet first.
+    world.CreateNode("GameManager").AddComponent<game::GameManager>();
+    Node& save = world.CreateNode("SaveLevel");
+    save.AddComponent<progress::SaveLevel>();
+    save.AddComponent<progress::SaveJson>();
+
+    Node& background = ScreenCanvas(world, "Background", -10);
+    AddImage(Stretched(background, "Diner"), "UI/background-start").raycastTarget = false;
+
+    Node& canvas = ScreenCanvas(world, "Canvas", 10);
+    Node& uiNode = Stretched(canvas, "UIManager");
+    uiNode.tag = "ui";
+    auto& ui = uiNode.AddComponent<game::UIManager>();
+
+    Node& coinPanel = ImageNode(canvas, "CoinPanel", "UI/coin-panel", kTopRight, {-210, -110}, {320, 110});
+    ImageNode(coinPanel, "Coin", "UI/coin", kLeft, {60, 0}, {86, 86});
+    ui.coinMainMenuShop = &Label(coinPanel, "CoinMainMenuShop", "0", kCenter, {36, 0}, {200, 100}, 60, kCream, true);
+
+    Label(canvas, "Title", "ORDER UP", kTop, {0, -330}, {1000, 200}, 150, kBrown, true);
+    Label(canvas, "Tagline", "Build every order before the clock runs out!", kTop, {0, -470}, {960, 80}, 44,
+          kBrown);
+    ImageNode(canvas, "Logo", "UI/logo-burger", kCenter, {0, 180}, {600, 500}).GetComponent<engine::Image>()->raycastTarget =
+        false;
+
+    engine::Ref<game::UIManager> uiRef(&ui);
+    auto& play = ButtonNode(canvas, "LevelNextStart", "UI/button", kCenter, {0, -300}, {560, 190}, kGreen,
+                            [uiRef] { uiRef->LevelNextStart(); });
+    Node& playNode = play.node();
+    ImageNode(playNode, "Icon", "UI/play", kLeft, {100, 8}, {96, 96}).GetComponent<engine::Image>()->raycastTarget =
+        false;
+    Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
+
+    Label(canvas, "Hint", "Tap the ingredients in the right order", kBottom, {0, 200}, {960, 70}, 40, kCream);
+}
+
+}  // namespace scenes
