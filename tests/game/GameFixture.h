@@ -1,0 +1,117 @@
+#pragma once
+// The real game for tests: its own data folder and preference store, the real scenes
+// from the content file, the start screen loaded, and a finger that taps buttons
+// through the same input path as a player.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/GameManager.h"
+#include "game/ItemManager.h"
+#include "game/Tutorial.h"
+#include "game/UIManager.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Log.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferenceStore.h"
+#include "progress/ProgressFixture.h"
+#include "progress/SaveLevel.h"
+#include "scenes/Scenes.h"
+
+namespace game_test {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class GameRun {
+public:
+    explicit GameRun(const std::string& dataFolder) { Launch(dataFolder); }
+    ~GameRun() { Close(); }
+
+    // A new launch of the app on the same device.
+    void Relaunch() {
+        std::string folder = folder_;
+        Close();
+        Launch(folder);
+    }
+
+    engine::Engine& World() { return *world_; }
+
+    // Loads a scene the way a button does: at the end of a frame.
+    void Load(int scene) {
+        world_->LoadScene(scene);
+        world_->Frame(kFrame);
+    }
+    void Wait(double seconds) { world_->Advance(seconds, kFrame); }
+
+    game::UIManager& Ui() { return *Find<game::UIManager>(); }
+    game::ItemManager& Items() { return *Find<game::ItemManager>(); }
+    game::Tutorial& Guide() { return *Find<game::Tutorial>(); }
+    bool LevelOver() const { return game::GameManager::Instance->isLevelComplete; }
+    float Coins() const { return progress::SaveLevel::Instance->coinNumber; }
+
+    engine::Node& IngredientButton(const std::string& name) {
+        engine::Node* button = Ui().menuPanel->Find(name);
+        if (!button) ADD_FAILURE() << "no ingredient button " << name;
+        return *button;
+    }
+
+    // Presses and releases at the centre of the node, then lets one frame pass.
+    void Tap(engine::Node& node) {
+        engine::Rect r;
+        if (!engine::CanvasRectOf(node, engine::CanvasOf(node), r)) ADD_FAILURE() << node.name << " has no rect";
+        engine::Vec2 centre = r.Center();
+        world_->Events().PointerDown(centre);
+        world_->Events().PointerUp(centre);
+        world_->Frame(kFrame);
+    }
+    void TapIngredient(const std::string& name) { Tap(IngredientButton(name)); }
+
+    template <class T>
+    T* Find() {
+        T* found = nullptr;
+        world_->ForEachRoot([&](engine::Node& root) {
+            std::vector<T*> all;
+            root.GetComponentsInChildren(all);
+            if (!found && !all.empty()) found = all.front();
+        });
+        return found;
+    }
+
+private:
+    void Launch(const std::string& folder) {
+        folder_ = folder;
+        std::string error;
+        prefs_ = storage::PreferenceStore::Open(folder, &error);
+        ASSERT_TRUE(prefs_) << error;
+        storage::PlayerPrefs::Use(prefs_.get());
+        engine::EngineConfig config;
+        config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
+        config.platform.application.persistentDataPath = folder;
+        config.seed = 7;
+        world_ = std::make_unique<engine::Engine>(config);
+        ASSERT_TRUE(scenes::InstallScenes(*world_, config.assetsFolder, error)) << error;
+        world_->LoadSceneNow(0);
+    }
+    void Close() {
+        world_.reset();
+        storage::PlayerPrefs::Use(nullptr);
+        prefs_.reset();
+    }
+
+    std::string folder_;
+    std::unique_ptr<storage::PreferenceStore> prefs_;
+    std::unique_ptr<engine::Engine> world_;
+};
+
+// A fresh install with its own folder.
+class GameTest : public ::testing::Test {
+protected:
+    progress_test::TempFolder data;
+    GameRun game{data.Path()};
+};
+
+}  // namespace game_test

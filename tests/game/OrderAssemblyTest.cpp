@@ -1,0 +1,201 @@
+// Taps against the order, mistakes and level completion on the real level screens.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/GameFixture.h"
+
+namespace game_test {
+namespace {
+
+int Vibrations(GameRun& game) { return game.World().Device().VibrationCount(); }
+
+void TapAll(GameRun& game, const std::vector<std::string>& names) {
+    for (const auto& n : names) game.TapIngredient(n);
+}
+
+// Level screen 3: bun bottom, patty, cheese, tomato, bun top, with a drink and fries.
+const std::vector<std::string> kLevel3Main = {"bun bottom", "patty", "cheese", "tomato", "bun top"};
+
+struct CompletionCase {
+    const char* name;
+    std::vector<std::string> taps;  // the last one completes the order
+};
+
+class CompletionOrder : public ::testing::TestWithParam<CompletionCase> {
+protected:
+    progress_test::TempFolder data;
+    GameRun game{data.Path()};
+};
+
+TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
+    game.Load(3);
+    const auto& taps = GetParam().taps;
+    for (size_t i = 0; i + 1 < taps.size(); ++i) {
+        game.TapIngredient(taps[i]);
+        ASSERT_FALSE(game.LevelOver()) << "after " << taps[i];
+    }
+    game.TapIngredient(taps.back());
+    EXPECT_TRUE(game.LevelOver());
+    EXPECT_EQ(game.Items().customer->GetComponent<engine::Animator>()->GetInteger("Play"), 1);
+
+    // Further taps are ignored; the reward comes once, 2.5 s after the completing tap.
+    TapAll(game, {"drink yellow", "fries", "bun bottom"});
+    game.Wait(2.3);
+    EXPECT_EQ(game.Coins(), 35.0f);
+    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_EQ(game.Ui().coinAmount->text, "35") << "the label changes with the reward, not at the tap";
+    game.Wait(0.3);
+    EXPECT_EQ(game.Coins(), 50.0f);
+    EXPECT_EQ(game.Ui().coinAmount->text, "50");
+    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    game.Wait(5);
+    EXPECT_EQ(game.Coins(), 50.0f);
+    EXPECT_LT(game.Items().node().Position().x, -9.99f) << "the order slid away";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level3, CompletionOrder,
+    ::testing::Values(
+        CompletionCase{"SidesFirst", {"drink yellow", "fries", "bun bottom", "patty", "cheese", "tomato", "bun top"}},
+        CompletionCase{"SideLast", {"bun bottom", "patty", "drink yellow", "cheese", "tomato", "bun top", "fries"}},
+        CompletionCase{"MainLast", {"bun bottom", "fries", "patty", "cheese", "drink yellow", "tomato", "bun top"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameTest, PlainOrderCompletesOnItsLastPart) {
+    game.Load(8);  // the hot dog, no side items
+    TapAll(game, {"hot dog bottom", "hot dog middle"});
+    EXPECT_FALSE(game.LevelOver());
+    game.TapIngredient("hot dog top");
+    EXPECT_TRUE(game.LevelOver());
+}
+
+TEST_F(GameTest, SideItemTappedTwiceIsNeitherAddedTwiceNorAMistake) {
+    game.Load(2);
+    game.TapIngredient("drink yellow");
+    int buzz = Vibrations(game);
+    game.TapIngredient("drink yellow");
+    EXPECT_EQ(game.Items().totalSubMenuPicked, 1);
+    EXPECT_EQ(Vibrations(game), buzz);
+    EXPECT_TRUE(game.Items().Item->Child(1)->Child(0)->ActiveSelf());
+}
+
+TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
+    game.Load(3);
+    TapAll(game, {"drink yellow", "bun bottom", "patty", "cheese"});
+    game::UIManager& ui = game.Ui();
+    EXPECT_EQ(ui.instructionIndex, 3);
+    EXPECT_NE(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text.find("\u2713"), std::string::npos);
+
+    game.TapIngredient("lettuce");  // not in this order
+    game::ItemManager& items = game.Items();
+    EXPECT_EQ(Vibrations(game), 1);
+    EXPECT_EQ(items.currentObjectIndex, 0);
+    for (int i = 0; i < items.mainItem->ChildCount(); ++i) EXPECT_FALSE(items.mainItem->Child(i)->ActiveSelf());
+    EXPECT_TRUE(items.drinkYellowSelected) << "side items stay added";
+    EXPECT_EQ(items.totalSubMenuPicked, 1);
+    EXPECT_EQ(ui.instructionIndex, 0);
+    EXPECT_EQ(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text, "1. Bottom bun");
+    // The sign blinks: shown at 0-0.2 s and 0.4-0.6 s, hidden at the end.
+    engine::Node& sign = *ui.menuImages->Child(ui.menuImages->ChildCount() - 1);
+    EXPECT_TRUE(sign.ActiveSelf());
+    game.Wait(0.25);
+    EXPECT_FALSE(sign.ActiveSelf());
+    game.Wait(0.2);
+    EXPECT_TRUE(sign.ActiveSelf());
+    game.Wait(0.25);
+    EXPECT_FALSE(sign.ActiveSelf());
+    // With the shake over, the picture is back where the scene started it.
+    for (int i = 0; i < ui.menuImages->ChildCount(); ++i) {
+        engine::Vec3 p = ui.menuImages->Child(i)->Position(), q = ui.menuImgPos[static_cast<size_t>(i)];
+        EXPECT_NEAR(p.x, q.x, 1e-3);
+        EXPECT_NEAR(p.y, q.y, 1e-3);
+    }
+
+    // The next part expected is the first one again.
+    game.TapIngredient("patty");
+    EXPECT_EQ(Vibrations(game), 2);
+    game.TapIngredient("bun bottom");
+    EXPECT_EQ(items.currentObjectIndex, 1);
+}
+
+TEST_F(GameTest, WrongTapsAfterTheMainItemIsDoneDoNothing) {
+    game.Load(2);
+    TapAll(game, {"bun bottom", "patty", "lettuce", "bun top"});
+    ASSERT_TRUE(game.Items().burgerDone);
+    EXPECT_TRUE(game.Ui().menuImages->Child(0)->Child(0)->ActiveSelf()) << "the done mark shows";
+    game.TapIngredient("tomato");
+    game.TapIngredient("patty");
+    EXPECT_EQ(Vibrations(game), 0);
+    EXPECT_EQ(game.Items().currentObjectIndex, 4);
+    EXPECT_FALSE(game.LevelOver());
+    game.TapIngredient("drink yellow");
+    EXPECT_TRUE(game.LevelOver());
+}
+
+TEST_F(GameTest, SideButtonNotInTheOrderIsAMistakeEveryTime) {
+    game.Load(7);  // donuts
+    game::ItemManager& items = game.Items();
+    // A button whose name merely contains "donut dark" is the dark donut's button.
+    game.IngredientButton("donut dark").name = "big donut dark";
+    game.TapIngredient("big donut dark");
+    EXPECT_TRUE(items.donutDarkSelected);
+    EXPECT_EQ(Vibrations(game), 0);
+    // The other side names must match exactly.
+    game.IngredientButton("donut pink").name = "donut pink big";
+    game.TapIngredient("donut pink big");
+    EXPECT_FALSE(items.donutPinkSelected);
+    EXPECT_EQ(Vibrations(game), 1) << "an unknown main part is a mistake";
+
+    game.Load(2);
+    game.Ui().menuPanel->Child(0)->name = "fries";  // a fries button on a drink-only level
+    game.Tap(*game.Ui().menuPanel->Child(0));
+    game.Tap(*game.Ui().menuPanel->Child(0));
+    EXPECT_EQ(Vibrations(game), 3);
+}
+
+TEST_F(GameTest, RewardIsHalfOnTheFirstLevelAndLostWhenLeavingEarly) {
+    storage::PlayerPrefs::SetInt("TUTORIAL", 1);
+    game.Load(1);
+    TapAll(game, {"bun bottom", "patty", "cheese", "bun top"});
+    ASSERT_TRUE(game.LevelOver());
+    game.Wait(2.5);
+    EXPECT_EQ(game.Coins(), 42.5f);
+    EXPECT_EQ(game.Ui().coinAmount->text, "42.5");
+
+    game.Load(2);
+    TapAll(game, {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"});
+    game.Wait(1.0);
+    game.Ui().Level0();  // leave before the completion screen
+    game.Wait(3.0);
+    EXPECT_EQ(game.Coins(), 42.5f);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 0);
+}
+
+TEST_F(GameTest, ResultButtonsWalkTheRotation) {
+    progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
+    wallet.levelsToLoad = {1, 2, 3};
+    wallet.nextLevelIndex = 2;
+    game.Load(3);
+    TapAll(game, {"bun bottom", "patty", "cheese", "tomato", "bun top", "drink yellow", "fries"});
+    game.Wait(2.6);
+    game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+    game.Wait(0.1);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 1) << "past the last entry the rotation wraps to its first";
+    EXPECT_EQ(wallet.nextLevelIndex, 0);
+    game.Ui().LevelRestart();
+    game.Wait(0.1);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 1);
+    EXPECT_EQ(wallet.nextLevelIndex, 0) << "restart does not move the rotation";
+}
+
+TEST_F(GameTest, CoveredButtonsDoNotReceiveTaps) {
+    game.Load(2);
+    game.Ui().levelCompletePanel->SetActive(true);  // its backdrop covers the ingredient panel
+    game.TapIngredient("bun bottom");
+    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,117 @@
+// The guided first level, from the first visit to the stored completion.
+
+#include <gtest/gtest.h>
+
+#include "game/GameFixture.h"
+
+namespace game_test {
+namespace {
+
+const char* kGuided[] = {"bun bottom", "patty", "cheese", "bun top"};
+
+bool FingerShown(engine::Node& button) { return button.Child(button.ChildCount() - 1)->ActiveSelf(); }
+
+bool Pressable(engine::Node& button) {
+    auto* b = button.GetComponent<engine::Button>();
+    return b->enabled() && b->interactable;
+}
+
+TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
+    engine::LogCapture log;
+    game.Load(1);
+    EXPECT_TRUE(log.Contains("Tutorial.......0"));
+    game::Tutorial& guide = game.Guide();
+    game::UIManager& ui = game.Ui();
+
+    // For the first two seconds nothing responds.
+    game.TapIngredient("bun bottom");
+    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i)
+        EXPECT_FALSE(ui.menuPanel->Child(i)->GetComponent<engine::Button>()->enabled());
+
+    game.Wait(2.0);
+    EXPECT_TRUE(guide.darkPanel->ActiveSelf());
+    EXPECT_FALSE(guide.restartButton->ActiveSelf());
+    EXPECT_FALSE(guide.coinPanel->ActiveSelf());
+    EXPECT_TRUE(guide.timer->Child(1)->ActiveSelf());
+
+    for (int step = 0; step < 4; ++step) {
+        engine::Node& wanted = game.IngredientButton(kGuided[step]);
+        EXPECT_TRUE(FingerShown(wanted)) << "step " << step;
+        EXPECT_TRUE(guide.tutorialMenu[static_cast<size_t>(step)]->GetComponent<engine::Animator>()->enabled());
+        for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
+            engine::Node& other = *ui.menuPanel->Child(i);
+            EXPECT_EQ(Pressable(other), &other == &wanted) << other.name << " at step " << step;
+        }
+        EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f);
+        game.TapIngredient(kGuided[step]);
+        game.Wait(0.2);
+    }
+
+    // The last guided tap ends the tutorial and completes the order in one go: the
+    // level-over flag is set first, so the timer the tutorial starts ends at once.
+    EXPECT_EQ(guide.tutorialDone, 1);
+    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+    EXPECT_TRUE(game.LevelOver());
+    EXPECT_TRUE(guide.restartButton->ActiveSelf());
+    EXPECT_FALSE(guide.timer->Child(1)->ActiveSelf());
+    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) EXPECT_TRUE(Pressable(*ui.menuPanel->Child(i)));
+    game.Wait(3);
+    EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f) << "no tick after the level was won";
+    EXPECT_EQ(game.Coins(), 42.5f);
+
+    // Later visits skip the guide and run the timer at once.
+    log.Clear();
+    game.Relaunch();
+    game.Load(1);
+    EXPECT_TRUE(log.Contains("Tutorial.......1"));
+    game.Wait(2.5);
+    EXPECT_FALSE(game.Guide().darkPanel->ActiveSelf());
+    EXPECT_LT(game.Ui().timerImage->FillAmount(), 1.0f);
+    EXPECT_TRUE(Pressable(game.IngredientButton("patty")));
+}
+
+TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
+    game.Load(1);
+    game.Wait(2.0);
+    game.TapIngredient("bun bottom");
+    game.TapIngredient("patty");
+    ASSERT_EQ(game.Guide().nextButtonIndex, 3);
+
+    // Only the guided button can be pressed, so send a wrong tap the way a stray
+    // selection would reach the order.
+    game.World().Events().SetSelected(&game.IngredientButton("bun top"));
+    game.Items().ShowItem();
+    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Guide().nextButtonIndex, 1);
+    EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));
+    EXPECT_FALSE(FingerShown(game.IngredientButton("cheese")));
+    EXPECT_TRUE(Pressable(game.IngredientButton("bun bottom")));
+    EXPECT_FALSE(Pressable(game.IngredientButton("cheese")));
+
+    for (const char* part : kGuided) game.TapIngredient(part);
+    EXPECT_TRUE(game.LevelOver());
+    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+}
+
+TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
+    game.Load(1);
+    game.Wait(2.0);
+    game.TapIngredient("bun bottom");
+    game.Ui().Level0();
+    game.Wait(0.1);
+    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 0);
+
+    // A mistake on another level screen while the guide is unfinished must not touch
+    // a guide that screen does not have.
+    game.Load(2);
+    game.TapIngredient("tomato");
+    EXPECT_EQ(game.World().Device().VibrationCount(), 1);
+
+    game.Load(1);
+    game.Wait(2.0);
+    EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));
+}
+
+}  // namespace
+}  // namespace game_test
