@@ -1,0 +1,34 @@
+#include "platform/video/sdl/CanvasMapping.h"
+
+#include <algorithm>
+
+namespace video {
+
+CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth,
+                             int windowHeight)
+    : canvasW_(canvasWidth > 0 ? canvasWidth : 1),
+      canvasH_(canvasHeight > 0 ? canvasHeight : 1),
+      windowW_(std::max(windowWidth, 1)),
+      windowH_(std::max(windowHeight, 1)) {
+    scale_ = std::min(static_cast<float>(windowW_) / canvasW_,
+                      static_cast<float>(windowH_) / canvasH_);
+    offsetX_ = (static_cast<float>(windowW_) - canvasW_ * scale_) * 0.5f;
+    offsetY_ = (static_cast<float>(windowH_) - canvasH_ * scale_) * 0.5f;
+}
+
+PointF CanvasMapping::ToCanvas(float px, float py) const {
+    return {(px - offsetX_) / scale_, canvasH_ - (py - offsetY_) / scale_};
+}
+
+PointF CanvasMapping::ToWindow(float cx, float cy) const {
+    return {offsetX_ + cx * scale_, offsetY_ + (canvasH_ - cy) * scale_};
+}
+
+PixelRect CanvasMapping::ToWindow(const RectF& r) const {
+    // The canvas rect's bottom-left corner becomes the pixel rect's bottom-left,
+    // so the top edge in pixels comes from the canvas top (y + h).
+    const PointF topLeft = ToWindow(r.x, r.y + r.h);
+    return {topLeft.x, topLeft.y, r.w * scale_, r.h * scale_};
+}
+
+}  // namespace video

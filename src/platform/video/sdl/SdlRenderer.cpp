@@ -1,0 +1,559 @@
+#include "platform/video/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/Log.h"
+
+namespace video {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToColor(const RGBA& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
+std::string NoDisplay(const std::string& why) {
+    return "cannot open a window (" + why +
+           "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to draw without a display.";
+}
+
+// Shrinks `r` about its centre to the picture's proportions.
+PixelRect Fit(PixelRect r, float aspect) {
+    if (aspect <= 0 || r.h == 0) return r;
+    if (r.w / r.h > aspect) {
+        const float w = r.h * aspect;
+        r.x += (r.w - w) * 0.5f;
+        r.w = w;
+    } else {
+        const float h = r.w / aspect;
+        r.y += (r.h - h) * 0.5f;
+        r.h = h;
+    }
+    return r;
+}
+
+void Quad(float u0, float v0, float u1, float v1, std::vector<PointF>& uv,
+          std::vector<int>& indices) {
+    uv = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    indices = {0, 1, 2, 0, 2, 3};
+}
+
+// A pie from 12 o'clock clockwise over `amount` of a turn, as a fan from the
+// centre to points on the rect's edge, in rect coordinates (0..1, v down). The
+// angles are taken in the unit square, so the corners sit at the eighths.
+void RadialFan(float amount, std::vector<PointF>& uv, std::vector<int>& indices) {
+    auto edge = [](float turn) {
+        const float a = turn * 2 * kPi;
+        const float dx = std::sin(a), dy = -std::cos(a);
+        const float m = std::max(std::abs(dx), std::abs(dy));
+        return PointF{(dx / m + 1) * 0.5f, (dy / m + 1) * 0.5f};
+    };
+    uv.clear();
+    indices.clear();
+    uv.push_back({0.5f, 0.5f});
+    uv.push_back(edge(0));
+    for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+        if (corner < amount) uv.push_back(edge(corner));
+    uv.push_back(edge(amount));
+    for (int i = 1; i + 1 < static_cast<int>(uv.size()); ++i) {
+        indices.push_back(0);
+        indices.push_back(i);
+        indices.push_back(i + 1);
+    }
+}
+
+// The canvas area on whole pixels, so the bars and the canvas never share a
+// blended column and nothing drawn spills into the bars.
+SDL_Rect CanvasClip(const CanvasMapping& m) {
+    const PixelRect v = m.Viewport();
+    const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
+    const int x1 = static_cast<int>(std::lround(v.x + v.w)), y1 = static_cast<int>(std::lround(v.y + v.h));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(options));
+    if (!renderer->Open(error)) return nullptr;
+    return renderer;
+}
+
+SdlRenderer::SdlRenderer(const SdlOptions& options) : options_(options) {}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures belong to the renderer and fonts to SDL_ttf: release them first.
+    sprites_.reset();
+    texts_.reset();
+    DestroyFrameTargets();
+    if (white_) SDL_DestroyTexture(white_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ttfInit_) TTF_Quit();
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlRenderer::Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = NoDisplay(SDL_GetError());
+        return false;
+    }
+    videoInit_ = true;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, std::max(options_.windowWidth, 1),
+                               std::max(options_.windowHeight, 1),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        error = NoDisplay(SDL_GetError());
+        return false;
+    }
+
+    const bool wantVsync = options_.vsync && options_.pacing;
+    if (!options_.softwareOnly) {
+        renderer_ = SDL_CreateRenderer(
+            window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!renderer_)
+            engine::Log::Infof("video: no hardware renderer ({}); drawing in software",
+                               SDL_GetError());
+    }
+    if (!renderer_)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    rendererName_ = info.name ? info.name : "unknown";
+    vsync_ = wantVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // An offscreen surface has no display to wait for, whatever the renderer says.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "offscreen") == 0) vsync_ = false;
+
+    if (options_.pacing) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0)
+            refreshRate_ = mode.refresh_rate;
+        if (refreshRate_ <= 0) refreshRate_ = 60;
+        // With vsync the display paces us; a cap asked for explicitly still holds.
+        if (!vsync_) pacer_.SetRate(options_.frameCapFps.value_or(refreshRate_));
+        else if (options_.frameCapFps) pacer_.SetRate(*options_.frameCapFps);
+    }
+
+    if (TTF_Init() != 0) {
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    ttfInit_ = true;
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        engine::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
+
+    texts_ = std::make_unique<TextCache>(renderer_);
+    if (!texts_->LoadFonts(options_.fontPath, options_.boldFontPath, error)) return false;
+    sprites_ = std::make_unique<SpriteCache>(renderer_, std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
+                                                                info.max_texture_height > 0 ? info.max_texture_height : 4096));
+
+    if (!CreateWhite()) {
+        error = std::string("cannot create a texture: ") + SDL_GetError();
+        return false;
+    }
+
+    UpdateMapping();
+    EnsureFrameTargets();
+    // Creating a hardware renderer may recreate the window, which queues a
+    // hide and a show that are not the player's doing.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    engine::Log::Infof("video: {} renderer, window {}x{} pixels, vsync {}, frame cap {}",
+                       rendererName_, WindowWidth(), WindowHeight(), vsync_ ? "on" : "off",
+                       pacer_.Enabled() ? std::to_string(std::lround(FrameCapFps())) + " fps"
+                                        : std::string("none"));
+    return true;
+}
+
+bool SdlRenderer::CreateWhite() {
+    if (white_) SDL_DestroyTexture(white_);
+    // Flat rectangles that turn or fill go through the textured paths with this.
+    white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!white_) return false;
+    const Uint32 opaqueWhite = 0xffffffffu;
+    SDL_UpdateTexture(white_, nullptr, &opaqueWhite, 4);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void SdlRenderer::UpdateMapping() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;  // minimised
+    if (w == mapping_.WindowWidth() && h == mapping_.WindowHeight() && mapping_.Scale() > 0 &&
+        mapping_.CanvasWidth() == options_.canvasWidth)
+        return;
+    mapping_ = CanvasMapping(options_.canvasWidth, options_.canvasHeight, w, h);
+}
+
+void SdlRenderer::DestroyFrameTargets() {
+    for (SDL_Texture*& t : frames_) {
+        if (t) SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    last_ = -1;
+}
+
+bool SdlRenderer::EnsureFrameTargets() {
+    if (noTargets_) return false;
+    if (frames_[0]) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(frames_[0], nullptr, nullptr, &w, &h);
+        if (w == WindowWidth() && h == WindowHeight()) return true;
+        DestroyFrameTargets();
+    }
+    for (SDL_Texture*& t : frames_) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                              WindowWidth(), WindowHeight());
+        if (!t) {
+            // Draw straight to the window from now on; only screenshots are lost.
+            engine::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
+                                  rendererName_, SDL_GetError());
+            DestroyFrameTargets();
+            noTargets_ = true;
+            return false;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    }
+    return true;
+}
+
+void SdlRenderer::BeginFrame(RGBA clear) {
+    UpdateMapping();
+    const bool targets = EnsureFrameTargets();
+    SDL_SetRenderTarget(renderer_, targets ? frames_[current_] : nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Rect clip = CanvasClip(mapping_);
+    const SDL_Color c = ToColor(clear);
+    if (clip.x > 0 || clip.y > 0 || clip.w < WindowWidth() || clip.h < WindowHeight()) {
+        const SDL_Color bars = ToColor(options_.letterboxColor);
+        SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(renderer_, &clip);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    inFrame_ = true;
+}
+
+void SdlRenderer::DrawSprite(const SpriteDraw& d) {
+    if (!inFrame_ || d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
+    const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
+    if (partial && d.fillAmount <= 0) return;
+
+    PixelRect dst = mapping_.ToWindow(d.rect);
+    SDL_Texture* texture = white_;
+    if (!d.spritePath.empty()) {
+        const float knownAspect = sprites_->Aspect(d.spritePath);
+        if (d.preserveAspect) dst = Fit(dst, knownAspect);
+        const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
+        if (!sprite) return;
+        if (d.preserveAspect && knownAspect <= 0) {
+            // First sight of this picture: now its proportions are known.
+            dst = Fit(dst, sprites_->Aspect(d.spritePath));
+            sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
+            if (!sprite) return;
+        }
+        texture = sprite->texture;
+    }
+
+    const float squash = std::min(std::abs(d.squashX), 1.0f);
+    const float cx = dst.x + dst.w * 0.5f;
+    dst.w *= squash;
+    dst.x = cx - dst.w * 0.5f;
+
+    static thread_local std::vector<PointF> uv;
+    static thread_local std::vector<int> indices;
+    if (!partial) {
+        DrawTextured(texture, dst, d);
+        return;
+    }
+    const float amount = std::clamp(d.fillAmount, 0.0f, 1.0f);
+    switch (d.fill) {
+        case FillMethod::Horizontal: Quad(0, 0, amount, 1, uv, indices); break;
+        case FillMethod::Vertical: Quad(0, 1 - amount, 1, 1, uv, indices); break;
+        case FillMethod::Radial360: RadialFan(amount, uv, indices); break;
+        case FillMethod::None: return;
+    }
+    DrawGeometry(texture, dst, d, uv, indices);
+}
+
+void SdlRenderer::DrawTextured(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d) {
+    const SDL_Color c = ToColor(d.color);
+    const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
+    const bool flip = d.squashX < 0;
+    if (texture == white_ && d.rotationDeg == 0) {
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    if (d.rotationDeg == 0 && !flip) {
+        SDL_RenderCopyF(renderer_, texture, nullptr, &rect);
+    } else {
+        // SDL turns clockwise on a y-down screen; the canvas turns counter-clockwise.
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &rect, -d.rotationDeg, nullptr,
+                          flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+}
+
+void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d,
+                               const std::vector<PointF>& uv, const std::vector<int>& indices) {
+    static thread_local std::vector<SDL_Vertex> vertices;
+    vertices.clear();
+    const SDL_Color c = ToColor(d.color);
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const float a = d.rotationDeg * kPi / 180.0f;
+    const float cs = std::cos(a), sn = std::sin(a);
+    const bool flip = d.squashX < 0;
+    for (const PointF& p : uv) {
+        const float dx = dst.x + p.x * dst.w - cx, dy = dst.y + p.y * dst.h - cy;
+        // Counter-clockwise on the canvas is this on a y-down screen.
+        const SDL_FPoint pos{cx + dx * cs + dy * sn, cy - dx * sn + dy * cs};
+        vertices.push_back({pos, c, {flip ? 1 - p.x : p.x, p.y}});
+    }
+    // Vertex colours tint geometry; keep the texture's own tint neutral.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+}
+
+void SdlRenderer::DrawText(const TextDraw& d) {
+    if (!inFrame_ || d.runs.empty()) return;
+    const PixelRect box = mapping_.ToWindow(d.rect);
+    const float scale = mapping_.Scale();
+    auto toPx = [scale](float size) { return std::max(1, static_cast<int>(std::lround(size * scale))); };
+
+    static thread_local std::vector<StyledRun> runs;
+    runs.clear();
+    for (const TextRun& run : d.runs)
+        runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
+    const TextBlock block = LayoutText(runs, box.w, d.align, toPx(d.fontSize), *texts_);
+
+    const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
+    const SDL_FPoint centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
+    for (const PlacedText& piece : block.pieces) {
+        if (piece.color.a <= 0) continue;
+        const TextTexture* text = texts_->Get(piece.text, piece.px, piece.bold);
+        if (!text) continue;
+        const SDL_Color c = ToColor(piece.color);
+        SDL_SetTextureColorMod(text->texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(text->texture, c.a);
+        SDL_FRect rect{box.x + piece.x, top + piece.y, static_cast<float>(text->width),
+                       static_cast<float>(text->height)};
+        if (d.rotationDeg == 0) {
+            // Glyphs on whole pixels stay sharp.
+            rect.x = std::round(rect.x);
+            rect.y = std::round(rect.y);
+            SDL_RenderCopyF(renderer_, text->texture, nullptr, &rect);
+        } else {
+            const SDL_FPoint pivot{centre.x - rect.x, centre.y - rect.y};
+            SDL_RenderCopyExF(renderer_, text->texture, nullptr, &rect, -d.rotationDeg, &pivot,
+                              SDL_FLIP_NONE);
+        }
+    }
+}
+
+void SdlRenderer::EndFrame() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (frames_[current_]) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, frames_[current_], nullptr, nullptr);
+        last_ = current_;
+        current_ ^= 1;
+    }
+    if (pacer_.Enabled()) {
+        const double wait = pacer_.WaitBeforePresent(Now());
+        // Whole milliseconds, rounded down: the deadline keeps the average rate.
+        if (wait >= 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    SDL_RenderPresent(renderer_);
+    if (vsync_ && !pacer_.Enabled()) CheckVsync();
+    sprites_->EndFrame();
+    texts_->EndFrame();
+}
+
+double SdlRenderer::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlRenderer::CheckVsync() {
+    // Some drivers report vsync and do not wait (no compositor, a virtual
+    // display). Frames arriving at over twice the refresh rate give that away;
+    // then the cap takes over so the game does not spin a core.
+    constexpr int kFrames = 120;
+    const double now = Now();
+    if (vsyncCheckFrames_ == 0) vsyncCheckStart_ = now;
+    if (++vsyncCheckFrames_ <= kFrames) return;
+    const double interval = (now - vsyncCheckStart_) / kFrames;
+    vsyncCheckFrames_ = 0;
+    if (interval < 0.5 / refreshRate_) {
+        engine::Log::Infof("video: vsync does not pace presents here ({:.2f} ms a frame); capping at {} fps",
+                           interval * 1000.0, refreshRate_);
+        pacer_.SetRate(refreshRate_);
+    }
+}
+
+bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
+    if (!frames_[0]) {
+        error = "screenshot " + file + ": the " + rendererName_ +
+                " renderer cannot keep a copy of the frame (no render targets)";
+        return false;
+    }
+    if (last_ < 0) {
+        error = "screenshot " + file + ": no frame has been drawn yet";
+        return false;
+    }
+    SDL_Texture* frame = frames_[last_];
+    int w = 0, h = 0;
+    SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = "screenshot " + file + ": " + SDL_GetError();
+        return false;
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, frame);
+    const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                          surface->pixels, surface->pitch);
+    SDL_SetRenderTarget(renderer_, previous);
+    if (inFrame_) {
+        // Switching targets dropped the clip of the frame being drawn.
+        const SDL_Rect clip = CanvasClip(mapping_);
+        SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    if (read != 0) {
+        error = "screenshot " + file + ": cannot read the frame: " + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    const int saved = IMG_SavePNG(surface, file.c_str());
+    SDL_FreeSurface(surface);
+    if (saved != 0) {
+        error = "screenshot " + file + ": cannot write the file: " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+PointF SdlRenderer::PointerToWindowPixels(float x, float y) const {
+    // Mouse positions come in window points, which differ from pixels on high-DPI screens.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const float sx = w > 0 ? static_cast<float>(WindowWidth()) / static_cast<float>(w) : 1;
+    const float sy = h > 0 ? static_cast<float>(WindowHeight()) / static_cast<float>(h) : 1;
+    return {x * sx, y * sy};
+}
+
+void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
+    auto pointer = [&](InputKind kind, PointF windowPixels) {
+        const PointF c = mapping_.ToCanvas(windowPixels.x, windowPixels.y);
+        out.push_back({kind, c.x, c.y});
+    };
+    auto visibility = [&](bool hidden) {
+        if (hidden_ == hidden) return;
+        hidden_ = hidden;
+        out.push_back({hidden ? InputKind::Hidden : InputKind::Shown});
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: out.push_back({InputKind::Quit}); break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        UpdateMapping();
+                        out.push_back({InputKind::Resized});
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: visibility(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: visibility(false); break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: visibility(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: visibility(false); break;
+            // A touch also arrives as a synthetic mouse event; the finger event is
+            // the one that counts, so the copy is dropped.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                pointer(InputKind::Press, PointerToWindowPixels(static_cast<float>(e.button.x),
+                                                                static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                pointer(InputKind::Move, PointerToWindowPixels(static_cast<float>(e.motion.x),
+                                                               static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                    !mouseDown_)
+                    break;
+                mouseDown_ = false;
+                pointer(InputKind::Release, PointerToWindowPixels(static_cast<float>(e.button.x),
+                                                                  static_cast<float>(e.button.y)));
+                break;
+            // Fingers: the first one down is the pointer until it lifts; others are ignored.
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                const PointF px{e.tfinger.x * static_cast<float>(WindowWidth()),
+                                e.tfinger.y * static_cast<float>(WindowHeight())};
+                if (e.type == SDL_FINGERDOWN) {
+                    if (finger_) break;
+                    finger_ = e.tfinger.fingerId;
+                    pointer(InputKind::Press, px);
+                } else if (finger_ && *finger_ == e.tfinger.fingerId) {
+                    if (e.type == SDL_FINGERUP) finger_.reset();
+                    pointer(e.type == SDL_FINGERUP ? InputKind::Release : InputKind::Move, px);
+                }
+                break;
+            }
+            case SDL_RENDER_TARGETS_RESET:
+                // The frame copies are gone; the next frame redraws them.
+                last_ = -1;
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                sprites_->Clear();
+                texts_->Clear();
+                DestroyFrameTargets();
+                if (!CreateWhite())
+                    engine::Log::Errorf("video: cannot recreate textures after a device reset: {}",
+                                        SDL_GetError());
+                break;
+            default: break;
+        }
+    }
+}
+
+void SdlRenderer::WaitEvents(int timeoutMs) { SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 0)); }
+
+}  // namespace video

@@ -1,0 +1,176 @@
+#include "platform/video/sdl/SpriteCache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/Log.h"
+
+namespace video {
+namespace {
+
+constexpr int kMinBucket = 16;
+
+SDL_RWops* OpenMemory(const std::string& data) {
+    return SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+}
+
+}  // namespace
+
+SpriteCache::SpriteCache(SDL_Renderer* renderer, int maxTextureSize)
+    : renderer_(renderer), maxTextureSize_(maxTextureSize > 0 ? maxTextureSize : 4096) {
+    maxTextureSize_ = std::min(maxTextureSize_, 4096);
+}
+
+SpriteCache::~SpriteCache() { Clear(); }
+
+int SpriteCache::Bucket(float pixels) {
+    int bucket = kMinBucket;
+    while (static_cast<float>(bucket) < pixels) {
+        // 16, 24, 32, 48, 64, 96, ...: at most 1.5x the needed size per side.
+        const bool power = (bucket & (bucket - 1)) == 0;
+        bucket = power ? bucket + bucket / 2 : (bucket / 3) * 4;
+    }
+    return bucket;
+}
+
+void SpriteCache::Fail(const std::string& path, File& file, const std::string& why) {
+    file.failed = true;
+    file.data.clear();
+    engine::Log::Warningf("video: cannot load sprite {}: {}", path, why);
+}
+
+bool SpriteCache::ReadFile(const std::string& path, File& file) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) {
+        Fail(path, file, SDL_GetError());
+        return false;
+    }
+    const Sint64 size = SDL_RWsize(rw);
+    if (size <= 0) {
+        SDL_RWclose(rw);
+        Fail(path, file, "the file is empty or unreadable");
+        return false;
+    }
+    file.data.resize(static_cast<std::size_t>(size));
+    const std::size_t got = SDL_RWread(rw, file.data.data(), 1, file.data.size());
+    SDL_RWclose(rw);
+    if (got != file.data.size()) {
+        Fail(path, file, "short read");
+        return false;
+    }
+    SDL_RWops* mem = OpenMemory(file.data);
+    file.vector = IMG_isSVG(mem) != 0;
+    SDL_RWclose(mem);
+    return true;
+}
+
+SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int bucket) {
+    SDL_RWops* mem = OpenMemory(file.data);
+    // Asking for a square lets the rasteriser fit the picture's longest side to
+    // the bucket and keep its proportions.
+    SDL_Surface* surface =
+        file.vector ? IMG_LoadSizedSVG_RW(mem, bucket, bucket) : IMG_Load_RW(mem, 0);
+    SDL_RWclose(mem);
+    if (!surface) {
+        Fail(path, file, IMG_GetError());
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        Fail(path, file, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (file.aspect <= 0 && h > 0) file.aspect = static_cast<float>(w) / static_cast<float>(h);
+    SpriteTexture& entry = file.sizes[bucket];
+    entry = {texture, w, h, frame_};
+    bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+    return &entry;
+}
+
+const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, float wantH) {
+    File& file = files_[path];
+    if (file.failed) return nullptr;
+    if (file.data.empty() && !ReadFile(path, file)) return nullptr;
+
+    auto needed = [&]() {
+        if (!file.vector) return 0;
+        wantW = std::max(wantW, 1.0f);
+        wantH = std::max(wantH, 1.0f);
+        // The longest side that covers the destination in both directions, for
+        // the picture's own proportions (a stretched sprite needs more).
+        float longest = std::max(wantW, wantH);
+        if (file.aspect >= 1) longest = std::max(wantW, wantH * file.aspect);
+        else if (file.aspect > 0) longest = std::max(wantH, wantW / file.aspect);
+        return std::min(Bucket(std::ceil(longest)), maxTextureSize_);
+    };
+
+    const bool aspectKnown = file.aspect > 0;
+    int bucket = needed();
+    auto found = file.sizes.find(bucket);
+    SpriteTexture* entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
+    if (!entry) return nullptr;
+    if (!aspectKnown && file.vector) {
+        // The first rasterisation guessed the proportions from the destination.
+        const int better = needed();
+        if (better > bucket) {
+            bucket = better;
+            entry = Rasterise(path, file, bucket);
+            if (!entry) return nullptr;
+        }
+    }
+    entry->lastUsedFrame = frame_;
+    return entry;
+}
+
+float SpriteCache::Aspect(const std::string& path) const {
+    auto it = files_.find(path);
+    return it == files_.end() ? 0 : it->second.aspect;
+}
+
+void SpriteCache::EndFrame() {
+    if (bytes_ > budget_) {
+        struct Candidate {
+            std::uint64_t lastUsed;
+            File* file;
+            int bucket;
+        };
+        std::vector<Candidate> all;
+        for (auto& [path, file] : files_)
+            for (auto& [bucket, texture] : file.sizes)
+                if (texture.lastUsedFrame < frame_) all.push_back({texture.lastUsedFrame, &file, bucket});
+        std::sort(all.begin(), all.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
+        for (const Candidate& c : all) {
+            if (bytes_ <= budget_ / 4 * 3) break;
+            auto it = c.file->sizes.find(c.bucket);
+            bytes_ -= static_cast<std::size_t>(it->second.width) *
+                      static_cast<std::size_t>(it->second.height) * 4u;
+            SDL_DestroyTexture(it->second.texture);
+            c.file->sizes.erase(it);
+        }
+    }
+    ++frame_;
+}
+
+void SpriteCache::Clear() {
+    for (auto& [path, file] : files_)
+        for (auto& [bucket, texture] : file.sizes) SDL_DestroyTexture(texture.texture);
+    for (auto& [path, file] : files_) file.sizes.clear();
+    bytes_ = 0;
+}
+
+std::size_t SpriteCache::TextureCount() const {
+    std::size_t n = 0;
+    for (const auto& [path, file] : files_) n += file.sizes.size();
+    return n;
+}
+
+}  // namespace video

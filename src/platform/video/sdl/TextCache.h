@@ -1,0 +1,62 @@
+#pragma once
+// Fonts by pixel size and rendered strings by (text, pixel size, weight). Strings
+// are rendered white and tinted when drawn, so a colour tween or a fade reuses
+// one texture. Strings unused for a couple of seconds are dropped, which keeps
+// counters and timers that change every frame from piling up.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/video/sdl/TextLayout.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace video {
+
+struct TextTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t lastUsedFrame = 0;
+};
+
+class TextCache final : public TextMeasurer {
+public:
+    explicit TextCache(SDL_Renderer* renderer);
+    ~TextCache() override;
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // Reads both font files; false and a message naming the file when one fails.
+    bool LoadFonts(const std::string& regularPath, const std::string& boldPath,
+                   std::string& error);
+
+    // nullptr for empty text or when the font cannot render it (warned once).
+    const TextTexture* Get(const std::string& text, int px, bool bold);
+
+    int Width(const std::string& text, int px, bool bold) override;
+    FontMetrics Metrics(int px, bool bold) override;
+
+    void EndFrame();
+    void Clear();
+    std::size_t TextureCount() const { return textures_.size(); }
+
+private:
+    TTF_Font* Font(int px, bool bold);
+    static std::string Key(const std::string& text, int px, bool bold);
+
+    SDL_Renderer* renderer_;
+    std::string fontData_[2];  // regular, bold; fonts read from these buffers
+    std::string fontPath_[2];
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::map<std::pair<int, bool>, FontMetrics> metrics_;
+    std::unordered_map<std::string, TextTexture> textures_;
+    std::uint64_t frame_ = 1;
+    bool warned_ = false;
+};
+
+}  // namespace video

@@ -1,0 +1,557 @@
+#include "platform/video/sdl/SdlRenderer.h"
+
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/engine/Log.h"
+#include "video/VideoTestSupport.h"
+
+namespace video {
+namespace {
+
+using test::Image;
+using test::Pixel;
+using test::TempDir;
+
+const RGBA kBackground{0.2f, 0.4f, 0.6f, 1};
+const RGBA kBarsColor{0.0f, 0.2f, 0.0f, 1};
+const Pixel kBg = test::ToPixel(kBackground);
+const Pixel kBars = test::ToPixel(kBarsColor);
+const Pixel kRed{255, 0, 0};
+const Pixel kBlue{0, 0, 255};
+const Pixel kHalfWhiteOverBg{153, 178, 204};
+
+// Drawing tests run on the software renderer and on whatever the machine's
+// default is under the offscreen driver (a GL renderer where EGL is there), as
+// the two take different paths for rotation and geometry.
+class SdlRendererTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { test::UseOffscreenDriver(); }
+
+    std::unique_ptr<SdlRenderer> Open(int w, int h) {
+        SdlOptions o;
+        o.windowWidth = w;
+        o.windowHeight = h;
+        o.pacing = false;
+        o.softwareOnly = GetParam();
+        o.letterboxColor = kBarsColor;
+        std::string error;
+        auto r = SdlRenderer::Create(o, error);
+        EXPECT_NE(r, nullptr) << error;
+        return r;
+    }
+
+    std::unique_ptr<Image> Shot(SdlRenderer& r) {
+        const std::string file = dir_.File("shot" + std::to_string(shots_++) + ".png");
+        std::string error;
+        EXPECT_TRUE(r.Screenshot(file, error)) << error;
+        auto image = std::make_unique<Image>(file);
+        EXPECT_TRUE(image->Loaded()) << file;
+        return image;
+    }
+
+    // The pixel under a point given in the rect's own terms (0..1, v up).
+    static Pixel At(const Image& image, const SdlRenderer& r, const RectF& rect, float u, float v) {
+        const PointF p = r.Mapping().ToWindow(rect.x + u * rect.w, rect.y + v * rect.h);
+        return image.At(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+
+    TempDir dir_;
+    int shots_ = 0;
+};
+
+struct Probe {
+    int x, y;
+    Pixel expected;
+};
+
+TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
+    struct Case {
+        int w, h;
+        std::vector<Probe> probes;  // window pixels, worked out by hand
+    };
+    // Red fills the canvas's bottom-left quarter, half-transparent white its
+    // top-right quarter; a red row and a red column run past the canvas edges.
+    const Case cases[] = {
+        // Bars left and right: the canvas spans x 46.9..553.1.
+        {600, 900,
+         {{60, 880, kRed}, {290, 460, kRed}, {310, 460, kBg}, {60, 440, kBg}, {400, 200, kHalfWhiteOverBg},
+          {20, 450, kBars}, {590, 450, kBars}, {550, 100, kHalfWhiteOverBg}, {557, 100, kBars},
+          {20, 410, kBars}, {300, 410, kRed}, {590, 410, kBars}}},
+        // Bars above and below: the canvas spans y 155.6..1044.4.
+        {500, 1200,
+         {{10, 1040, kRed}, {240, 605, kRed}, {260, 605, kBg}, {10, 595, kBg}, {400, 300, kHalfWhiteOverBg},
+          {10, 150, kBars}, {10, 1050, kBars}, {240, 160, kBg}, {260, 160, kHalfWhiteOverBg},
+          {260, 150, kBars}, {435, 100, kBars}, {435, 600, kRed}, {435, 1100, kBars}}},
+        // Exactly 9:16: no bars at all.
+        {540, 960,
+         {{5, 955, kRed}, {265, 485, kRed}, {275, 485, kBg}, {5, 475, kBg}, {400, 200, kHalfWhiteOverBg},
+          {0, 0, kBg}, {539, 959, kBg}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        auto r = Open(c.w, c.h);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->WindowWidth(), c.w);
+        EXPECT_EQ(r->WindowHeight(), c.h);
+        r->BeginFrame(kBackground);
+        r->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
+        r->DrawSprite({"", {540, 960, 540, 960}, {1, 1, 1, 0.5f}});
+        // Drawn past the canvas edges: must not spill into the bars.
+        r->DrawSprite({"", {-300, 1000, 1700, 100}, {1, 0, 0, 1}});
+        r->DrawSprite({"", {900, -300, 80, 2520}, {1, 0, 0, 1}});
+        r->EndFrame();
+        auto image = Shot(*r);
+        ASSERT_EQ(image->Width(), c.w);
+        ASSERT_EQ(image->Height(), c.h);
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(test::Near(image->At(p.x, p.y), p.expected))
+                << "at " << p.x << "," << p.y << ": " << image->At(p.x, p.y) << " expected " << p.expected;
+    }
+}
+
+enum class Art { Flat, White, TwoTone };
+
+struct Sample {
+    float u, v;  // in the rect, 0..1, v up
+    Pixel expected;
+};
+
+struct SpriteCase {
+    const char* name;
+    Art art;
+    SpriteDraw draw;  // path and rect are filled in
+    std::vector<Sample> samples;
+};
+
+SpriteDraw With(FillMethod fill, float amount, float rotation = 0, RGBA color = {1, 0, 0, 1}) {
+    SpriteDraw d;
+    d.fill = fill;
+    d.fillAmount = amount;
+    d.rotationDeg = rotation;
+    d.color = color;
+    return d;
+}
+
+SpriteDraw Shaped(float rotation, float squash, bool preserveAspect) {
+    SpriteDraw d;
+    d.rotationDeg = rotation;
+    d.squashX = squash;
+    d.preserveAspect = preserveAspect;
+    return d;
+}
+
+const SpriteCase kSpriteCases[] = {
+    {"HorizontalFillKeepsTheLeft", Art::White, With(FillMethod::Horizontal, 0.25f),
+     {{0.1f, 0.5f, kRed}, {0.2f, 0.9f, kRed}, {0.3f, 0.5f, kBg}, {0.9f, 0.5f, kBg}}},
+    {"VerticalFillKeepsTheBottom", Art::White, With(FillMethod::Vertical, 0.25f),
+     {{0.5f, 0.1f, kRed}, {0.9f, 0.2f, kRed}, {0.5f, 0.3f, kBg}, {0.5f, 0.9f, kBg}}},
+    {"RadialQuarterIsTopRight", Art::White, With(FillMethod::Radial360, 0.25f),
+     {{0.75f, 0.75f, kRed}, {0.55f, 0.95f, kRed}, {0.95f, 0.55f, kRed}, {0.45f, 0.95f, kBg},
+      {0.95f, 0.45f, kBg}, {0.25f, 0.25f, kBg}, {0.25f, 0.75f, kBg}}},
+    {"RadialHalfIsTheRight", Art::White, With(FillMethod::Radial360, 0.5f),
+     {{0.75f, 0.25f, kRed}, {0.75f, 0.75f, kRed}, {0.25f, 0.5f, kBg}, {0.45f, 0.1f, kBg}}},
+    {"RadialThreeQuartersStopsAtNine", Art::White, With(FillMethod::Radial360, 0.75f),
+     {{0.25f, 0.25f, kRed}, {0.1f, 0.45f, kRed}, {0.1f, 0.55f, kBg}, {0.25f, 0.75f, kBg}}},
+    {"RadialSliver", Art::White, With(FillMethod::Radial360, 0.1f),
+     {{0.55f, 0.95f, kRed}, {0.95f, 0.95f, kBg}, {0.75f, 0.25f, kBg}}},
+    {"RadialTurnsWithTheSprite", Art::White, With(FillMethod::Radial360, 0.25f, 90),
+     {{0.25f, 0.75f, kRed}, {0.75f, 0.75f, kBg}, {0.25f, 0.25f, kBg}}},
+    {"HorizontalFillTurnedHalfWay", Art::White, With(FillMethod::Horizontal, 0.5f, 180),
+     {{0.9f, 0.5f, kRed}, {0.1f, 0.5f, kBg}}},
+    {"FlatRectFills", Art::Flat, With(FillMethod::Horizontal, 0.5f),
+     {{0.25f, 0.5f, kRed}, {0.75f, 0.5f, kBg}}},
+    {"EmptyFillDrawsNothing", Art::White, With(FillMethod::Radial360, 0),
+     {{0.5f, 0.5f, kBg}, {0.75f, 0.75f, kBg}}},
+    {"TintMultipliesWithAlpha", Art::White, With(FillMethod::None, 1, 0, {1, 1, 1, 0.5f}),
+     {{0.5f, 0.5f, kHalfWhiteOverBg}}},
+    // The two-tone picture is red on its left half, blue on its right, 2:1.
+    {"StretchedByDefault", Art::TwoTone, Shaped(0, 1, false),
+     {{0.25f, 0.9f, kRed}, {0.75f, 0.1f, kBlue}}},
+    {"PreserveAspectLeavesBands", Art::TwoTone, Shaped(0, 1, true),
+     {{0.25f, 0.5f, kRed}, {0.75f, 0.5f, kBlue}, {0.5f, 0.1f, kBg}, {0.5f, 0.9f, kBg}}},
+    {"CounterClockwiseTurnPutsLeftAtTheBottom", Art::TwoTone, Shaped(90, 1, false),
+     {{0.5f, 0.25f, kRed}, {0.5f, 0.75f, kBlue}}},
+    {"ClockwiseTurnPutsLeftOnTop", Art::TwoTone, Shaped(-90, 1, false),
+     {{0.5f, 0.25f, kBlue}, {0.5f, 0.75f, kRed}}},
+    {"SquashNarrowsAboutTheCentre", Art::TwoTone, Shaped(0, 0.5f, false),
+     {{0.3f, 0.5f, kRed}, {0.7f, 0.5f, kBlue}, {0.2f, 0.5f, kBg}, {0.8f, 0.5f, kBg}}},
+    {"NegativeSquashMirrors", Art::TwoTone, Shaped(0, -1, false),
+     {{0.25f, 0.5f, kBlue}, {0.75f, 0.5f, kRed}}},
+    {"FillFollowsTheTurn", Art::TwoTone,
+     [] {
+         SpriteDraw d = Shaped(90, 1, false);
+         d.fill = FillMethod::Horizontal;
+         d.fillAmount = 0.5f;
+         return d;
+     }(),
+     {{0.5f, 0.25f, kRed}, {0.5f, 0.75f, kBg}}},
+};
+
+TEST_P(SdlRendererTest, SpritesFillTurnAndSquash) {
+    const std::string white = dir_.Write("white.svg", test::SolidSvg("#ffffff"));
+    const std::string twoTone = dir_.Write("twotone.svg", test::TwoToneSvg(200, 100));
+    // A small window keeps the many screenshots quick; the rect is 200 pixels.
+    auto r = Open(270, 480);
+    ASSERT_NE(r, nullptr);
+    const RectF rect{140, 560, 800, 800};
+    for (const SpriteCase& c : kSpriteCases) {
+        SCOPED_TRACE(c.name);
+        SpriteDraw d = c.draw;
+        d.rect = rect;
+        d.spritePath = c.art == Art::Flat ? "" : c.art == Art::White ? white : twoTone;
+        r->BeginFrame(kBackground);
+        r->DrawSprite(d);
+        r->EndFrame();
+        auto image = Shot(*r);
+        for (const Sample& s : c.samples) {
+            const Pixel got = At(*image, *r, rect, s.u, s.v);
+            EXPECT_TRUE(test::Near(got, s.expected))
+                << "at u=" << s.u << " v=" << s.v << ": " << got << " expected " << s.expected;
+        }
+    }
+}
+
+TEST_P(SdlRendererTest, MissingSpriteWarnsOnceAndDrawsNothing) {
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const std::string missing = dir_.File("nowhere/burger.svg");
+    const RectF rect{0, 0, 1080, 1920};
+    engine::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        r->BeginFrame(kBackground);
+        SpriteDraw d;
+        d.spritePath = missing;
+        d.rect = rect;
+        r->DrawSprite(d);
+        d.rotationDeg = 45;
+        r->DrawSprite(d);
+        r->EndFrame();
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, missing));
+    auto image = Shot(*r);
+    EXPECT_TRUE(test::Near(At(*image, *r, rect, 0.5f, 0.5f), kBg));
+}
+
+// Bounding box of pixels that differ from the background inside a window rect.
+struct Ink {
+    int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1, count = 0;
+    bool Any() const { return count > 0; }
+    float CentreX() const { return (minX + maxX) * 0.5f; }
+    float CentreY() const { return (minY + maxY) * 0.5f; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+Ink FindInk(const Image& image, Pixel background) {
+    Ink ink;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            if (!test::Near(image.At(x, y), background, 40)) {
+                ink.minX = std::min(ink.minX, x);
+                ink.maxX = std::max(ink.maxX, x);
+                ink.minY = std::min(ink.minY, y);
+                ink.maxY = std::max(ink.maxY, y);
+                ++ink.count;
+            }
+    return ink;
+}
+
+TextDraw Label(const std::string& text, RectF rect, TextAlign align, float size = 60) {
+    TextDraw t;
+    t.runs = {{text, {0, 0, 0, 1}, false, 0}};
+    t.rect = rect;
+    t.fontSize = size;
+    t.align = align;
+    return t;
+}
+
+TEST_P(SdlRendererTest, TextAlignsInsideItsRect) {
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RectF rect{100, 800, 880, 300};
+    const PixelRect px = r->Mapping().ToWindow(rect);  // x 50..490, y 410..560
+    struct Case {
+        TextAlign align;
+        const char* name;
+    };
+    for (const Case c : {Case{TextAlign::Left, "left"}, Case{TextAlign::Center, "centre"},
+                         Case{TextAlign::Right, "right"}}) {
+        SCOPED_TRACE(c.name);
+        r->BeginFrame({1, 1, 1, 1});
+        r->DrawText(Label("Hello ✓", rect, c.align));
+        r->EndFrame();
+        const Ink ink = FindInk(*Shot(*r), {255, 255, 255});
+        ASSERT_TRUE(ink.Any());
+        EXPECT_NEAR(ink.CentreY(), px.y + px.h / 2, 4);  // vertically centred
+        // Glyphs have side bearings, so the ink stops a few pixels short of the edge.
+        if (c.align == TextAlign::Left) {
+            EXPECT_NEAR(ink.minX, px.x, 6);
+        } else if (c.align == TextAlign::Right) {
+            EXPECT_NEAR(ink.maxX, px.x + px.w, 8);
+        } else {
+            EXPECT_NEAR(ink.CentreX(), px.x + px.w / 2, 3);
+        }
+    }
+}
+
+TEST_P(SdlRendererTest, TextIsRasterisedForTheWindowScale) {
+    // The same label in a window twice as large is twice as tall in pixels,
+    // rendered at that size rather than stretched.
+    int heights[2] = {0, 0};
+    int i = 0;
+    for (int scale : {1, 2}) {
+        auto r = Open(540 * scale, 960 * scale);
+        ASSERT_NE(r, nullptr);
+        r->BeginFrame({1, 1, 1, 1});
+        r->DrawText(Label("Burger", {0, 800, 1080, 300}, TextAlign::Center, 80));
+        r->EndFrame();
+        const Ink ink = FindInk(*Shot(*r), {255, 255, 255});
+        ASSERT_TRUE(ink.Any());
+        heights[i++] = ink.Height();
+    }
+    EXPECT_NEAR(heights[1], heights[0] * 2, 2);
+    // At 40 pixels, from the top of "B" to the bottom of "g" is about 39 pixels.
+    EXPECT_NEAR(heights[0], 39, 4);
+}
+
+TEST_P(SdlRendererTest, LongTextWrapsInsideTheRect) {
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RectF rect{240, 700, 600, 500};
+    const PixelRect px = r->Mapping().ToWindow(rect);
+    r->BeginFrame({1, 1, 1, 1});
+    r->DrawText(Label("Stack the bun, the patty and the cheese before the timer runs out",
+                      rect, TextAlign::Left, 50));
+    r->EndFrame();
+    const Ink ink = FindInk(*Shot(*r), {255, 255, 255});
+    ASSERT_TRUE(ink.Any());
+    EXPECT_GE(ink.minX, px.x - 1);
+    EXPECT_LE(ink.maxX, px.x + px.w + 1);
+    EXPECT_GT(ink.Height(), 3 * 25);  // several lines of 25-pixel text
+}
+
+TEST(SdlRendererFont, DefaultFontHasTheCheckMark) {
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(SdlOptions{}.fontPath.c_str(), 24);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    EXPECT_TRUE(TTF_GlyphIsProvided32(font, 0x2713));
+    TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlRendererTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Software" : "Default"; });
+
+// Input and window handling: one default renderer, events pushed into SDL's queue.
+class SdlRendererInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::UseOffscreenDriver();
+        SdlOptions o;
+        o.windowWidth = 600;
+        o.windowHeight = 900;
+        o.pacing = false;
+        std::string error;
+        r_ = SdlRenderer::Create(o, error);
+        ASSERT_NE(r_, nullptr) << error;
+        std::vector<InputEvent> drain;
+        r_->PollEvents(drain);
+    }
+
+    std::vector<InputEvent> Push(std::vector<SDL_Event> events) {
+        for (SDL_Event& e : events) SDL_PushEvent(&e);
+        std::vector<InputEvent> out;
+        r_->PollEvents(out);
+        return out;
+    }
+
+    static SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+        }
+        return e;
+    }
+    static SDL_Event Finger(Uint32 type, float x, float y, SDL_FingerID id = 1) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event Window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+
+    std::unique_ptr<SdlRenderer> r_;
+};
+
+void ExpectPointer(const InputEvent& e, InputKind kind, float x, float y) {
+    EXPECT_EQ(e.kind, kind);
+    EXPECT_NEAR(e.x, x, 0.01f);
+    EXPECT_NEAR(e.y, y, 0.01f);
+}
+
+TEST_F(SdlRendererInputTest, MouseMapsToCanvasAndMovesOnlyWhilePressed) {
+    // 600 x 900: scale 0.46875, bars of 46.875 pixels at the sides.
+    const auto events = Push({Mouse(SDL_MOUSEMOTION, 100, 100), Mouse(SDL_MOUSEBUTTONDOWN, 300, 450),
+                              Mouse(SDL_MOUSEMOTION, 375, 0), Mouse(SDL_MOUSEBUTTONUP, 375, 900),
+                              Mouse(SDL_MOUSEMOTION, 10, 10)});
+    ASSERT_EQ(events.size(), 3u);
+    ExpectPointer(events[0], InputKind::Press, 540, 960);
+    ExpectPointer(events[1], InputKind::Move, 700, 1920);
+    ExpectPointer(events[2], InputKind::Release, 700, 0);
+}
+
+TEST_F(SdlRendererInputTest, TouchCountsOnceAndOnlyTheFirstFinger) {
+    const auto events = Push({
+        Finger(SDL_FINGERDOWN, 0.5f, 0.5f),
+        Mouse(SDL_MOUSEBUTTONDOWN, 300, 450, SDL_TOUCH_MOUSEID),  // the same touch, as a mouse
+        Finger(SDL_FINGERDOWN, 0.9f, 0.9f, 2),                    // a second finger
+        Finger(SDL_FINGERMOTION, 0.9f, 0.9f, 2),
+        Finger(SDL_FINGERMOTION, 0.5f, 0.0f),
+        Mouse(SDL_MOUSEMOTION, 300, 0, SDL_TOUCH_MOUSEID),
+        Finger(SDL_FINGERUP, 0.9f, 0.9f, 2),
+        Finger(SDL_FINGERUP, 0.5f, 1.0f),
+        Mouse(SDL_MOUSEBUTTONUP, 300, 900, SDL_TOUCH_MOUSEID),
+    });
+    ASSERT_EQ(events.size(), 3u);
+    ExpectPointer(events[0], InputKind::Press, 540, 960);
+    ExpectPointer(events[1], InputKind::Move, 540, 1920);
+    ExpectPointer(events[2], InputKind::Release, 540, 0);
+    // The second finger is free to become the pointer once the first lifted.
+    const auto next = Push({Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 2)});
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].kind, InputKind::Press);
+}
+
+TEST_F(SdlRendererInputTest, ResizeKeepsPointerAndDrawingMapped) {
+    SDL_SetWindowSize(r_->Window(), 540, 960);
+    const auto resized = Push({});
+    ASSERT_FALSE(resized.empty());
+    EXPECT_EQ(resized.back().kind, InputKind::Resized);
+    EXPECT_EQ(r_->WindowWidth(), 540);
+    EXPECT_EQ(r_->WindowHeight(), 960);
+    // 540 x 960 has no bars: scale one half.
+    const auto events = Push({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480), Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
+    ASSERT_EQ(events.size(), 2u);
+    ExpectPointer(events[0], InputKind::Press, 540, 960);
+    ExpectPointer(events[1], InputKind::Release, 0, 1920);
+
+    TempDir dir;
+    r_->BeginFrame(kBackground);
+    r_->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
+    r_->EndFrame();
+    const std::string file = dir.File("resized.png");
+    std::string error;
+    ASSERT_TRUE(r_->Screenshot(file, error)) << error;
+    Image image(file);
+    ASSERT_EQ(image.Width(), 540);
+    EXPECT_TRUE(test::Near(image.At(5, 955), kRed));
+    EXPECT_TRUE(test::Near(image.At(275, 955), kBg));
+    EXPECT_TRUE(test::Near(image.At(5, 5), kBg));  // no bars any more
+}
+
+TEST_F(SdlRendererInputTest, WindowStateBecomesInputKinds) {
+    const auto events = Push({Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_HIDDEN),
+                              Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_SHOWN),
+                              SDL_Event{SDL_QUIT}});
+    std::vector<InputKind> kinds;
+    for (const InputEvent& e : events) kinds.push_back(e.kind);
+    // Hidden and shown once each, however many ways the window system says it.
+    EXPECT_EQ(kinds, (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
+}
+
+TEST_F(SdlRendererInputTest, ScreenshotFailuresNameTheFile) {
+    std::string error;
+    EXPECT_FALSE(r_->Screenshot("/tmp/unused.png", error));
+    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+
+    TempDir dir;
+    r_->BeginFrame(kBackground);
+    r_->EndFrame();
+    const std::string bad = dir.File("missing-folder/shot.png");
+    EXPECT_FALSE(r_->Screenshot(bad, error));
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+}
+
+TEST_F(SdlRendererInputTest, ScreenshotMidFrameIsTheLastPresentedFrame) {
+    TempDir dir;
+    r_->BeginFrame(kBackground);
+    r_->EndFrame();
+    r_->BeginFrame({1, 0, 0, 1});
+    std::string error;
+    const std::string file = dir.File("mid.png");
+    ASSERT_TRUE(r_->Screenshot(file, error)) << error;
+    r_->DrawSprite({"", {0, 0, 1080, 1920}, {0, 0, 1, 1}});
+    r_->EndFrame();
+    Image image(file);
+    EXPECT_TRUE(test::Near(image.At(300, 450), kBg));
+}
+
+TEST(SdlRendererCreate, ReportsPacing) {
+    test::UseOffscreenDriver();
+    struct Case {
+        bool pacing;
+        std::optional<int> cap;
+        double expected;  // < 0: the display's rate, whatever it is
+    };
+    for (const Case& c : {Case{true, std::nullopt, -1}, Case{true, 30, 30}, Case{false, 30, 0}}) {
+        SdlOptions o;
+        o.pacing = c.pacing;
+        o.frameCapFps = c.cap;
+        std::string error;
+        auto r = SdlRenderer::Create(o, error);
+        ASSERT_NE(r, nullptr) << error;
+        // Offscreen has no display to wait for: never vsync, so the cap paces.
+        EXPECT_FALSE(r->HasVsync());
+        if (c.expected < 0) {
+            EXPECT_GT(r->FrameCapFps(), 0);
+        } else {
+            EXPECT_NEAR(r->FrameCapFps(), c.expected, 1e-6);
+        }
+    }
+}
+
+TEST(SdlRendererCreate, FailuresSayWhatToDo) {
+    struct Case {
+        const char* driver;
+        std::string font;
+        std::vector<std::string> fragments;
+    };
+    const Case cases[] = {
+        {"no-such-video-driver", SdlOptions{}.fontPath, {"--headless", "SDL_VIDEODRIVER=offscreen"}},
+        {"offscreen", "/nonexistent/Font.ttf", {"/nonexistent/Font.ttf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        SdlOptions o;
+        o.fontPath = c.font;
+        std::string error;
+        EXPECT_EQ(SdlRenderer::Create(o, error), nullptr);
+        for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+    }
+    test::UseOffscreenDriver();
+}
+
+}  // namespace
+}  // namespace video
