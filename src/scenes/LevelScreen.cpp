@@ -21,8 +21,8 @@ namespace {
 
 // The item being built lives on the world canvas: 1 world unit is 192 canvas units.
 constexpr float kPartScale = 0.8f;    // art size -> canvas units on the plate
-constexpr float kPictureScale = 0.26f;  // art size -> canvas units in the order picture
-constexpr float kPictureSpread = 30;  // exploded picture: canvas units between elements
+constexpr float kPictureScale = 0.36f;  // art size -> canvas units in the order picture
+constexpr float kPictureSpread = 34;  // exploded picture: canvas units between elements
 constexpr float kStackStep = 0.6f;    // a part sits 60% of the one below's height higher
 constexpr float kCanvasPerUnit = 192;
 
@@ -154,8 +154,8 @@ Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Conten
 Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message, Vec3 at,
                       engine::Vec2 size) {
     Node& card = ImageNode(parent, "Card", "UI/panel", kCenter, {at.x, at.y}, size, kCream);
-    Label(card, "Title", title, kTop, {0, -110}, {size.x - 80, 130}, 100, kBrown, true);
-    Label(card, "Message", message, kTop, {0, -215}, {size.x - 80, 70}, 44, kBrown);
+    Label(card, "Title", title, kTop, {0, -100}, {size.x - 80, 130}, 100, kBrown, true);
+    Label(card, "Message", message, kTop, {0, -200}, {size.x - 80, 70}, 44, kBrown);
     return card;
 }
 
@@ -228,7 +228,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.coinAmount = &Label(coinPanel, "CoinAmount", "0", kCenter, {34, 0}, {190, 100}, 56, kCream, true);
     ui.coinPanel = &coinPanel;
 
-    ui.startPanel = &Label(canvas, "StartPanel", level.title, kTop, {0, -220}, {900, 70}, 46, kBrown, true).node();
+    ui.startPanel = &Label(canvas, "StartPanel", level.title, kTopLeft, {220, -270}, {420, 110}, 40, kBrown, true).node();
 
     // The customer and the order.
     Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kTopLeft, {210, -560}, {360, 420});
@@ -259,15 +259,15 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     AddImage(complete, "UI/dim", kDim);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
-        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", {0, 60, 0}, {840, 1000});
-        ImageNode(card, "Stars", "UI/stars-three", kTop, {0, -380}, {500, 180}).GetComponent<Image>()->raycastTarget =
+        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", {0, 60, 0}, {840, 1100});
+        ImageNode(card, "Stars", "UI/stars-three", kTop, {0, -340}, {500, 180}).GetComponent<Image>()->raycastTarget =
             false;
-        Node& earned = Rect(card, "Reward", kTop, {0, -530}, {500, 100});
+        Node& earned = Rect(card, "Reward", kTop, {0, -480}, {500, 100});
         ImageNode(earned, "Coin", "UI/coin", kLeft, {60, 0}, {90, 90});
         Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 100}, 76, kBrown, true);
-        ResultButton(card, "LevelNext", "UI/next", "Next order", 370, kGreen, [uiRef] { uiRef->LevelNext(); });
-        ResultButton(card, "LevelRestart", "UI/restart", "Play again", 200, kTeal, [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", 30, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "LevelNext", "UI/next", "Next order", 450, kGreen, [uiRef] { uiRef->LevelNext(); });
+        ResultButton(card, "LevelRestart", "UI/restart", "Play again", 280, kTeal, [uiRef] { uiRef->LevelRestart(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
     }
     complete.SetActive(false);
     ui.levelCompletePanel = &complete;
@@ -280,8 +280,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
             .GetComponent<Image>()
             ->raycastTarget = false;
         Node& card = BuildResultCard(failed, "Time's up!", "The customer left hungry.", {0, -150, 0}, {840, 760});
-        ResultButton(card, "LevelRestart", "UI/restart", "Try again", 210, kTeal, [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", 40, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "LevelRestart", "UI/restart", "Try again", 280, kTeal, [uiRef] { uiRef->LevelRestart(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
     }
     failed.SetActive(false);
     ui.levelFailedPanel = &failed;

@@ -30,10 +30,10 @@ void BuildStartScreen(engine::Engine& world) {
     ImageNode(coinPanel, "Coin", "UI/coin", kLeft, {60, 0}, {86, 86});
     ui.coinMainMenuShop = &Label(coinPanel, "CoinMainMenuShop", "0", kCenter, {36, 0}, {200, 100}, 60, kCream, true);
 
-    Label(canvas, "Title", "ORDER UP", kTop, {0, -330}, {1000, 200}, 150, kBrown, true);
-    Label(canvas, "Tagline", "Build every order before the clock runs out!", kTop, {0, -470}, {960, 80}, 44,
+    Label(canvas, "Title", "ORDER UP", kTop, {0, -470}, {1000, 180}, 140, kBrown, true);
+    Label(canvas, "Tagline", "Build every order before the clock runs out!", kTop, {0, -580}, {960, 80}, 44,
           kBrown);
-    ImageNode(canvas, "Logo", "UI/logo-burger", kCenter, {0, 180}, {600, 500}).GetComponent<engine::Image>()->raycastTarget =
+    ImageNode(canvas, "Logo", "UI/logo-burger", kCenter, {0, 90}, {600, 500}).GetComponent<engine::Image>()->raycastTarget =
         false;
 
     engine::Ref<game::UIManager> uiRef(&ui);
@@ -44,7 +44,9 @@ void BuildStartScreen(engine::Engine& world) {
         false;
     Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
 
-    Label(canvas, "Hint", "Tap the ingredients in the right order", kBottom, {0, 200}, {960, 70}, 40, kCream);
+    Node& hint = ImageNode(canvas, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
+    hint.GetComponent<engine::Image>()->raycastTarget = false;
+    Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40, kCream);
 }
 
 }  // namespace scenes
