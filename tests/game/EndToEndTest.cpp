@@ -16,16 +16,16 @@
 namespace game_test {
 namespace {
 
-struct Run {
+struct ScriptRun {
     int status;
     std::string output;
 };
 
-Run RunScript(const std::string& dataDir, const std::string& scriptFile, const std::string& script) {
+ScriptRun RunScript(const std::string& dataDir, const std::string& scriptFile, const std::string& script) {
     progress_test::WriteFile(scriptFile, script);
     std::string command = std::string(ORDERUP_BINARY) + " --headless --seed 3 --data-dir '" + dataDir +
                           "' --script '" + scriptFile + "' 2>&1";
-    Run run{-1, {}};
+    ScriptRun run{-1, {}};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buffer{};
@@ -51,7 +51,7 @@ TEST(EndToEnd, FirstLevelWithItsTutorialThenAgainWithAMistake) {
     progress_test::TempFolder folder;
     std::string data = folder.File("data");
 
-    Run first = RunScript(data, folder.File("first.txt"),
+    ScriptRun first = RunScript(data, folder.File("first.txt"),
                           "# a new player: the start screen, then the guided first order\n"
                           "tap LevelNextStart\n"
                           "autoplay\n"
@@ -65,7 +65,7 @@ TEST(EndToEnd, FirstLevelWithItsTutorialThenAgainWithAMistake) {
     EXPECT_EQ(dump["prefs"]["TUTORIAL"], 1);
     EXPECT_EQ(SavedWallet(data)["coinNumber"], 42.5) << "35 to start, 7.5 for the first level";
 
-    Run second = RunScript(data, folder.File("second.txt"),
+    ScriptRun second = RunScript(data, folder.File("second.txt"),
                            "tap LevelNextStart\n"
                            "autoplay 2\n"
                            "mistake\n"
@@ -84,7 +84,7 @@ TEST(EndToEnd, FirstLevelWithItsTutorialThenAgainWithAMistake) {
 
 TEST(EndToEnd, MistakeDuringTheTutorialFailsClearly) {
     progress_test::TempFolder folder;
-    Run run = RunScript(folder.File("data"), folder.File("guided.txt"),
+    ScriptRun run = RunScript(folder.File("data"), folder.File("guided.txt"),
                         "tap LevelNextStart\n"
                         "wait 2.5\n"
                         "mistake\n"
