@@ -238,8 +238,8 @@ void UIManager::ShowGetMorePanel() {
 }
 
 void UIManager::HideGetMorePanel() {
-    SaveJson::Instance->SaveLevels();
-    SaveJson::Instance->LoadLevels();
+    // A failed write must not be undone by reading the old file back.
+    SaveJson::Instance->SaveAndReload();
     ShowCoinLevel0();
     Show(getMorePanel, false);
     Show(shopPanelNew, true);

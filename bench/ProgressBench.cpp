@@ -1,0 +1,125 @@
+// What a wallet change costs the button handler that makes it: CoinIncrease changes the
+// balance, replaces "levels.json" (temporary file, fsync, rename, folder sync) and reads
+// it back. The baseline is the least any durable replacement of the same bytes costs:
+// write, fsync and rename, nothing else. The gap between the two is what the wallet adds
+// (serialising, the folder sync, the read-back, parsing and the log lines); it should
+// stay within 1.5 times the baseline. The storage layer's own replacement of the same
+// bytes is timed too, to tell the file layer's share of the gap from the wallet's.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/storage/Files.h"
+#include "progress/SaveJson.h"
+#include "progress/SaveLevel.h"
+
+namespace {
+
+class ProgressBenchFolder {
+public:
+    ProgressBenchFolder() {
+        std::string pattern = "/tmp/orderup-progress-bench-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ProgressBenchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ProgressBenchFolder(const ProgressBenchFolder&) = delete;
+    ProgressBenchFolder& operator=(const ProgressBenchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The first scene's wallet over a fresh data folder, started as at launch.
+class WalletWorld {
+public:
+    explicit WalletWorld(const std::string& folder) : world_(Config(folder)) {
+        world_.RegisterScene(0, [](engine::Engine& e) {
+            engine::Node& node = e.CreateNode("SaveManager");
+            node.AddComponent<progress::SaveLevel>();
+            node.AddComponent<progress::SaveJson>();
+        });
+        world_.LoadSceneNow(0);
+    }
+
+private:
+    static engine::EngineConfig Config(const std::string& folder) {
+        engine::EngineConfig config;
+        config.platform.application.persistentDataPath = folder;
+        config.seed = 1;
+        return config;
+    }
+    engine::Engine world_;
+};
+
+// The wallet's lines would otherwise flood the console and time the terminal.
+class QuietConsole {
+public:
+    QuietConsole() { engine::Log::SetConsole(false); }
+    ~QuietConsole() { engine::Log::SetConsole(true); }
+};
+
+void BM_CoinIncrease(benchmark::State& state) {
+    QuietConsole quiet;
+    ProgressBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    WalletWorld world(folder.Path());
+    progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
+    for (auto _ : state) wallet.CoinIncrease(1);
+    // The balance stays in the range where every step is exact, so each write has the
+    // same length as the baseline's.
+    state.counters["bytes"] = static_cast<double>(wallet.ToJsonText().size());
+}
+BENCHMARK(BM_CoinIncrease)->Unit(benchmark::kMicrosecond);
+
+// The text CoinIncrease writes once the balance has passed a thousand.
+std::string WalletText(const std::string& folder) {
+    WalletWorld world(folder);
+    progress::SaveLevel::Instance->coinNumber = 1035;
+    return progress::SaveLevel::Instance->ToJsonText();
+}
+
+void BM_BareWriteFsyncRename(benchmark::State& state) {
+    QuietConsole quiet;
+    ProgressBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    const std::string text = WalletText(folder.Path());
+    const std::string target = folder.Path() + "/levels.json";
+    const std::string temp = target + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return state.SkipWithError("cannot open the temporary file");
+        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                        ::fsync(fd) == 0;
+        ::close(fd);
+        if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) return state.SkipWithError("the write failed");
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_BareWriteFsyncRename)->Unit(benchmark::kMicrosecond);
+
+void BM_WalletTextWriteTextAtomic(benchmark::State& state) {
+    QuietConsole quiet;
+    ProgressBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    const std::string text = WalletText(folder.Path());
+    const std::string target = folder.Path() + "/levels.json";
+    std::string error;
+    for (auto _ : state)
+        if (!storage::Files::WriteTextAtomic(target, text, error)) return state.SkipWithError(error.c_str());
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_WalletTextWriteTextAtomic)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "progress/SaveJson.h"
+
+#include <ctime>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Singleton.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/JsonRecord.h"
+#include "progress/SaveLevel.h"
+
+namespace progress {
+
+engine::Ref<SaveJson> SaveJson::Instance;
+
+void SaveJson::Awake() {
+    engine::RegisterSingleton(Instance, *this);
+    // Every copy loads, also one whose node is on its way out: the file always wins over
+    // what the wallet holds when a scene with a keeper comes up.
+    CreateFileLevels();
+}
+
+void SaveJson::Start() { engine::Log::Info(engine::World().Device().Application().persistentDataPath); }
+
+void SaveJson::CreateFileLevels() {
+    filePathLevels =
+        storage::Files::PathJoin(engine::World().Device().Application().persistentDataPath, kFileName);
+    if (storage::Files::Exists(filePathLevels)) LoadLevels();
+}
+
+bool SaveJson::SaveLevels() {
+    if (!SaveLevel::Instance) {
+        engine::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
+        return false;
+    }
+    storage::JsonRecordWriter writer;
+    SaveLevel::Instance->WriteRecord(writer);
+    // A record with a member left out would read back as a different wallet; the file
+    // keeps the last good one instead.
+    if (!writer.Ok()) {
+        engine::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
+        return false;
+    }
+    std::string error;
+    if (!storage::Files::WriteTextAtomic(filePathLevels, writer.Text(), error)) {
+        engine::Log::Error("SaveJson -> the save failed, " + error);
+        return false;
+    }
+    engine::Log::Info("Save is Complete - Levels");
+    return true;
+}
+
+bool SaveJson::LoadLevels() {
+    std::string text, error;
+    if (!storage::Files::ReadText(filePathLevels, text, error)) {
+        engine::Log::Error("SaveJson -> the load failed, " + error);
+        return false;
+    }
+    engine::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
+    if (!SaveLevel::Instance) {
+        engine::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
+        return false;
+    }
+    nlohmann::json object;
+    const bool loaded = storage::ParseJson(text, object, error) &&
+                        storage::ReadJsonRecord(
+                            object, [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
+                            error);
+    if (!loaded) {
+        MoveBrokenFileAside(error);
+        return false;
+    }
+    engine::Log::Info("Load is Complete - Levels");
+    return true;
+}
+
+bool SaveJson::SaveAndReload() { return SaveLevels() && LoadLevels(); }
+
+void SaveJson::MoveBrokenFileAside(const std::string& reason) {
+    // The next save would replace the file and with it the only copy of the progress.
+    std::string error;
+    const std::string suffix = ".corrupt-" + std::to_string(std::time(nullptr));
+    const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
+    if (moved.empty()) {
+        engine::Log::Errorf("SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
+                            filePathLevels, reason, error);
+        return;
+    }
+    engine::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
+                        filePathLevels, reason, moved);
+}
+
+}  // namespace progress

@@ -1,0 +1,171 @@
+#pragma once
+// A launch of the game for tests of the wallet and of everything built on it: its own
+// engine over its own temporary data folder, and a first scene holding what the wallet
+// needs (the node tagged "ui" with coin labels, then SaveLevel and SaveJson on one node).
+//
+//     progress_test::TempFolder data;
+//     progress_test::Launch launch(data.Path());
+//     launch.Start();                       // Awake and Start of the first scene
+//     EXPECT_EQ(launch.Label(), "35");
+//
+// Several Launch objects over one folder, one after the other, are successive runs of
+// the app on one device.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Widgets.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferenceStore.h"
+#include "progress/CoinLabels.h"
+#include "progress/CoinText.h"
+#include "progress/SaveJson.h"
+#include "progress/SaveLevel.h"
+
+namespace progress_test {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = ::testing::TempDir() + "orderup-progress-XXXXXX";
+        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline int CountLines(const engine::LogCapture& log, const std::string& fragment) {
+    int n = 0;
+    for (const auto& line : log.Lines())
+        if (line.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+// Stands in for the screen controller: shows the balance the way it does and counts
+// how often it was asked to.
+class FakeCoinLabels final : public engine::ComponentOf<FakeCoinLabels>, public progress::CoinLabels {
+public:
+    int showCoinCalls = 0;
+    int showCoinLevel0Calls = 0;
+
+    void ShowCoin() override {
+        ++showCoinCalls;
+        Show();
+    }
+    void ShowCoinLevel0() override {
+        ++showCoinLevel0Calls;
+        Show();
+    }
+
+private:
+    void Show() { GetComponent<engine::Text>()->text = progress::CoinText(progress::SaveLevel::Instance->coinNumber); }
+};
+
+// Adds nodes of a test's own to a scene being built.
+using SceneExtras = std::function<void(engine::Engine&)>;
+
+// The preference store of a test, handed to PlayerPrefs while it lives.
+class ScopedPrefs {
+public:
+    explicit ScopedPrefs(const std::string& folder) : store_(storage::PreferenceStore::Open(folder)) {
+        if (!store_) ADD_FAILURE() << "cannot open a preference store in " << folder;
+        storage::PlayerPrefs::Use(store_.get());
+    }
+    ~ScopedPrefs() { storage::PlayerPrefs::Use(nullptr); }
+    ScopedPrefs(const ScopedPrefs&) = delete;
+    ScopedPrefs& operator=(const ScopedPrefs&) = delete;
+    storage::PreferenceStore& Store() { return *store_; }
+
+private:
+    std::unique_ptr<storage::PreferenceStore> store_;
+};
+
+class Launch {
+public:
+    explicit Launch(const std::string& dataFolder, SceneExtras extras = {})
+        : dataFolder_(dataFolder), world_(Config(dataFolder)) {
+        world_.RegisterScene(0, [extras](engine::Engine& e) {
+            AddUiNode(e);
+            if (extras) extras(e);
+            AddSingletons(e);
+        });
+    }
+
+    // The node tagged "ui" with a label and the fake controller.
+    static engine::Node& AddUiNode(engine::Engine& e) {
+        engine::Node& ui = e.CreateNode("UIManager");
+        ui.tag = "ui";
+        ui.AddComponent<engine::Text>();
+        ui.AddComponent<FakeCoinLabels>();
+        return ui;
+    }
+    // SaveLevel ahead of SaveJson on one node, so the wallet is registered before the load.
+    static engine::Node& AddSingletons(engine::Engine& e) {
+        engine::Node& node = e.CreateNode("SaveManager");
+        node.AddComponent<progress::SaveLevel>();
+        node.AddComponent<progress::SaveJson>();
+        return node;
+    }
+
+    // Builds the first scene and runs its Awake and Start.
+    void Start() { world_.LoadSceneNow(0); }
+
+    engine::Engine& World() { return world_; }
+    progress::SaveLevel& Wallet() { return *progress::SaveLevel::Instance; }
+    progress::SaveJson& Keeper() { return *progress::SaveJson::Instance; }
+    FakeCoinLabels& Labels() { return *engine::FindWithTag("ui")->GetComponent<FakeCoinLabels>(); }
+    std::string Label() { return engine::FindWithTag("ui")->GetComponent<engine::Text>()->text; }
+    std::string LevelsPath() const { return dataFolder_ + "/levels.json"; }
+    std::string LevelsFile() const { return ReadFile(LevelsPath()); }
+
+private:
+    static engine::EngineConfig Config(const std::string& dataFolder) {
+        engine::EngineConfig config;
+        config.platform.application.persistentDataPath = dataFolder;
+        config.seed = 1;
+        return config;
+    }
+
+    std::string dataFolder_;
+    engine::Engine world_;
+};
+
+}  // namespace progress_test
