@@ -103,6 +103,7 @@ private:
     bool started_ = false;
     bool enabledState_ = false;  // OnEnable ran and OnDisable has not since
     bool destroyed_ = false;
+    size_t listIndex_ = 0;  // slot in the engine's component list, so forgetting it is O(1)
 };
 
 // Gives a component class its Clone through the copy constructor.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/Canvas.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
@@ -37,15 +38,36 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-    // Routines first: their frames may hold references into the nodes.
+    // Everything goes, persistent nodes included. Mark it all first, so that the
+    // OnDisable/OnDestroy callbacks below can neither start routines nor schedule calls
+    // on nodes that are about to be freed.
+    pendingScene_ = -1;
+    for (auto& root : sceneRoots_) root->MarkDestroyed();
+    for (auto& root : persistentRoots_) root->MarkDestroyed();
+    StopWorkOfDestroyed();
+    auto scene = std::move(sceneRoots_);
+    auto persistent = std::move(persistentRoots_);
+    for (auto& root : scene) FinalizeDestroy(*root);
+    for (auto& root : persistent) FinalizeDestroy(*root);
+    // Whatever the callbacks still managed to start (on nodes they created) goes too.
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    invokes_.clear();
     tweens_->KillAll();
-    UnloadScene();
-    for (auto& root : persistentRoots_) FinalizeDestroy(*root);
-    persistentRoots_.clear();
-    current = previous_;
+    pendingDestroy_.clear();
+    scene.clear();
+    persistent.clear();
+    // Engines normally end in the reverse order of their start; cope with any order.
+    if (current == this) {
+        current = previous_;
+    } else {
+        for (Engine* e = current; e; e = e->previous_)
+            if (e->previous_ == this) {
+                e->previous_ = previous_;
+                break;
+            }
+    }
 }
 
 Engine& Engine::Current() {
@@ -72,15 +94,26 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadSceneNow(int buildIndex) {
-    auto it = builders_.find(buildIndex);
-    if (it == builders_.end())
+    if (!HasScene(buildIndex))
         throw std::invalid_argument("no scene with build index " + std::to_string(buildIndex));
+    if (inFrame_ || building_) {
+        // Freeing the scene now would pull the caller's own node out from under it.
+        pendingScene_ = buildIndex;
+        return;
+    }
+    BuildScene(buildIndex);
+}
+
+void Engine::BuildScene(int buildIndex) {
+    auto it = builders_.find(buildIndex);
     pendingScene_ = -1;
     UnloadScene();
     activeScene_ = buildIndex;
     events_->Reset();
 
+    // Forgotten slots stay as null until the next compaction, so indices hold.
     size_t firstNew = components_.size();
+    size_t firstPersistent = persistentRoots_.size();
     building_ = true;
     try {
         it->second(*this);
@@ -90,15 +123,21 @@ void Engine::LoadSceneNow(int buildIndex) {
     }
     building_ = false;
 
-    // Every Awake of the new scene before any Start.
-    // Singletons move their root to the persistent list while they wake, so walk a
-    // snapshot of the roots the builder made.
+    // Every Awake of the new scene before any Start, in tree order. Singletons move
+    // their root to the persistent list while they wake, so walk a snapshot of the
+    // roots the builder made (including the ones it marked persistent itself).
     std::vector<Ref<Node>> built;
-    built.reserve(sceneRoots_.size());
+    built.reserve(sceneRoots_.size() + persistentRoots_.size() - firstPersistent);
     for (auto& root : sceneRoots_) built.emplace_back(root.get());
+    for (size_t i = firstPersistent; i < persistentRoots_.size(); ++i)
+        built.emplace_back(persistentRoots_[i].get());
     for (auto& root : built)
         if (Node* n = root.Get()) WakeTree(*n);
-    (void)firstNew;
+    // Components the builder added to nodes that already existed (persistent ones).
+    for (size_t i = firstNew; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->awoken_ && !c->destroyed_ && c->node_->ActiveInHierarchy()) AwakeAndEnable(*c);
+    }
     RunStarts();
 }
 
@@ -173,33 +212,56 @@ void Engine::Destroy(Node& node) {
     pendingDestroy_.emplace_back(&node);
 }
 
-// Routines and timed calls stop the moment their owner is destroyed. A routine that is
-// running right now (it destroyed its own owner) is freed when it yields.
+// A routine whose body is executing right now (it stopped itself, destroyed its own
+// node, or a routine it started did) keeps its frame until it yields; the scheduler
+// frees it then.
+void Engine::StopEntry(RoutineEntry& r) {
+    r.dead = true;
+    if (r.handle && !r.handle.promise().running) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+// Routines and timed calls stop the moment their owner is destroyed.
 void Engine::StopWorkOfDestroyed() {
     for (auto& r : routines_)
-        if (!r.dead && r.owner->destroyed_) {
-            r.dead = true;
-            if (r.handle != runningRoutine_) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
+        if (!r.dead && r.owner->destroyed_) StopEntry(r);
     for (auto& inv : invokes_)
         if (!inv.dead && inv.owner->destroyed_) inv.dead = true;
 }
 
+void Engine::StopRoutinesOfInactive() {
+    for (auto& r : routines_)
+        if (!r.dead && !r.owner->node_->ActiveInHierarchy()) StopEntry(r);
+}
+
 void Engine::ForgetComponents(Node& node) {
     for (auto& c : node.components_) {
-        auto it = std::find(components_.begin(), components_.end(), c.get());
-        if (it != components_.end()) {
-            *it = nullptr;
+        size_t i = c->listIndex_;
+        if (i < components_.size() && components_[i] == c.get()) {
+            components_[i] = nullptr;
             componentsDirty_ = true;
         }
     }
     for (auto& child : node.children_) ForgetComponents(*child);
 }
 
+void Engine::CompactComponents() {
+    if (!componentsDirty_) return;
+    size_t out = 0;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i]) {
+            c->listIndex_ = out;
+            components_[out++] = c;
+        }
+    components_.resize(out);
+    componentsDirty_ = false;
+}
+
 void Engine::FinalizeDestroy(Node& node) {
+    // Nodes moved under a destroyed node after the call go with it.
+    if (node.MarkDestroyed()) StopWorkOfDestroyed();
     // Callbacks first, for the whole subtree, while every node still exists.
     auto callbacks = [&](auto& self, Node& n) -> void {
         for (size_t i = 0; i < n.components_.size(); ++i) {
@@ -212,8 +274,10 @@ void Engine::FinalizeDestroy(Node& node) {
         }
         for (size_t i = 0; i < n.children_.size(); ++i) self(self, *n.children_[i]);
     };
+    // The callbacks cannot start work on these components (they are marked), and what
+    // they destroy elsewhere stops in Destroy; only children they added here need it.
     callbacks(callbacks, node);
-    StopWorkOfDestroyed();
+    if (node.MarkDestroyed()) StopWorkOfDestroyed();
     ForgetComponents(node);
     if (events_) events_->Forget(node);
 }
@@ -246,21 +310,26 @@ void Engine::CopyTree(const Node& original, Node& copy, Remapper& remap,
     copy.localPosition_ = original.localPosition_;
     copy.localScale_ = original.localScale_;
     copy.localEuler_ = original.localEuler_;
+    copy.components_.reserve(original.components_.size());
     for (const auto& c : original.components_) {
         if (c->destroyed_) continue;
         std::unique_ptr<Component> clone = c->Clone();
         Component& ref = *clone;
         remap.Add(c.get(), &ref);
         ref.node_ = &copy;
-        if (auto* rect = dynamic_cast<RectTransform*>(&ref)) copy.rect_ = rect;
+        if (c.get() == original.rect_) copy.rect_ = static_cast<RectTransform*>(&ref);
+        if (original.canvas_ && c.get() == static_cast<const Component*>(original.canvas_))
+            copy.canvas_ = static_cast<Canvas*>(&ref);
         copy.components_.push_back(std::move(clone));
         copies.push_back(&ref);
     }
+    copy.children_.reserve(original.children_.size());
     for (const auto& child : original.children_) {
         if (child->destroyed_) continue;
         auto childCopy = std::make_unique<Node>(child->name);
         Node& childRef = *childCopy;
-        copy.InsertChild(std::move(childCopy), copy.ChildCount());
+        childCopy->parent_ = &copy;
+        copy.children_.push_back(std::move(childCopy));
         CopyTree(*child, childRef, remap, copies);
     }
 }
@@ -273,11 +342,25 @@ Node& Engine::Instantiate(const Node& original, Node* parent) {
     } else {
         sceneRoots_.push_back(std::move(copy));
     }
-    Remapper remap;
-    std::vector<Component*> copies;
+    // A component's RemapReferences could instantiate in turn; only the outermost
+    // copy uses the shared scratch space.
+    Remapper localMap;
+    std::vector<Component*> localList;
+    bool outer = !copying_;
+    Remapper& remap = outer ? copyMap_ : localMap;
+    std::vector<Component*>& copies = outer ? copyList_ : localList;
+    copying_ = true;
+    remap.Clear();
+    copies.clear();
     CopyTree(original, ref, remap, copies);
     for (Component* c : copies) c->RemapReferences(remap);
-    for (Component* c : copies) components_.push_back(c);
+    components_.reserve(components_.size() + copies.size());
+    for (Component* c : copies) {
+        c->listIndex_ = components_.size();
+        components_.push_back(c);
+    }
+    copies.clear();
+    if (outer) copying_ = false;
     if (!building_ && ref.ActiveInHierarchy()) WakeTree(ref);
     return ref;
 }
@@ -285,6 +368,7 @@ Node& Engine::Instantiate(const Node& original, Node* parent) {
 // ---- lifecycle --------------------------------------------------------------
 
 void Engine::OnComponentAttached(Component& component) {
+    component.listIndex_ = components_.size();
     components_.push_back(&component);
     if (building_) return;
     if (component.node_->ActiveInHierarchy()) AwakeAndEnable(component);
@@ -299,13 +383,19 @@ void Engine::AwakeAndEnable(Component& c) {
     if (c.destroyed_ || !c.node_->ActiveInHierarchy()) return;
     if (c.enabled_ && !c.enabledState_) {
         c.enabledState_ = true;
+        if (!c.started_) startsPending_ = true;
         c.OnEnable();
     }
 }
 
 void Engine::WakeTree(Node& node) {
     if (!node.activeSelf_ || node.destroyed_) return;
-    for (size_t i = 0; i < node.components_.size(); ++i) AwakeAndEnable(*node.components_[i]);
+    for (size_t i = 0; i < node.components_.size(); ++i) {
+        // An Awake may switch its node (or an ancestor) off or destroy it: the rest of
+        // the node then waits for its activation, or never wakes.
+        if (node.destroyed_ || !node.ActiveInHierarchy()) return;
+        AwakeAndEnable(*node.components_[i]);
+    }
     for (size_t i = 0; i < node.children_.size(); ++i) WakeTree(*node.children_[i]);
 }
 
@@ -323,12 +413,13 @@ void Engine::OnDeactivated(Node& node) {
                 c.enabledState_ = false;
                 c.OnDisable();
             }
-            StopRoutines(c);
         }
         for (size_t i = 0; i < n.children_.size(); ++i)
             if (n.children_[i]->activeSelf_) self(self, *n.children_[i]);
     };
     visit(visit, node);
+    // One pass over the routines rather than one per component of the branch.
+    StopRoutinesOfInactive();
 }
 
 void Engine::OnComponentEnabledChanged(Component& c) {
@@ -342,6 +433,8 @@ void Engine::OnComponentEnabledChanged(Component& c) {
 }
 
 void Engine::RunStarts() {
+    if (!startsPending_) return;
+    startsPending_ = false;  // set again by anything enabled while the Starts run
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c || c->started_ || !c->awoken_ || !c->enabledState_ || c->destroyed_) continue;
@@ -372,49 +465,39 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
         return 0;
     }
     RoutineId id = nextRoutineId_++;
+    // Entries are only ever appended while routines run (the sweep happens at the end
+    // of RunRoutines), so this index stays valid across the nested starts below.
+    size_t index = routines_.size();
     routines_.push_back({id, &owner, h, false});
     // Run up to the first wait now.
-    Routine::Handle previous = runningRoutine_;
-    runningRoutine_ = h;
+    h.promise().running = true;
     h.resume();
-    runningRoutine_ = previous;
-    auto it = std::find_if(routines_.begin(), routines_.end(),
-                           [&](const RoutineEntry& e) { return e.id == id; });
-    if (h.promise().error) {
-        std::exception_ptr error = h.promise().error;
-        it->dead = true;
-        h.destroy();
-        it->handle = {};
-        std::rethrow_exception(error);
-    }
-    if (it->dead || h.done()) {
-        it->dead = true;
-        h.destroy();
-        it->handle = {};
-    }
+    h.promise().running = false;
+    FinishRoutineStep(index, h);
     return id;
+}
+
+// After a routine's body ran up to a wait (or to its end): free the frame if it is done,
+// failed or was stopped meanwhile, and pass a failure on to the caller.
+void Engine::FinishRoutineStep(size_t index, Routine::Handle h) {
+    RoutineEntry& entry = routines_[index];
+    std::exception_ptr error = h.promise().error;
+    if (entry.dead || h.done() || error) {
+        entry.dead = true;
+        h.destroy();
+        entry.handle = {};
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 void Engine::StopRoutine(RoutineId id) {
     for (auto& r : routines_)
-        if (r.id == id && !r.dead) {
-            r.dead = true;
-            if (r.handle != runningRoutine_) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
+        if (r.id == id && !r.dead) StopEntry(r);
 }
 
 void Engine::StopRoutines(const Component& owner) {
     for (auto& r : routines_)
-        if (r.owner == &owner && !r.dead) {
-            r.dead = true;
-            if (r.handle != runningRoutine_) {
-                r.handle.destroy();
-                r.handle = {};
-            }
-        }
+        if (r.owner == &owner && !r.dead) StopEntry(r);
 }
 
 size_t Engine::RunningRoutineCount() const {
@@ -423,30 +506,30 @@ size_t Engine::RunningRoutineCount() const {
 }
 
 void Engine::RunRoutines() {
+    // Routines started from here ran up to their first wait already; they wait for the next frame.
     size_t count = routines_.size();
+    bool anyDead = false;
     for (size_t i = 0; i < count; ++i) {
-        if (routines_[i].dead) continue;
+        if (routines_[i].dead) {
+            anyDead = true;
+            continue;
+        }
         Routine::Handle h = routines_[i].handle;
         if (h.promise().wakeTime > time_ + kTimeSlack) continue;
-        Routine::Handle previous = runningRoutine_;
-        runningRoutine_ = h;
+        h.promise().running = true;
         h.resume();
-        runningRoutine_ = previous;
-        RoutineEntry& entry = routines_[i];  // the vector may have grown meanwhile
-        std::exception_ptr error = h.promise().error;
-        if (entry.dead || h.done() || error) {
-            entry.dead = true;
-            h.destroy();
-            entry.handle = {};
-        }
-        if (error) std::rethrow_exception(error);
+        h.promise().running = false;
+        FinishRoutineStep(i, h);  // the vector may have grown meanwhile: index, not reference
+        anyDead = anyDead || routines_[i].dead;
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const RoutineEntry& r) { return r.dead; }),
-                    routines_.end());
+    if (anyDead)
+        routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                       [](const RoutineEntry& r) { return r.dead; }),
+                        routines_.end());
 }
 
 void Engine::InvokeLater(Component& owner, std::string method, double delay) {
+    if (owner.destroyed_) return;  // it would never be called
     invokes_.push_back({&owner, std::move(method), time_ + delay, false});
 }
 
@@ -477,6 +560,12 @@ void Engine::Frame(double deltaSeconds) {
     deltaTime_ = static_cast<float>(deltaSeconds);
     ++frameCount_;
 
+    struct FrameScope {
+        bool& flag;
+        explicit FrameScope(bool& f) : flag(f) { flag = true; }
+        ~FrameScope() { flag = false; }
+    } scope(inFrame_);
+
     mainThread_->Drain();
     events_->ProcessInput(*this);
     RunStarts();
@@ -485,11 +574,13 @@ void Engine::Frame(double deltaSeconds) {
     RunInvokes();
     tweens_->Update(deltaTime_);
     FinishDestroys();
-    if (componentsDirty_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-        componentsDirty_ = false;
+    CompactComponents();
+    if (pendingScene_ >= 0) {
+        BuildScene(pendingScene_);
+        // What the new scene destroyed while waking (a second singleton) goes with this frame.
+        FinishDestroys();
+        CompactComponents();
     }
-    if (pendingScene_ >= 0) LoadSceneNow(pendingScene_);
 }
 
 void Engine::Advance(double seconds, double frameSeconds) {

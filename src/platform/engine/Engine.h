@@ -3,8 +3,9 @@
 // the frame loop, the clock, routines and timed calls, and the services the
 // game reaches through it (tweens, input, resources, device facts).
 //
-// One frame: main-thread queue -> input -> Start/Update -> routines due ->
-// tweens -> deferred destroys -> pending scene load. Drawing happens outside.
+// One frame: main-thread queue -> input -> Start/Update -> routines due -> timed
+// calls -> tweens -> deferred destroys -> pending scene load (and what the new
+// scene destroyed while waking). Drawing happens outside.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,8 @@ public:
     // Loads at the end of the current frame.
     void LoadScene(int buildIndex);
     // Loads at once (start-up and tests): unloads the current scene, builds, wakes and starts.
+    // Called from inside a frame (a component, routine or tween) it waits for the end of
+    // that frame like LoadScene, because the caller's own node is about to be freed.
     void LoadSceneNow(int buildIndex);
     int ActiveSceneIndex() const { return activeScene_; }
     int PendingSceneIndex() const { return pendingScene_; }
@@ -115,6 +118,7 @@ private:
         bool dead;
     };
 
+    void BuildScene(int buildIndex);
     void AwakeAndEnable(Component& component);
     void WakeTree(Node& node);
     void RunStarts();
@@ -124,7 +128,11 @@ private:
     void FinishDestroys();
     void FinalizeDestroy(Node& node);
     void ForgetComponents(Node& node);
+    void CompactComponents();
     void StopWorkOfDestroyed();
+    void StopRoutinesOfInactive();
+    void StopEntry(RoutineEntry& entry);
+    void FinishRoutineStep(size_t index, Routine::Handle h);
     void UnloadScene();
     void CopyTree(const Node& original, Node& copy, Remapper& remap,
                   std::vector<Component*>& copies);
@@ -147,11 +155,17 @@ private:
     std::vector<std::unique_ptr<Node>> persistentRoots_;
     std::vector<Component*> components_;  // every attached component, in order of attachment
     bool componentsDirty_ = false;
+    bool startsPending_ = false;  // some enabled component has not had its Start yet
+    bool inFrame_ = false;
     std::vector<Ref<Node>> pendingDestroy_;
+
+    // Reused by Instantiate so copying a subtree does not build a new table each time.
+    Remapper copyMap_;
+    std::vector<Component*> copyList_;
+    bool copying_ = false;
 
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 1;
-    Routine::Handle runningRoutine_;
     std::vector<InvokeEntry> invokes_;
 
     double time_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/engine/EventSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/engine/Canvas.h"
@@ -13,23 +14,40 @@ namespace engine {
 const Canvas* CanvasOf(const Node& node) {
     const Node* root = &node;
     while (root->Parent()) root = root->Parent();
-    return root->GetComponent<Canvas>();
+    return root->canvas();
 }
 
 void ForEachDrawnNode(const Engine& engine, const std::function<void(Node&, const Canvas*)>& visit) {
-    std::vector<std::pair<int, Node*>> roots;
+    // Called for every drawn frame and every hit test: sort the few roots in place
+    // (stable insertion sort) rather than on the heap.
+    struct Entry {
+        int order;
+        Node* root;
+        const Canvas* canvas;
+    };
+    constexpr size_t kInline = 32;
+    std::array<Entry, kInline> inlineRoots;
+    std::vector<Entry> heapRoots;
+    size_t total = engine.SceneRoots().size() + engine.PersistentRoots().size();
+    Entry* roots = inlineRoots.data();
+    if (total > kInline) {
+        heapRoots.resize(total);
+        roots = heapRoots.data();
+    }
+    size_t count = 0;
     engine.ForEachRoot([&](Node& root) {
-        const Canvas* c = root.GetComponent<Canvas>();
-        roots.push_back({c ? c->sortingOrder : 0, &root});
+        const Canvas* c = root.canvas();
+        Entry e{c ? c->sortingOrder : 0, &root, c};
+        size_t i = count++;
+        for (; i > 0 && roots[i - 1].order > e.order; --i) roots[i] = roots[i - 1];
+        roots[i] = e;
     });
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     auto walk = [&](auto& self, Node& n, const Canvas* canvas) -> void {
         if (!n.ActiveSelf() || n.IsDestroyed()) return;
         visit(n, canvas);
         for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i), canvas);
     };
-    for (auto& [order, root] : roots) walk(walk, *root, root->GetComponent<Canvas>());
+    for (size_t i = 0; i < count; ++i) walk(walk, *roots[i].root, roots[i].canvas);
 }
 
 bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out) {

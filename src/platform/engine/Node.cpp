@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RectTransform.h"
@@ -102,6 +103,13 @@ Node& Node::Root() {
 
 void Node::SetParent(Node* newParent, bool keepWorldPosition) {
     if (newParent == parent_) return;
+    for (const Node* n = newParent; n; n = n->parent_)
+        if (n == this) {
+            // The subtree would own itself and drop out of the scene.
+            Log::Error("Node -> cannot move " + name + " under its own descendant " +
+                       newParent->name);
+            return;
+        }
     Vec3 world = Position();
     bool wasActive = ActiveInHierarchy();
     std::unique_ptr<Node> self;
@@ -200,6 +208,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
         rect_ = rect;
         rect_->AssignLocalPosition(position);
     }
+    if (!canvas_)
+        if (auto* canvas = dynamic_cast<Canvas*>(component.get())) canvas_ = canvas;
     Component& ref = *component;
     components_.push_back(std::move(component));
     if (destroyed_) {
@@ -209,10 +219,15 @@ void Node::Attach(std::unique_ptr<Component> component) {
     Engine::Current().OnComponentAttached(ref);
 }
 
-void Node::MarkDestroyed() {
+bool Node::MarkDestroyed() {
+    bool changed = !destroyed_;
     destroyed_ = true;
-    for (auto& c : components_) c->destroyed_ = true;
-    for (auto& child : children_) child->MarkDestroyed();
+    for (auto& c : components_) {
+        changed = changed || !c->destroyed_;
+        c->destroyed_ = true;
+    }
+    for (auto& child : children_) changed = child->MarkDestroyed() || changed;
+    return changed;
 }
 
 bool Node::SendMessage(std::string_view method, const std::string& argument) {

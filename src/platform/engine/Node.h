@@ -14,6 +14,7 @@
 namespace engine {
 
 class RectTransform;
+class Canvas;
 
 class Node final : public Object {
 public:
@@ -89,6 +90,9 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
     RectTransform* rectTransform() const { return rect_; }
+    // The node's Canvas component, if any (looked up once, at attach time: layout and
+    // drawing ask for it for every node of every frame).
+    Canvas* canvas() const { return canvas_; }
 
     // Calls `method` with `argument` on every component of this node whose class lists it.
     bool SendMessage(std::string_view method, const std::string& argument = {});
@@ -96,7 +100,7 @@ public:
 private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
-    void MarkDestroyed();
+    bool MarkDestroyed();  // true when something in the subtree was not marked yet
     std::unique_ptr<Node> DetachChild(Node* child);
     void InsertChild(std::unique_ptr<Node> child, int index);
 
@@ -104,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     RectTransform* rect_ = nullptr;
+    Canvas* canvas_ = nullptr;
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool persistent_ = false;

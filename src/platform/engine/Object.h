@@ -2,10 +2,11 @@
 // Identity for everything that can be destroyed. References between nodes and
 // components are Refs: they read as empty once the target is gone, never dangle.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -55,16 +56,26 @@ private:
 
 // Maps originals to their copies while a subtree is instantiated, so references
 // that point inside the copied subtree follow the copy and the rest stay as they are.
+// A flat open-addressed table: the engine keeps one and clears it between copies, so
+// instantiating allocates nothing here once the table has grown to the largest subtree.
 class Remapper {
 public:
-    void Add(const Object* original, Object* copy) { map_[original] = copy; }
+    void Add(const Object* original, Object* copy) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        Insert(original, copy);
+    }
+    void Clear() {
+        if (count_ == 0) return;
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        count_ = 0;
+    }
+    size_t Size() const { return count_; }
 
     template <class T>
     void operator()(Ref<T>& ref) const {
         T* target = ref.Get();
         if (!target) return;
-        auto it = map_.find(target);
-        if (it != map_.end()) ref = Ref<T>(static_cast<T*>(it->second));
+        if (Object* copy = Find(target)) ref = Ref<T>(static_cast<T*>(copy));
     }
     template <class T>
     void operator()(std::vector<Ref<T>>& refs) const {
@@ -72,12 +83,52 @@ public:
     }
     template <class T>
     T* Map(T* original) const {
-        auto it = map_.find(original);
-        return it == map_.end() ? original : static_cast<T*>(it->second);
+        Object* copy = Find(original);
+        return copy ? static_cast<T*>(copy) : original;
     }
 
 private:
-    std::unordered_map<const Object*, Object*> map_;
+    struct Slot {
+        const Object* original = nullptr;
+        Object* copy = nullptr;
+    };
+    static size_t Hash(const Object* p) {
+        auto v = reinterpret_cast<std::uintptr_t>(p);
+        v ^= v >> 17;
+        v *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(v ^ (v >> 29));
+    }
+    void Insert(const Object* original, Object* copy) {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(original) & mask;; i = (i + 1) & mask) {
+            if (!slots_[i].original) {
+                slots_[i] = {original, copy};
+                ++count_;
+                return;
+            }
+            if (slots_[i].original == original) {
+                slots_[i].copy = copy;
+                return;
+            }
+        }
+    }
+    Object* Find(const Object* original) const {
+        if (slots_.empty()) return nullptr;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = Hash(original) & mask;; i = (i + 1) & mask) {
+            if (!slots_[i].original) return nullptr;
+            if (slots_[i].original == original) return slots_[i].copy;
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.original) Insert(s.original, s.copy);
+    }
+    std::vector<Slot> slots_;  // size is a power of two, at most half full
+    size_t count_ = 0;
 };
 
 }  // namespace engine

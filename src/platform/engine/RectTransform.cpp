@@ -20,7 +20,7 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
 
 Vec2 RectTransform::Size() const {
     if (!ParentRect()) {
-        if (const Canvas* canvas = node().GetComponent<Canvas>(); canvas && canvas->screenSpace)
+        if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace)
             return canvas->ReferenceSize();
         return sizeDelta;
     }
@@ -42,7 +42,7 @@ Vec2 RectTransform::AnchorReference() const {
 
 Vec3 RectTransform::ComputeLocalPosition() const {
     if (!ParentRect()) {
-        if (const Canvas* canvas = node().GetComponent<Canvas>(); canvas && canvas->screenSpace) {
+        if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace) {
             Vec2 s = canvas->ReferenceSize();
             return {s.x * pivot.x, s.y * pivot.y, 0};
         }

@@ -20,6 +20,8 @@ public:
     struct promise_type {
         double wakeTime = 0;  // game time at which the routine wants to run again
         std::exception_ptr error;
+        // Set while the routine's body executes; its frame must not be freed under it.
+        bool running = false;
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

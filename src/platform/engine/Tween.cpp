@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Widgets.h"
 
 namespace engine {
@@ -40,31 +42,34 @@ float EaseValue(Ease ease, float t) {
 
 bool Tween::Advance(double dt) {
     elapsed_ += dt;
-    if (elapsed_ + kSlack < delay_) return false;
+    if (elapsed_ + kSlack < delay_) {
+        if (dt < 0) Goto(0);  // played back into the delay
+        return false;
+    }
     double t = std::max(0.0, elapsed_ - delay_);
     double d = Duration();
     if (d <= 0) {
         Goto(0);
         return true;
     }
-    if (loops_ > 0 && t + kSlack >= d * loops_) {
-        bool backwards = loopType_ == LoopType::Yoyo && loops_ % 2 == 0;
-        if (loopType_ == LoopType::Restart && loopIndex_ != loops_ - 1) {
-            Goto(static_cast<float>(d));
-            Rewind();
-        }
-        Goto(backwards ? 0.0f : static_cast<float>(d));
-        return true;
-    }
+    bool forever = loops_ < 0;
+    long lastLoop = forever ? std::numeric_limits<long>::max() : loops_ - 1;
     long index = static_cast<long>(std::floor((t + kSlack) / d));
-    double within = std::max(0.0, t - static_cast<double>(index) * d);
-    while (loopIndex_ < index) {
-        // Finish the loop we were in before starting the next.
+    bool finished = !forever && index > lastLoop;
+    // Finish every loop we have gone past before showing the current one.
+    long upTo = finished ? lastLoop : index;
+    while (loopIndex_ < upTo) {
         bool wasBackwards = loopType_ == LoopType::Yoyo && loopIndex_ % 2 == 1;
         Goto(wasBackwards ? 0.0f : static_cast<float>(d));
         if (loopType_ == LoopType::Restart) Rewind();
         ++loopIndex_;
     }
+    if (finished) {
+        bool backwards = loopType_ == LoopType::Yoyo && lastLoop % 2 == 1;
+        Goto(backwards ? 0.0f : static_cast<float>(d));
+        return true;
+    }
+    double within = std::max(0.0, t - static_cast<double>(index) * d);
     bool backwards = loopType_ == LoopType::Yoyo && index % 2 == 1;
     Goto(static_cast<float>(backwards ? d - within : within));
     return false;
@@ -108,35 +113,46 @@ void Tweener::Rewind() {
 void Tweener::Goto(float t) {
     if (!TargetAlive()) return;
     if (!captured_) Capture();
-    float k = EaseValue(ease_, duration_ > 0 ? t / duration_ : 1.0f);
+    // The end shows the target exactly: a pulse back to 1 ends on 1, not on 0.99999994,
+    // and a rotation the short way round ends on the angle asked for.
+    bool atEnd = t >= duration_;
+    float k = atEnd ? 1.0f : EaseValue(ease_, duration_ > 0 ? t / duration_ : 1.0f);
+    auto lerp = [&](Vec3 a, Vec3 b) { return atEnd ? b : Vec3::Lerp(a, b, k); };
+    auto mix = [&](float a, float b) { return atEnd ? b : a + (b - a) * k; };
     Node& n = *node_;
     switch (property_) {
-        case Property::Scale: n.SetLocalScale(Vec3::Lerp(fromVector_, toVector, k)); break;
-        case Property::Move: n.SetPosition(Vec3::Lerp(fromVector_, toVector, k)); break;
+        case Property::Scale: n.SetLocalScale(lerp(fromVector_, toVector)); break;
+        case Property::Move: n.SetPosition(lerp(fromVector_, toVector)); break;
         case Property::MoveX: {
             Vec3 p = n.Position();
-            p.x = fromVector_.x + (toVector.x - fromVector_.x) * k;
+            p.x = mix(fromVector_.x, toVector.x);
             n.SetPosition(p);
             break;
         }
         case Property::MoveY: {
             Vec3 p = n.Position();
-            p.y = fromVector_.y + (toVector.y - fromVector_.y) * k;
+            p.y = mix(fromVector_.y, toVector.y);
             n.SetPosition(p);
             break;
         }
-        case Property::LocalMove: n.SetLocalPosition(Vec3::Lerp(fromVector_, toVector, k)); break;
+        case Property::LocalMove: n.SetLocalPosition(lerp(fromVector_, toVector)); break;
         case Property::Rotate: {
+            if (atEnd) {
+                n.SetLocalEulerAngles(toVector);
+                break;
+            }
             Vec3 delta = toVector - fromVector_;
             if (rotateMode == RotateMode::Fast)
                 delta = {WrapDegrees(delta.x), WrapDegrees(delta.y), WrapDegrees(delta.z)};
             n.SetLocalEulerAngles(fromVector_ + delta * k);
             break;
         }
-        case Property::Color: image_->color = engine::Color::Lerp(fromColor_, toColor, k); break;
+        case Property::Color:
+            image_->color = atEnd ? toColor : engine::Color::Lerp(fromColor_, toColor, k);
+            break;
         case Property::Fade: {
             engine::Color c = image_->color;
-            c.a = fromColor_.a + (toColor.a - fromColor_.a) * k;
+            c.a = mix(fromColor_.a, toColor.a);
             image_->color = c;
             break;
         }
@@ -146,15 +162,22 @@ void Tweener::Goto(float t) {
 // ---- Sequence ------------------------------------------------------------------
 
 void Sequence::Add(float at, Tween& tween) {
+    if (&tween == this) {
+        Log::Error("Sequence -> a sequence cannot contain itself");
+        return;
+    }
     std::unique_ptr<Tween> owned = Tweens().Adopt(tween);
-    if (!owned) return;
+    if (!owned) {
+        Log::Error("Sequence -> the tween is already part of a sequence or has finished");
+        return;
+    }
     owned->owned_ = true;
-    Item item{at, std::move(owned), {}};
+    float end = at + static_cast<float>(owned->delay_) +
+                owned->Duration() * static_cast<float>(std::max(1, owned->loops_));
+    Item item{at, end, std::move(owned), {}};
     // Keep items ordered by start so later tweens of the same property win.
     auto pos = std::upper_bound(items_.begin(), items_.end(), at,
                                 [](float a, const Item& i) { return a < i.at; });
-    float end = at + static_cast<float>(item.tween->delay_) + item.tween->Duration() *
-                                                                    static_cast<float>(std::max(1, item.tween->loops_));
     items_.insert(pos, std::move(item));
     duration_ = std::max(duration_, end);
 }
@@ -181,7 +204,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    Item item{duration_, nullptr, std::move(callback)};
+    Item item{duration_, duration_, nullptr, std::move(callback)};
     items_.push_back(std::move(item));
     return *this;
 }
@@ -193,32 +216,58 @@ bool Sequence::TargetAlive() const {
 }
 
 void Sequence::Goto(float t) {
+    if (t + kSlack < position_) {
+        GoBack(t);
+        position_ = t;
+        return;
+    }
+    position_ = t;
     for (size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
         if (t + kSlack < item.at) continue;
+        if (item.finished) continue;
         if (!item.tween) {
-            if (!item.finished) {
-                item.finished = true;
-                auto callback = item.callback;
-                if (callback) callback();
-                if (!TargetAlive()) return;
-            }
+            item.finished = true;
+            // Moved out for the call and back after it: no copy, so a looping
+            // sequence allocates nothing per loop.
+            auto callback = std::move(item.callback);
+            if (callback) callback();
+            if (!items_[i].callback) items_[i].callback = std::move(callback);
+            if (Stopped()) return;
             continue;
         }
-        if (item.finished) continue;
-        item.started = true;
         Tween& tw = *item.tween;
-        double local = t - item.at;
-        double before = tw.elapsed_;
-        bool done = tw.Advance(local - before);
-        if (done) {
-            item.finished = true;
-            if (tw.onComplete_) {
-                auto callback = tw.onComplete_;
-                callback();
-                if (!TargetAlive()) return;
-            }
+        if (tw.killed_) continue;
+        item.started = true;
+        double local = static_cast<double>(t) - item.at;
+        if (!tw.Advance(local - tw.elapsed_)) continue;
+        item.finished = true;
+        if (tw.onComplete_) {
+            auto callback = std::move(tw.onComplete_);
+            callback();
+            if (!tw.onComplete_) tw.onComplete_ = std::move(callback);
+            if (Stopped()) return;
         }
+    }
+}
+
+// Playing in reverse (a yoyo loop): later items first, back towards their start values;
+// callbacks do not run backwards, they are armed again for the next forward pass.
+void Sequence::GoBack(float t) {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        Item& item = *it;
+        if (!item.tween) {
+            if (t + kSlack < item.at) item.finished = false;
+            continue;
+        }
+        if (!item.started || item.tween->killed_) continue;
+        // Still over at t: its end state stands. Touching it would put its end value
+        // back over a later item of the same property that was just played back.
+        if (t + kSlack >= item.end) continue;
+        Tween& tw = *item.tween;
+        double local = std::max(0.0, static_cast<double>(t) - item.at);
+        if (local < tw.elapsed_) tw.Advance(local - tw.elapsed_);
+        item.finished = false;
     }
 }
 
@@ -232,6 +281,7 @@ void Sequence::Rewind() {
         it->started = false;
         it->finished = false;
     }
+    position_ = 0;
 }
 
 // ---- manager ------------------------------------------------------------------
@@ -301,6 +351,7 @@ std::unique_ptr<Tween> TweenManager::Adopt(Tween& tween) {
         if (it->get() == &tween) {
             std::unique_ptr<Tween> owned = std::move(*it);
             // Leave a null slot; it is swept after the current update.
+            sweep_ = true;
             return owned;
         }
     return nullptr;
@@ -308,36 +359,48 @@ std::unique_ptr<Tween> TweenManager::Adopt(Tween& tween) {
 
 void TweenManager::Update(double dt) {
     size_t count = active_.size();
-    bool sweep = false;
+    updating_ = true;
     for (size_t i = 0; i < count; ++i) {
         Tween* t = active_[i].get();
         if (!t || t->killed_ || t->completed_) {
-            sweep = true;
+            sweep_ = true;
             continue;
         }
         if (!t->TargetAlive()) {
             t->killed_ = true;
-            sweep = true;
+            sweep_ = true;
             continue;
         }
         if (t->Advance(dt)) {
             t->completed_ = true;
-            sweep = true;
-            if (t->onComplete_ && t->TargetAlive()) {
+            sweep_ = true;
+            if (t->onComplete_ && !t->killed_ && t->TargetAlive()) {
                 auto callback = std::move(t->onComplete_);
                 callback();
             }
         }
     }
-    if (sweep || active_.size() != count)
+    updating_ = false;
+    if (sweep_) {
+        sweep_ = false;
         active_.erase(std::remove_if(active_.begin(), active_.end(),
                                      [](const std::unique_ptr<Tween>& t) {
                                          return !t || t->killed_ || t->completed_;
                                      }),
                       active_.end());
+    }
 }
 
-void TweenManager::KillAll() { active_.clear(); }
+void TweenManager::KillAll() {
+    if (!updating_) {
+        active_.clear();
+        return;
+    }
+    // Called from a completion callback: the update loop still holds these tweens.
+    for (auto& t : active_)
+        if (t) t->killed_ = true;
+    sweep_ = true;
+}
 
 void TweenManager::KillTweensOf(const Node& node) {
     for (auto& t : active_) {

@@ -46,6 +46,7 @@ public:
     }
     // Stops the tween where it is; no completion callback.
     void Kill() { killed_ = true; }
+    bool IsKilled() const { return killed_; }
     bool IsActive() const { return !killed_ && !completed_; }
     virtual float Duration() const = 0;  // of one loop
 
@@ -57,7 +58,9 @@ protected:
     // Back to the values captured at the start, for a restarting loop.
     virtual void Rewind() = 0;
     virtual bool TargetAlive() const = 0;
-    // Moves the clock on; true once the tween has played out.
+    // Moves the clock on (back, for a sequence playing in reverse); true once the
+    // tween has played out. Every loop passed on the way is finished in turn, so a
+    // long frame runs a looped sequence's steps once per loop.
     bool Advance(double dt);
 
     Ease ease_ = kDefaultEase;
@@ -101,6 +104,9 @@ private:
     Color fromColor_;
 };
 
+// Plays its items on one timeline. A Yoyo loop plays the timeline back (callbacks run
+// only forwards). Give a tween its loops and delay before adding it: the sequence
+// measures the tween when it is added.
 class Sequence final : public Tween {
 public:
     Sequence() { ease_ = Ease::Linear; }
@@ -122,15 +128,19 @@ protected:
 private:
     struct Item {
         float at;
+        float end;                     // at + delay + all loops
         std::unique_ptr<Tween> tween;  // null for a callback
         std::function<void()> callback;
         bool started = false;
         bool finished = false;
     };
     void Add(float at, Tween& tween);
+    void GoBack(float t);
+    bool Stopped() const { return killed_ || !TargetAlive(); }
     std::vector<Item> items_;
     float duration_ = 0;
     float lastStart_ = 0;
+    float position_ = 0;  // the time last shown, to tell playing forward from playing back
 };
 
 class TweenManager {
@@ -167,6 +177,8 @@ private:
         return ref;
     }
     std::vector<std::unique_ptr<Tween>> active_;
+    bool updating_ = false;  // tweens are not freed while Update walks them
+    bool sweep_ = false;
 };
 
 // Short forms on the current engine.

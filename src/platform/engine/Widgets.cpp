@@ -9,11 +9,12 @@
 namespace engine {
 
 void Button::Click() {
-    // A listener may load a scene or destroy this button; run a snapshot.
+    // A listener may remove listeners, add some, or destroy this button: run a snapshot,
+    // and stop once the button is gone.
     Ref<Button> self(this);
-    size_t count = listeners_.size();
-    for (size_t i = 0; i < count && self && !IsDestroyed(); ++i) {
-        Listener listener = listeners_[i];
+    std::vector<Listener> snapshot = listeners_;
+    for (Listener& listener : snapshot) {
+        if (!self || IsDestroyed()) break;
         listener(*this);
     }
 }

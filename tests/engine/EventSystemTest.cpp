@@ -1,0 +1,322 @@
+// Pointer input: hit testing in drawing order, clicks, selection and drags.
+
+#include <gtest/gtest.h>
+
+#include "EngineTestSupport.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Widgets.h"
+
+namespace {
+
+using engine::Button;
+using engine::Engine;
+using engine::Image;
+using engine::Node;
+using engine::RectTransform;
+using engine::Vec2;
+using enginetest::kFrame;
+using enginetest::Tap;
+
+// On a 1080x1920 screen canvas:
+//   Back  (340..740, 860..1060)
+//   Front (540..940, 860..1060), drawn after Back
+constexpr Vec2 kBackOnly{400, 960};
+constexpr Vec2 kOverlap{640, 960};
+constexpr Vec2 kFrontOnly{900, 960};
+constexpr Vec2 kEmpty{100, 100};
+
+struct ButtonScene {
+    Engine engine;
+    Node* canvas = nullptr;
+    Node* back = nullptr;
+    Node* front = nullptr;
+    int backClicks = 0, frontClicks = 0;
+
+    static Node& MakeButton(Node& parent, const char* name, Vec2 position, int& clicks) {
+        Node& n = parent.AddChild(name);
+        n.AddComponent<RectTransform>().Place({0.5f, 0.5f}, position, {400, 200});
+        n.AddComponent<Image>();
+        n.AddComponent<Button>().AddListener([&clicks] { ++clicks; });
+        return n;
+    }
+    ButtonScene() {
+        canvas = &engine.CreateNode("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<RectTransform>();
+        back = &MakeButton(*canvas, "Back", {0, 0}, backClicks);
+        front = &MakeButton(*canvas, "Front", {200, 0}, frontClicks);
+    }
+    Node& Cover(bool withImage) {
+        Node& cover = canvas->AddChild("Cover");
+        cover.AddComponent<RectTransform>().Stretch();
+        if (withImage) cover.AddComponent<Image>().color = {0, 0, 0, 0.5f};
+        return cover;
+    }
+};
+
+TEST(EngineButtonInput, HitTestFindsTheTopmostNodeThatCatchesThePointer) {
+    struct Case {
+        const char* name;
+        std::function<void(ButtonScene&)> setup;
+        Vec2 point;
+        const char* expected;  // nullptr: nothing
+    };
+    const std::vector<Case> cases = {
+        {"later sibling is on top", [](ButtonScene&) {}, kOverlap, "Front"},
+        {"only the back one there", [](ButtonScene&) {}, kBackOnly, "Back"},
+        {"nothing that catches", [](ButtonScene&) {}, kEmpty, nullptr},
+        {"inactive node is skipped", [](ButtonScene& t) { t.front->SetActive(false); }, kOverlap,
+         "Back"},
+        {"node under an inactive parent is skipped",
+         [](ButtonScene& t) {
+             Node& holder = t.canvas->AddChild("Holder");
+             holder.AddComponent<RectTransform>().Stretch();
+             holder.AddChild("Inner").AddComponent<RectTransform>().Stretch();
+             holder.Child(0)->AddComponent<Image>();
+             holder.SetActive(false);
+         },
+         kOverlap, "Front"},
+        {"raycast target off lets the pointer through",
+         [](ButtonScene& t) { t.front->GetComponent<Image>()->raycastTarget = false; }, kOverlap,
+         "Back"},
+        {"disabled image lets the pointer through",
+         [](ButtonScene& t) { t.front->GetComponent<Image>()->SetEnabled(false); }, kOverlap,
+         "Back"},
+        {"reordering siblings changes what is on top",
+         [](ButtonScene& t) { t.back->SetAsLastSibling(); }, kOverlap, "Back"},
+        {"a covering panel with an image is on top", [](ButtonScene& t) { t.Cover(true); },
+         kBackOnly, "Cover"},
+        {"a covering panel without an image is not", [](ButtonScene& t) { t.Cover(false); },
+         kBackOnly, "Back"},
+        {"scaled node grows its rectangle",
+         [](ButtonScene& t) {
+             t.front->SetLocalScale({2, 1, 1});
+         },
+         kBackOnly, "Front"},
+    };
+    for (const Case& c : cases) {
+        ButtonScene t;
+        c.setup(t);
+        Node* hit = t.engine.Events().HitTest(t.engine, c.point);
+        if (!c.expected)
+            EXPECT_EQ(hit, nullptr) << c.name;
+        else
+            EXPECT_TRUE(hit && hit->name == c.expected)
+                << c.name << ": got " << (hit ? hit->name : "nothing");
+    }
+}
+
+TEST(EngineButtonInput, ClicksGoToTheButtonUnderBothPressAndRelease) {
+    struct Case {
+        const char* name;
+        std::function<void(ButtonScene&)> setup;
+        Vec2 press, release;
+        int back, front;
+        std::function<void(ButtonScene&)> whileHeld = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"tap on the topmost button", [](ButtonScene&) {}, kOverlap, kOverlap, 0, 1},
+        {"tap on the back button", [](ButtonScene&) {}, kBackOnly, kBackOnly, 1, 0},
+        {"release on another button", [](ButtonScene&) {}, kBackOnly, kFrontOnly, 0, 0},
+        {"release off every button", [](ButtonScene&) {}, kBackOnly, kEmpty, 0, 0},
+        {"small wobble still clicks",
+         [](ButtonScene&) {},
+         kBackOnly,
+         {kBackOnly.x + 5, kBackOnly.y + 5},
+         1,
+         0},
+        {"non-interactable button swallows the press",
+         [](ButtonScene& t) { t.front->GetComponent<Button>()->interactable = false; }, kOverlap,
+         kOverlap, 0, 0},
+        {"covering panel blocks", [](ButtonScene& t) { t.Cover(true); }, kBackOnly, kBackOnly, 0,
+         0},
+        {"panel without an image does not", [](ButtonScene& t) { t.Cover(false); }, kBackOnly,
+         kBackOnly, 1, 0},
+        {"a label on the button clicks the button",
+         [](ButtonScene& t) {
+             Node& label = t.back->AddChild("Label");
+             label.AddComponent<RectTransform>().Stretch(20, 20, 20, 20);
+             label.AddComponent<Image>();
+         },
+         kBackOnly, kBackOnly, 1, 0},
+        {"button made non-interactable while held", [](ButtonScene&) {}, kBackOnly, kBackOnly, 0, 0,
+         [](ButtonScene& t) { t.back->GetComponent<Button>()->interactable = false; }},
+        {"button deactivated while held", [](ButtonScene&) {}, kOverlap, kOverlap, 0, 0,
+         [](ButtonScene& t) { t.front->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        ButtonScene t;
+        c.setup(t);
+        t.engine.Events().PointerDown(c.press);
+        t.engine.Frame(kFrame);
+        if (c.whileHeld) c.whileHeld(t);
+        t.engine.Events().PointerMove(c.release);
+        t.engine.Events().PointerUp(c.release);
+        t.engine.Frame(kFrame);
+        EXPECT_EQ(t.backClicks, c.back) << c.name;
+        EXPECT_EQ(t.frontClicks, c.front) << c.name;
+    }
+}
+
+struct EngineButtons : ::testing::Test, ButtonScene {};
+
+TEST_F(EngineButtons, PressSelectsTheButtonAndAPressOnNothingClearsIt) {
+    engine.Events().PointerDown(kBackOnly);
+    engine.Frame(kFrame);
+    EXPECT_EQ(engine.Events().CurrentSelected(), back);
+    EXPECT_EQ(backClicks, 0);  // not before the release
+    engine.Events().PointerUp(kBackOnly);
+    engine.Frame(kFrame);
+    EXPECT_EQ(backClicks, 1);
+    EXPECT_EQ(engine.Events().CurrentSelected(), back);
+    Tap(engine, kEmpty);
+    EXPECT_EQ(engine.Events().CurrentSelected(), nullptr);
+}
+
+TEST_F(EngineButtons, CanvasWithHigherSortingOrderIsOnTopWhateverItsRootOrder) {
+    Node& overlay = engine.CreateNode("Overlay");
+    overlay.AddComponent<engine::Canvas>().sortingOrder = 10;
+    overlay.AddComponent<RectTransform>();
+    overlay.SetSiblingIndex(0);  // first root, still drawn last
+    Node& shade = overlay.AddChild("Shade");
+    shade.AddComponent<RectTransform>().Stretch();
+    shade.AddComponent<Image>();
+    EXPECT_EQ(engine.Events().HitTest(engine, kBackOnly), &shade);
+    Tap(engine, kBackOnly);
+    EXPECT_EQ(backClicks, 0);
+    overlay.SetActive(false);
+    Tap(engine, kBackOnly);
+    EXPECT_EQ(backClicks, 1);
+}
+
+TEST(EngineDrawingOrder, RootsFollowSortingOrderStablyHoweverManyThereAre) {
+    for (int roots : {3, 40}) {
+        Engine engine;
+        for (int i = 0; i < roots; ++i) {
+            Node& r = engine.CreateNode("Root" + std::to_string(i));
+            if (i % 4 != 3)
+                r.AddComponent<engine::Canvas>().sortingOrder = (i * 7) % 3;  // 0, 1, 2, ...
+            r.AddChild("Child" + std::to_string(i));
+        }
+        std::vector<std::pair<int, int>> seen;  // (sorting order, creation index) of each root
+        engine::ForEachDrawnNode(engine, [&](Node& n, const engine::Canvas* canvas) {
+            if (n.Parent()) {
+                // Children come right after their root, with its canvas.
+                EXPECT_EQ(n.Parent()->name.substr(4), n.name.substr(5));
+                EXPECT_EQ(canvas, n.Parent()->GetComponent<engine::Canvas>());
+                return;
+            }
+            seen.push_back({canvas ? canvas->sortingOrder : 0, std::stoi(n.name.substr(4))});
+        });
+        ASSERT_EQ(seen.size(), static_cast<size_t>(roots));
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << roots << " roots";
+    }
+}
+
+TEST_F(EngineButtons, ListenerThatDestroysItsButtonOrLoadsAScene) {
+    Button* b = back->GetComponent<Button>();
+    int later = 0;
+    b->AddListener([&] {
+        engine::Destroy(*back);
+        b->RemoveAllListeners();
+    });
+    b->AddListener([&] { ++later; });
+    Tap(engine, kBackOnly);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(engine.Find("Back"), nullptr);
+
+    // A listener that swaps the listeners: this click runs the old list, the next the new.
+    Button* f = front->GetComponent<Button>();
+    std::vector<std::string> heard;
+    f->RemoveAllListeners();
+    f->AddListener([&] {
+        heard.push_back("first");
+        f->RemoveAllListeners();
+        f->AddListener([&] { heard.push_back("replacement"); });
+    });
+    f->AddListener([&] { heard.push_back("second"); });
+    Tap(engine, kFrontOnly);
+    Tap(engine, kFrontOnly);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "replacement"}));
+}
+
+struct EngineScrolling : ::testing::Test {
+    Engine engine;
+    Node* content = nullptr;
+    engine::ScrollRect* scroll = nullptr;
+    int clicks = 0;
+
+    void SetUp() override {
+        Node& canvas = engine.CreateNode("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        canvas.AddComponent<RectTransform>();
+        // Viewport 40..1040 x 160..760, content inside, one button in the middle.
+        Node& view = canvas.AddChild("Scroll");
+        view.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -500}, {1000, 600});
+        view.AddComponent<Image>();
+        scroll = &view.AddComponent<engine::ScrollRect>();
+        content = &view.AddChild("Content");
+        content->AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {1000, 2000});
+        scroll->content = engine::Ref<Node>(content);
+        scroll->inertia = false;
+        Node& item = content->AddChild("Item");
+        item.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {300, 150});
+        item.AddComponent<Image>();
+        item.AddComponent<Button>().AddListener([this] { ++clicks; });
+    }
+};
+
+TEST_F(EngineScrolling, DragBeyondTheThresholdMovesTheContentAndCancelsTheClick) {
+    const Vec2 start{540, 460};
+    engine.Events().PointerDown(start);
+    engine.Frame(kFrame);
+    EXPECT_EQ(engine.Events().CurrentSelected(), engine.Find("Item"));
+    engine.Events().PointerMove({540, 466});  // within the threshold: nothing moves
+    engine.Frame(kFrame);
+    EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 0}));
+    EXPECT_FALSE(scroll->Dragging());
+    engine.Events().PointerMove({540, 490});
+    engine.Frame(kFrame);
+    EXPECT_TRUE(scroll->Dragging());
+    EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 30}));
+    engine.Events().PointerMove({540, 540});
+    engine.Events().PointerUp({540, 540});
+    engine.Frame(kFrame);
+    EXPECT_FALSE(scroll->Dragging());
+    EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 80}));
+    EXPECT_EQ(clicks, 0);
+    // Horizontal movement is dropped for a vertical-only view.
+    scroll->horizontal = false;
+    engine.Events().PointerDown({540, 540});
+    engine.Events().PointerMove({600, 560});
+    engine.Events().PointerUp({600, 560});
+    engine.Frame(kFrame);
+    EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 100}));
+}
+
+TEST_F(EngineScrolling, TapWithoutDragStillClicksTheItem) {
+    Tap(engine, {540, 460});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 0}));
+}
+
+TEST_F(EngineScrolling, InertiaKeepsTheContentMovingAfterRelease) {
+    scroll->inertia = true;
+    engine.Events().PointerDown({540, 300});
+    engine.Frame(kFrame);
+    for (int i = 1; i <= 5; ++i) {
+        engine.Events().PointerMove({540, 300.0f + 20.0f * static_cast<float>(i)});
+        engine.Frame(kFrame);
+    }
+    engine.Events().PointerUp({540, 400});
+    engine.Frame(kFrame);
+    float released = content->rectTransform()->AnchoredPosition().y;
+    engine.Advance(0.5);
+    float later = content->rectTransform()->AnchoredPosition().y;
+    EXPECT_GT(later, released);
+    engine.Advance(10);
+    EXPECT_EQ(scroll->velocity, (Vec2{0, 0}));
+}
+
+}  // namespace
