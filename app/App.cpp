@@ -1,0 +1,154 @@
+#include "App.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "GameLoop.h"
+#include "ScriptRunner.h"
+#include "Settings.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/video/null/NullRenderer.h"
+#include "platform/video/sdl/SdlRenderer.h"
+#include "scenes/Scenes.h"
+
+namespace app {
+namespace {
+
+using engine::Log;
+
+// Hands the store to the game for as long as it lives, and takes it back before the
+// store closes, whatever way the program ends.
+class PrefsInUse {
+public:
+    explicit PrefsInUse(storage::PreferenceStore* store) { storage::PlayerPrefs::Use(store); }
+    ~PrefsInUse() { storage::PlayerPrefs::Use(nullptr); }
+    PrefsInUse(const PrefsInUse&) = delete;
+    PrefsInUse& operator=(const PrefsInUse&) = delete;
+};
+
+engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings, const video::Renderer& renderer,
+                                   bool& screenFollowsWindow) {
+    engine::PlatformInfo info;
+    settings.ApplyFacts(info);
+    info.application.persistentDataPath = options.dataDir;
+    engine::ScreenInfo& screen = info.screen;
+    screen.width = settings.screen.width.value_or(renderer.WindowWidth());
+    screen.height = settings.screen.height.value_or(renderer.WindowHeight());
+    if (options.safeArea)
+        screen.safeArea = *options.safeArea;
+    else if (settings.screen.safeArea)
+        screen.safeArea = *settings.screen.safeArea;
+    else
+        screen.safeArea = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    screenFollowsWindow = !settings.screen.width && !settings.screen.height && !settings.screen.safeArea &&
+                          !options.safeArea;
+    return info;
+}
+
+int Run(int argc, char** argv) {
+    Options options;
+    int exitCode = 0;
+    if (CommandLine::Parse(argc, argv, options, exitCode) == CommandLine::Outcome::Exit) return exitCode;
+
+    Settings settings;
+    std::vector<std::string> warnings;
+    if (!options.settingsFile.empty()) {
+        std::string error;
+        if (!Settings::Load(options.settingsFile, settings, warnings, error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+
+    std::string error;
+    if (!storage::Files::EnsureWritableFolder(options.dataDir, error)) {
+        Log::Error("data folder " + options.dataDir + " cannot be used: " + error +
+                   " (choose another with --data-dir DIR)");
+        return 1;
+    }
+    Log::SetFile(storage::Files::PathJoin(options.dataDir, "orderup.log"));
+    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}", options.headless ? "headless" : "windowed",
+               options.dataDir, options.assetsDir,
+               options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
+    for (const std::string& w : warnings) Log::Warning(w);
+
+    std::unique_ptr<storage::PreferenceStore> store = storage::PreferenceStore::Open(options.dataDir, &error);
+    if (!store) {
+        Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
+        return 1;
+    }
+    PrefsInUse prefsInUse(store.get());
+
+    std::optional<Script> script;
+    if (!options.scriptFile.empty()) {
+        script.emplace();
+        if (!ScriptRunner::Load(options.scriptFile, *script, error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+
+    std::unique_ptr<video::Renderer> renderer;
+    if (options.headless) {
+        renderer = std::make_unique<video::NullRenderer>(options.windowWidth, options.windowHeight);
+    } else {
+        video::SdlOptions sdl;
+        sdl.windowWidth = options.windowWidth;
+        sdl.windowHeight = options.windowHeight;
+        renderer = video::SdlRenderer::Create(sdl, error);
+        if (!renderer) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+
+    engine::EngineConfig config;
+    config.assetsFolder = options.assetsDir;
+    config.seed = options.seed;
+    LoopOptions loopOptions;
+    loopOptions.headless = options.headless;
+    loopOptions.step = options.step;
+    config.platform = BuildPlatform(options, settings, *renderer, loopOptions.screenFollowsWindow);
+
+    engine::Engine world(config);
+    if (!scenes::InstallScenes(world, options.assetsDir, error)) {
+        Log::Error(error);
+        return 1;
+    }
+    if (!world.HasScene(0)) {
+        Log::Error("the content in " + options.assetsDir + " registers no start screen (scene 0)");
+        return 1;
+    }
+    world.LoadSceneNow(0);
+
+    std::unique_ptr<ScriptRunner> runner;
+    if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(), std::cout);
+    GameLoop loop(world, *renderer, loopOptions, runner.get());
+    const int status = loop.Run();
+    if (status != 0 && !loop.ScriptError().empty()) Log::Error(loop.ScriptError());
+    return status;
+}
+
+}  // namespace
+
+int App::Main(int argc, char** argv) {
+    try {
+        const int status = Run(argc, argv);
+        Log::SetFile("");
+        return status;
+    } catch (const std::exception& e) {
+        Log::Errorf("stopped by an unexpected error: {}", e.what());
+        return 1;
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,147 @@
+#include "GameLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "ScriptRunner.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Log.h"
+
+namespace app {
+namespace {
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+GameLoop::GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options, ScriptRunner* script)
+    : engine_(engine), renderer_(renderer), options_(options), script_(script) {
+    events_.reserve(64);
+}
+
+GameLoop::Events GameLoop::HandleEvents() {
+    // Events may already wait here from an idle sleep.
+    renderer_.PollEvents(events_);
+    engine::EventSystem& input = engine_.Events();
+    Events result = Events::Continue;
+    for (const video::InputEvent& e : events_) {
+        switch (e.kind) {
+            case video::InputKind::Quit: result = Events::Quit; break;
+            case video::InputKind::Press: input.PointerDown({e.x, e.y}); break;
+            case video::InputKind::Move: input.PointerMove({e.x, e.y}); break;
+            case video::InputKind::Release: input.PointerUp({e.x, e.y}); break;
+            case video::InputKind::Resized:
+                forcePresent_ = true;
+                if (options_.screenFollowsWindow) {
+                    const int w = renderer_.WindowWidth(), h = renderer_.WindowHeight();
+                    engine_.Device().SetScreen({w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}});
+                }
+                break;
+            case video::InputKind::Hidden: hidden_ = true; break;
+            case video::InputKind::Shown:
+                hidden_ = false;
+                forcePresent_ = true;
+                clockRestart_ = true;  // the time spent hidden does not count
+                break;
+        }
+    }
+    events_.clear();
+    return result;
+}
+
+void GameLoop::Present() {
+    drawer_.Present(renderer_);
+    lastPresent_ = Now();
+    forcePresent_ = false;
+    ++presents_;
+}
+
+void GameLoop::IdleUntil(double deadline) {
+    for (;;) {
+        const double left = deadline - Now();
+        if (left <= 0) return;
+        renderer_.WaitEvents(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+        const size_t before = events_.size();
+        renderer_.PollEvents(events_);
+        // Input wants an answer now; the wake-ups for events the game ignores do not.
+        if (events_.size() > before) return;
+    }
+}
+
+void GameLoop::Draw(double frameStart) {
+    drawer_.Collect(engine_);
+    const bool skippable = !options_.headless && options_.skipUnchangedFrames && !forcePresent_ &&
+                           Now() - lastPresent_ < options_.refreshSeconds && drawer_.Unchanged();
+    if (skippable)
+        IdleUntil(frameStart + options_.idleFrameSeconds);
+    else
+        Present();
+}
+
+int GameLoop::Run() {
+    // The scene as loaded, before any command or frame: a script of only `quit`
+    // measures start-up to the first presented frame.
+    drawer_.Collect(engine_);
+    Present();
+    if (options_.headless && !script_) {
+        engine::Log::Info("headless without --script: nothing to run");
+        return 0;
+    }
+
+    double last = Now();
+    bool scriptDone = !script_;
+    for (;;) {
+        if (HandleEvents() == Events::Quit) return 0;
+        if (hidden_) {
+            renderer_.WaitEvents(250);
+            continue;
+        }
+
+        double dt = options_.step;
+        const double frameStart = Now();
+        if (!options_.headless) {
+            if (clockRestart_) {
+                last = frameStart;
+                clockRestart_ = false;
+            }
+            dt = std::clamp(frameStart - last, 0.0, options_.maxFrameSeconds);
+            last = frameStart;
+        }
+
+        if (!scriptDone) {
+            switch (script_->BeforeFrame(dt)) {
+                case ScriptRunner::State::Running: break;
+                case ScriptRunner::State::Quit: return 0;
+                case ScriptRunner::State::Failed: scriptError_ = script_->Error(); return 1;
+                case ScriptRunner::State::Finished:
+                    if (options_.headless) return 0;
+                    scriptDone = true;
+                    break;
+            }
+        }
+
+        engine_.Frame(dt);
+        ++frames_;
+        Draw(frameStart);
+
+        if (!scriptDone) {
+            switch (script_->AfterFrame(dt)) {
+                case ScriptRunner::State::Running:
+                case ScriptRunner::State::Quit: break;
+                case ScriptRunner::State::Failed: scriptError_ = script_->Error(); return 1;
+                case ScriptRunner::State::Finished:
+                    if (options_.headless) return 0;
+                    scriptDone = true;
+                    engine::Log::Info("script finished; the game keeps running");
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,73 @@
+#pragma once
+// The frame loop: window events in, one engine frame, the scene drawn and presented.
+// Headless, every frame is exactly `step` seconds and nothing waits for the clock;
+// windowed, a frame lasts as long as it really took (at most 0.1 s, so a stall does
+// not throw the game forward), presenting paces the loop, and while the window is
+// hidden or minimised no frame runs and the loop sleeps on the event queue.
+//
+// A windowed frame that would draw exactly what is already on the screen (an idle
+// menu) is not presented: the loop sleeps out the frame on the event queue instead,
+// so a still screen costs next to nothing. It is still presented now and then, in
+// case the window system lost the picture.
+
+#include <string>
+#include <vector>
+
+#include "platform/video/Renderer.h"
+#include "platform/video/SceneDrawer.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+class ScriptRunner;
+
+struct LoopOptions {
+    bool headless = false;
+    double step = 1.0 / 60.0;          // headless frame time
+    double maxFrameSeconds = 0.1;      // windowed frames are clamped to this
+    bool screenFollowsWindow = false;  // the window's size is the device screen's
+    bool skipUnchangedFrames = true;   // windowed only
+    double idleFrameSeconds = 1.0 / 60.0;  // the pace of frames that are not presented
+    double refreshSeconds = 2.0;           // an unchanged screen is presented at least this often
+};
+
+class GameLoop {
+public:
+    // `script` may be null: windowed, the player plays until the window closes;
+    // headless, there is nothing to do and Run returns at once.
+    GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options, ScriptRunner* script);
+
+    // The program's exit status: 0 after quit, a closed window or the end of a
+    // headless script; 1 when a script line failed (see ScriptError).
+    int Run();
+    const std::string& ScriptError() const { return scriptError_; }
+    unsigned long long FramesRun() const { return frames_; }
+    unsigned long long FramesPresented() const { return presents_; }
+
+private:
+    enum class Events { Continue, Quit };
+    Events HandleEvents();
+    void Draw(double frameStart);
+    void Present();
+    // Sleeps on the event queue until `deadline` or the first event.
+    void IdleUntil(double deadline);
+
+    engine::Engine& engine_;
+    video::Renderer& renderer_;
+    LoopOptions options_;
+    ScriptRunner* script_;
+    video::SceneDrawer drawer_;
+    std::vector<video::InputEvent> events_;
+    bool hidden_ = false;
+    bool clockRestart_ = false;
+    bool forcePresent_ = false;
+    double lastPresent_ = 0;
+    std::string scriptError_;
+    unsigned long long frames_ = 0;
+    unsigned long long presents_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "SceneDump.h"
+
+#include <cmath>
+
+#include "game/GameManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Widgets.h"
+#include "platform/storage/PreferenceStore.h"
+#include "progress/SaveLevel.h"
+
+namespace app {
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json NodeJson(const engine::Node& node) {
+    ordered_json j = ordered_json::object();
+    j["name"] = node.name;
+    j["active"] = node.ActiveSelf();
+    if (const engine::Text* text = node.GetComponent<engine::Text>()) j["text"] = text->text;
+    ordered_json children = ordered_json::array();
+    for (int i = 0; i < node.ChildCount(); ++i) children.push_back(NodeJson(*node.Child(i)));
+    j["children"] = std::move(children);
+    return j;
+}
+
+// Whole balances read as integers ("coins": 35), others keep their fraction.
+ordered_json Number(float value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 2e9f)
+        return static_cast<long long>(value);
+    return value;
+}
+
+}  // namespace
+
+ordered_json SceneDump::Build(const engine::Engine& engine, const storage::PreferenceStore* prefs) {
+    ordered_json j = ordered_json::object();
+    j["scene"] = engine.ActiveSceneIndex();
+
+    const progress::SaveLevel* wallet = progress::SaveLevel::Instance.Get();
+    j["coins"] = wallet ? Number(wallet->coinNumber) : ordered_json(0);
+    const game::GameManager* game = game::GameManager::Instance.Get();
+    j["levelOver"] = game ? game->isLevelComplete : false;
+
+    ordered_json save = ordered_json::object();
+    if (wallet) {
+        // The record exactly as a save would write it; it is ours, so it parses.
+        save = ordered_json::parse(wallet->ToJsonText(), nullptr, false);
+        if (save.is_discarded()) save = ordered_json::object();
+    }
+    j["save"] = std::move(save);
+
+    ordered_json stored = ordered_json::object();
+    if (prefs) {
+        for (const storage::PreferenceEntry& e : prefs->Entries()) {
+            if (e.IsInt())
+                stored[e.key] = std::get<int32_t>(e.value);
+            else
+                stored[e.key] = std::get<std::string>(e.value);
+        }
+    }
+    j["prefs"] = std::move(stored);
+
+    ordered_json tree = ordered_json::array();
+    for (const auto& root : engine.SceneRoots())
+        if (!root->IsDestroyed()) tree.push_back(NodeJson(*root));
+    j["tree"] = std::move(tree);
+    return j;
+}
+
+std::string SceneDump::Line(const engine::Engine& engine, const storage::PreferenceStore* prefs) {
+    // Texts may hold bytes that are not UTF-8; they must not take the dump down.
+    return Build(engine, prefs).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace app

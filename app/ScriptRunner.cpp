@@ -1,0 +1,401 @@
+#include "ScriptRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+#include "NodeLookup.h"
+#include "SceneDump.h"
+#include "game/GameManager.h"
+#include "game/ItemManager.h"
+#include "game/UIManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Widgets.h"
+#include "platform/storage/Files.h"
+#include "platform/video/Renderer.h"
+
+namespace app {
+namespace {
+
+std::string Trim(std::string_view s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::vector<std::string> Words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ToNumber(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + Quote(n);
+    return text.empty() ? "none" : text;
+}
+
+// True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
+// (within half a frame, so fixed steps land on whole frames).
+bool Reached(double elapsed, double target, double dt) { return elapsed + dt * 0.5 >= target; }
+
+}  // namespace
+
+bool ScriptRunner::Parse(const std::string& text, const std::string& file, Script& out, std::string& error) {
+    Script script;
+    script.file = file;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const size_t hash = raw.find('#');
+        const std::string line = Trim(hash == std::string::npos ? raw : raw.substr(0, hash));
+        if (line.empty()) continue;
+        const std::vector<std::string> words = Words(line);
+        const std::string& name = words[0];
+        auto fail = [&](const std::string& why) {
+            error = "script " + file + ":" + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        // Everything after the command word, spaces inside kept (node names have them).
+        const std::string rest = Trim(line.substr(name.size()));
+        ScriptCommand c;
+        c.line = lineNo;
+        c.source = line;
+
+        if (name == "wait") {
+            c.kind = CommandKind::Wait;
+            if (words.size() != 2) return fail("wait needs one number of seconds: wait S");
+            if (!ToNumber(words[1], c.seconds) || c.seconds < 0)
+                return fail("wait: bad number of seconds " + Quote(words[1]));
+        } else if (name == "tap") {
+            c.kind = CommandKind::Tap;
+            if (rest.empty()) return fail("tap needs a node name: tap NAME or tap PARENT/NAME");
+            c.argument = rest;
+        } else if (name == "drag") {
+            c.kind = CommandKind::Drag;
+            if (words.size() < 5) return fail("drag needs a node name and three numbers: drag NAME DX DY S");
+            double dx = 0, dy = 0;
+            const size_t n = words.size();
+            if (!ToNumber(words[n - 3], dx)) return fail("drag: bad number DX " + Quote(words[n - 3]));
+            if (!ToNumber(words[n - 2], dy)) return fail("drag: bad number DY " + Quote(words[n - 2]));
+            if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
+                return fail("drag: bad number of seconds " + Quote(words[n - 1]));
+            c.dx = static_cast<float>(dx);
+            c.dy = static_cast<float>(dy);
+            // The name is what comes before the three numbers.
+            std::string nameText = rest;
+            for (int k = 0; k < 3; ++k) nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
+            c.argument = nameText;
+        } else if (name == "autoplay") {
+            c.kind = CommandKind::Autoplay;
+            if (words.size() > 2) return fail("autoplay takes at most one number: autoplay [N]");
+            if (words.size() == 2) {
+                double n = 0;
+                if (!ToNumber(words[1], n) || n < 1 || n != std::floor(n) || n > 1e6)
+                    return fail("autoplay: bad number of taps " + Quote(words[1]) + " (a whole number, 1 or more)");
+                c.count = static_cast<int>(n);
+            }
+        } else if (name == "mistake") {
+            c.kind = CommandKind::Mistake;
+            if (words.size() != 1) return fail("mistake takes no arguments");
+        } else if (name == "screenshot") {
+            c.kind = CommandKind::Screenshot;
+            if (rest.empty()) return fail("screenshot needs a file name: screenshot FILE");
+            c.argument = rest;
+        } else if (name == "dump") {
+            c.kind = CommandKind::Dump;
+            if (words.size() != 1) return fail("dump takes no arguments");
+        } else if (name == "quit") {
+            c.kind = CommandKind::Quit;
+            if (words.size() != 1) return fail("quit takes no arguments");
+        } else {
+            return fail("unknown command " + Quote(name) +
+                        " (known: wait, tap, drag, autoplay, mistake, screenshot, dump, quit)");
+        }
+        script.commands.push_back(std::move(c));
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool ScriptRunner::Load(const std::string& file, Script& out, std::string& error) {
+    std::string text, readError;
+    if (!storage::Files::ReadText(file, text, readError)) {
+        error = "script: " + readError;
+        return false;
+    }
+    return Parse(text, file, out, error);
+}
+
+ScriptRunner::ScriptRunner(Script script, engine::Engine& engine, video::Renderer& renderer,
+                           const storage::PreferenceStore* prefs, std::ostream& out)
+    : script_(std::move(script)), engine_(engine), renderer_(renderer), prefs_(prefs), out_(out) {
+    if (script_.commands.empty()) state_ = State::Finished;
+}
+
+void ScriptRunner::Fail(const std::string& why) {
+    state_ = State::Failed;
+    active_ = false;
+    const ScriptCommand* c = current_;
+    error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " + (c ? c->source : "") + ": " + why;
+}
+
+void ScriptRunner::Tap(engine::Vec2 point) {
+    engine_.Events().PointerDown(point);
+    engine_.Events().PointerUp(point);
+}
+
+bool ScriptRunner::FindTarget(const std::string& path, engine::Rect& rect) {
+    std::string why;
+    if (NodeLookup::FindOnScreen(engine_, path, rect, why)) return true;
+    Fail(why);
+    return false;
+}
+
+game::ItemManager* ScriptRunner::Level() const {
+    game::ItemManager* found = nullptr;
+    auto search = [&](auto& self, const engine::Node& n) -> void {
+        if (found || n.IsDestroyed()) return;
+        if (auto* im = n.GetComponent<game::ItemManager>(); im && !im->IsDestroyed()) {
+            found = im;
+            return;
+        }
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    engine_.ForEachRoot([&](engine::Node& root) { search(search, root); });
+    return found;
+}
+
+engine::Node* ScriptRunner::MenuPanel(const game::ItemManager& level) const {
+    if (const game::UIManager* ui = level.ui.Get()) return ui->menuPanel.Get();
+    return nullptr;
+}
+
+bool ScriptRunner::LevelOver() const {
+    const game::GameManager* gm = game::GameManager::Instance.Get();
+    return gm && gm->isLevelComplete;
+}
+
+void ScriptRunner::Begin(const ScriptCommand& c) {
+    current_ = &c;
+    elapsed_ = 0;
+    finishing_ = false;
+    pressed_ = false;
+    pressFrameDone_ = false;
+    phase_ = Phase::Seek;
+    taps_ = 0;
+    waited_ = 0;
+    waitingFor_.clear();
+    engine::Rect rect;
+    switch (c.kind) {
+        case CommandKind::Wait: break;
+        case CommandKind::Tap:
+            if (!FindTarget(c.argument, rect)) return;
+            Tap(rect.Center());
+            finishing_ = true;
+            break;
+        case CommandKind::Drag:
+            if (!FindTarget(c.argument, rect)) return;
+            dragStart_ = rect.Center();
+            break;
+        case CommandKind::Autoplay:
+            if (!Level()) Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
+                               " has no ItemManager)");
+            break;
+        case CommandKind::Mistake: MistakeBegin(); break;
+        case CommandKind::Screenshot: {
+            std::error_code ec;
+            const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+            std::string error;
+            if (!renderer_.Screenshot(c.argument, error)) {
+                Fail(error);
+                return;
+            }
+            finishing_ = true;
+            break;
+        }
+        case CommandKind::Dump:
+            out_ << SceneDump::Line(engine_, prefs_) << std::endl;
+            finishing_ = true;
+            break;
+        case CommandKind::Quit: state_ = State::Quit; break;
+    }
+}
+
+void ScriptRunner::MistakeBegin() {
+    game::ItemManager* level = Level();
+    if (!level) {
+        Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
+             " has no ItemManager)");
+        return;
+    }
+    engine::Node* panel = MenuPanel(*level);
+    if (!panel) {
+        Fail("the level has no ingredient menu (UIManager.menuPanel is empty)");
+        return;
+    }
+    const std::vector<std::string> accepted = level->AcceptedIngredients();
+    for (int i = 0; i < panel->ChildCount(); ++i) {
+        engine::Node& child = *panel->Child(i);
+        const engine::Button* button = child.GetComponent<engine::Button>();
+        if (!child.ActiveInHierarchy() || !button || !button->enabled() || !button->interactable) continue;
+        if (std::find(accepted.begin(), accepted.end(), child.name) != accepted.end()) continue;
+        engine::Rect rect;
+        if (!NodeLookup::ScreenRect(child, rect)) continue;
+        Tap(rect.Center());
+        finishing_ = true;
+        return;
+    }
+    Fail("no ingredient button other than the accepted ones (" + JoinNames(accepted) +
+         ") is active and interactable; during the tutorial only the guided button is");
+}
+
+void ScriptRunner::AutoplayBefore() {
+    if (phase_ != Phase::Seek) return;
+    game::ItemManager* level = Level();
+    if (!level) {
+        // The level ended and the game moved on to another scene.
+        finishing_ = true;
+        return;
+    }
+    if (LevelOver()) {
+        finishing_ = true;
+        return;
+    }
+    const std::vector<std::string> accepted = level->AcceptedIngredients();
+    if (accepted.empty()) {
+        finishing_ = true;
+        return;
+    }
+    engine::Node* panel = MenuPanel(*level);
+    if (!panel) {
+        waitingFor_ = "the level has no ingredient menu (UIManager.menuPanel is empty)";
+        return;
+    }
+    for (const std::string& name : accepted) {
+        engine::Node* button = nullptr;
+        for (int i = 0; i < panel->ChildCount() && !button; ++i)
+            if (panel->Child(i)->name == name && panel->Child(i)->ActiveInHierarchy()) button = panel->Child(i);
+        if (!button) continue;
+        const engine::Button* b = button->GetComponent<engine::Button>();
+        engine::Rect rect;
+        if (!b || !b->enabled() || !b->interactable) {
+            waitingFor_ = "the next ingredient " + Quote(name) + " stayed not interactable";
+            return;
+        }
+        if (!NodeLookup::ScreenRect(*button, rect)) {
+            waitingFor_ = "the next ingredient " + Quote(name) + " has no size or lies off the screen";
+            return;
+        }
+        Tap(rect.Center());
+        ++taps_;
+        phase_ = Phase::Pause;
+        elapsed_ = 0;
+        waitingFor_.clear();
+        return;
+    }
+    waitingFor_ = "none of the accepted ingredients (" + JoinNames(accepted) + ") is an active button of the menu";
+}
+
+void ScriptRunner::AutoplayAfter(double dt) {
+    if (finishing_) return;
+    if (phase_ == Phase::Pause) {
+        elapsed_ += dt;
+        if (!Reached(elapsed_, kAutoplayPause, dt)) return;
+        if (current_->count > 0 && taps_ >= current_->count) {
+            finishing_ = true;
+            return;
+        }
+        phase_ = Phase::Seek;
+        waited_ = 0;
+        return;
+    }
+    if (waitingFor_.empty()) return;
+    waited_ += dt;
+    if (waited_ > kAutoplayPatience)
+        Fail(waitingFor_ + " for " + std::to_string(static_cast<int>(kAutoplayPatience)) + " s of game time (" +
+             std::to_string(taps_) + " taps made)");
+}
+
+ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
+    if (state_ != State::Running) return state_;
+    if (!active_) {
+        if (next_ >= script_.commands.size()) return state_ = State::Finished;
+        active_ = true;
+        Begin(script_.commands[next_++]);
+        if (state_ != State::Running) return state_;
+    }
+    const ScriptCommand& c = *current_;
+    switch (c.kind) {
+        case CommandKind::Drag: {
+            if (!pressed_) {
+                engine_.Events().PointerDown(dragStart_);
+                pressed_ = true;
+                break;
+            }
+            const engine::Vec2 delta{c.dx, c.dy};
+            const bool last = c.seconds <= 0 || Reached(elapsed_ + dt, c.seconds, dt);
+            const float f = last ? 1.0f : static_cast<float>((elapsed_ + dt) / c.seconds);
+            const engine::Vec2 p = dragStart_ + delta * f;
+            engine_.Events().PointerMove(p);
+            if (last) {
+                engine_.Events().PointerUp(p);
+                finishing_ = true;
+            }
+            break;
+        }
+        case CommandKind::Autoplay: AutoplayBefore(); break;
+        default: break;
+    }
+    return state_;
+}
+
+ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
+    if (state_ != State::Running || !active_) return state_;
+    const ScriptCommand& c = *current_;
+    switch (c.kind) {
+        case CommandKind::Wait:
+            elapsed_ += dt;
+            if (Reached(elapsed_, c.seconds, dt)) finishing_ = true;
+            break;
+        case CommandKind::Drag:
+            // The move lasts S seconds after the frame of the press.
+            if (pressed_) {
+                if (pressFrameDone_) elapsed_ += dt;
+                pressFrameDone_ = true;
+            }
+            break;
+        case CommandKind::Autoplay: AutoplayAfter(dt); break;
+        default: break;
+    }
+    if (state_ != State::Running) return state_;
+    if (finishing_) {
+        active_ = false;
+        current_ = nullptr;
+        if (next_ >= script_.commands.size()) state_ = State::Finished;
+    }
+    return state_;
+}
+
+}  // namespace app

@@ -1,0 +1,208 @@
+#include "Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "platform/storage/Files.h"
+#include "platform/storage/JsonRecord.h"
+
+namespace app {
+namespace {
+
+using nlohmann::json;
+
+std::string Found(const json& value) {
+    if (value.is_string()) {
+        std::string s = value.get<std::string>();
+        if (s.size() > 40) s = s.substr(0, 40) + "...";
+        return "found string \"" + s + "\"";
+    }
+    if (value.is_number() || value.is_boolean()) return "found " + value.dump();
+    return std::string("found ") + value.type_name();
+}
+
+// Walks one JSON object of the file: each key it knows is read into a field, each
+// other key becomes a warning. The first bad value stops the walk.
+class Section {
+public:
+    Section(const json& object, std::string path, std::vector<std::string>& warnings, std::string& problem)
+        : object_(object), path_(std::move(path)), warnings_(warnings), problem_(problem) {}
+
+    using Reader = std::function<bool(const json& value, const std::string& key)>;
+
+    void Key(const char* name, Reader reader) { readers_.emplace(name, std::move(reader)); }
+
+    // False with `problem` set (naming the key) at the first bad value.
+    bool Read() {
+        for (const auto& [name, value] : object_.items()) {
+            const std::string key = path_.empty() ? name : path_ + "." + name;
+            auto it = readers_.find(name);
+            if (it == readers_.end()) {
+                warnings_.push_back("unknown key \"" + key + "\" (ignored)");
+                continue;
+            }
+            if (!it->second(value, key)) return false;
+        }
+        return true;
+    }
+
+    bool Fail(const std::string& key, const std::string& wanted, const json& value) {
+        problem_ = "key \"" + key + "\" should be " + wanted + ", " + Found(value);
+        return false;
+    }
+
+    Reader String(std::string& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (!v.is_string()) return Fail(key, "a string", v);
+            field = v.get<std::string>();
+            return true;
+        };
+    }
+    Reader String(std::optional<std::string>& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (!v.is_string()) return Fail(key, "a string", v);
+            field = v.get<std::string>();
+            return true;
+        };
+    }
+    Reader Bool(bool& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (!v.is_boolean()) return Fail(key, "true or false", v);
+            field = v.get<bool>();
+            return true;
+        };
+    }
+    Reader Seconds(double& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (!v.is_number() || v.get<double>() < 0) return Fail(key, "a number of seconds (0 or more)", v);
+            field = v.get<double>();
+            return true;
+        };
+    }
+    Reader Pixels(std::optional<int>& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            const char* wanted = "a whole number of pixels above 0";
+            if (!v.is_number()) return Fail(key, wanted, v);
+            const double d = v.get<double>();
+            if (d != std::floor(d) || d < 1 || d > std::numeric_limits<int>::max()) return Fail(key, wanted, v);
+            field = static_cast<int>(d);
+            return true;
+        };
+    }
+    Reader Area(std::optional<engine::Rect>& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            const char* wanted = "an array of 4 numbers [x, y, width, height] with width and height 0 or more";
+            if (!v.is_array() || v.size() != 4) return Fail(key, wanted, v);
+            float n[4];
+            for (size_t i = 0; i < 4; ++i) {
+                if (!v[i].is_number()) return Fail(key, wanted, v[i]);
+                n[i] = v[i].get<float>();
+            }
+            if (n[2] < 0 || n[3] < 0) return Fail(key, wanted, v);
+            field = engine::Rect{n[0], n[1], n[2], n[3]};
+            return true;
+        };
+    }
+    // A nested object read by its own Section.
+    Reader Object(std::function<void(Section&)> keys) {
+        return [this, keys = std::move(keys)](const json& v, const std::string& key) {
+            if (!v.is_object()) return Fail(key, "an object", v);
+            Section inner(v, key, warnings_, problem_);
+            keys(inner);
+            return inner.Read();
+        };
+    }
+
+private:
+    const json& object_;
+    std::string path_;
+    std::vector<std::string>& warnings_;
+    std::string& problem_;
+    std::map<std::string, Reader, std::less<>> readers_;
+};
+
+}  // namespace
+
+bool Settings::Parse(const std::string& text, const std::string& fileName, Settings& out,
+                     std::vector<std::string>& warnings, std::string& error) {
+    const std::string where = "settings file " + fileName + ": ";
+    json root;
+    std::string parseError;
+    if (!storage::ParseJson(text, root, parseError)) {
+        error = where + "not valid JSON: " + parseError;
+        return false;
+    }
+    if (!root.is_object()) {
+        error = where + "should hold one JSON object, " + Found(root);
+        return false;
+    }
+
+    Settings s = out;
+    std::vector<std::string> found;
+    std::string problem;
+    Section top(root, "", found, problem);
+    top.Key("appVersion", top.String(s.appVersion));
+    top.Key("appIdentifier", top.String(s.appIdentifier));
+    top.Key("systemLanguage", top.String(s.systemLanguage));
+    top.Key("deviceId", top.String(s.deviceId));
+    top.Key("deviceModel", top.String(s.deviceModel));
+    top.Key("operatingSystem", top.String(s.operatingSystem));
+    top.Key("processorType", top.String(s.processorType));
+    top.Key("screen", top.Object([&s](Section& x) {
+        x.Key("width", x.Pixels(s.screen.width));
+        x.Key("height", x.Pixels(s.screen.height));
+        x.Key("safeArea", x.Area(s.screen.safeArea));
+    }));
+    top.Key("telemetry", top.Object([&s](Section& x) {
+        x.Key("rootUrl", x.String(s.telemetry.rootUrl));
+        x.Key("folder", x.String(s.telemetry.folder));
+        x.Key("connectTimeoutSeconds", x.Seconds(s.telemetry.connectTimeoutSeconds));
+        x.Key("totalTimeoutSeconds", x.Seconds(s.telemetry.totalTimeoutSeconds));
+    }));
+    top.Key("remoteConfig", top.Object([&s](Section& x) {
+        x.Key("source", x.String(s.remoteConfig.source));
+        x.Key("cancel", x.Bool(s.remoteConfig.cancel));
+    }));
+    top.Key("ads", top.Object([&s](Section& x) {
+        x.Key("interstitial", x.Bool(s.ads.interstitial));
+        x.Key("rewarded", x.Bool(s.ads.rewarded));
+        x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
+    }));
+    top.Key("attribution", top.Object([&s](Section& x) { x.Key("apiKey", x.String(s.attribution.apiKey)); }));
+    if (!top.Read()) {
+        error = where + problem;
+        return false;
+    }
+    for (const std::string& w : found) warnings.push_back(where + w);
+    out = std::move(s);
+    return true;
+}
+
+bool Settings::Load(const std::string& file, Settings& out, std::vector<std::string>& warnings,
+                    std::string& error) {
+    std::string text, readError;
+    if (!storage::Files::ReadText(file, text, readError)) {
+        error = "settings file: " + readError;
+        return false;
+    }
+    return Parse(text, file, out, warnings, error);
+}
+
+void Settings::ApplyFacts(engine::PlatformInfo& info) const {
+    auto set = [](std::string& field, const std::optional<std::string>& value) {
+        if (value) field = *value;
+    };
+    set(info.application.version, appVersion);
+    set(info.application.identifier, appIdentifier);
+    set(info.application.systemLanguage, systemLanguage);
+    set(info.device.uniqueIdentifier, deviceId);
+    set(info.device.model, deviceModel);
+    set(info.device.operatingSystem, operatingSystem);
+    set(info.device.processorType, processorType);
+}
+
+}  // namespace app

@@ -1,0 +1,87 @@
+// `autoplay` and `mistake` against the real game: the tutorial level's locked buttons,
+// finishing an order, and wrong taps the game notices.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "GameLoop.h"
+#include "ScriptRunner.h"
+#include "game/GameFixture.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/video/null/NullRenderer.h"
+#include "progress/PrefKeys.h"
+
+namespace {
+
+class Autoplay : public game_test::GameTest {
+protected:
+    Autoplay() { engine::Log::SetConsole(false); }
+    ~Autoplay() override { engine::Log::SetConsole(true); }
+
+    int Run(const std::string& text) {
+        app::Script script;
+        if (!app::ScriptRunner::Parse(text, "play.txt", script, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        app::ScriptRunner runner(std::move(script), game.World(), renderer, nullptr, out);
+        app::LoopOptions options;
+        options.headless = true;
+        app::GameLoop loop(game.World(), renderer, options, &runner);
+        const int status = loop.Run();
+        error = loop.ScriptError();
+        return status;
+    }
+
+    video::NullRenderer renderer;
+    std::ostringstream out;
+    std::string error;
+};
+
+TEST_F(Autoplay, FinishesTheTutorialOrderWaitingOutItsLockedButtons) {
+    // Straight after the level opens the tutorial keeps every button locked for a while.
+    ASSERT_EQ(Run("tap LevelNextStart\nautoplay\n"), 0) << error;
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 1);
+    EXPECT_TRUE(game.LevelOver());
+    EXPECT_EQ(game.World().Device().VibrationCount(), 0) << "no wrong tap on the way";
+}
+
+TEST_F(Autoplay, StopsAfterTheGivenNumberOfTaps) {
+    ASSERT_EQ(Run("tap LevelNextStart\nautoplay 2\n"), 0) << error;
+    EXPECT_EQ(game.Items().currentObjectIndex, 2);
+    EXPECT_FALSE(game.LevelOver());
+}
+
+TEST_F(Autoplay, MistakeDuringTheTutorialSaysWhyItCannot) {
+    EXPECT_EQ(Run("tap LevelNextStart\nwait 3\nmistake\n"), 1);
+    EXPECT_NE(error.find("play.txt:3: mistake: "), std::string::npos) << error;
+    EXPECT_NE(error.find("during the tutorial only the guided button is"), std::string::npos) << error;
+}
+
+TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
+    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    ASSERT_EQ(Run("tap LevelNextStart\nwait 1\nautoplay 1\nmistake\n"), 0) << error;
+    // The game felt the wrong tap and started the order over.
+    EXPECT_EQ(game.World().Device().VibrationCount(), 1);
+    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_FALSE(game.LevelOver());
+    ASSERT_EQ(Run("autoplay\n"), 0) << error;
+    EXPECT_TRUE(game.LevelOver());
+}
+
+TEST_F(Autoplay, GivesUpOnAButtonThatNeverUnlocks) {
+    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    ASSERT_EQ(Run("tap LevelNextStart\nwait 1\n"), 0) << error;
+    engine::Node& panel = *game.Ui().menuPanel;
+    for (int i = 0; i < panel.ChildCount(); ++i)
+        if (auto* b = panel.Child(i)->GetComponent<engine::Button>()) b->interactable = false;
+    const double before = game.World().Time();
+    EXPECT_EQ(Run("autoplay\n"), 1);
+    EXPECT_NE(error.find("play.txt:1: autoplay: the next ingredient"), std::string::npos) << error;
+    EXPECT_NE(error.find("not interactable"), std::string::npos) << error;
+    EXPECT_NEAR(game.World().Time() - before, app::ScriptRunner::kAutoplayPatience, 0.1);
+}
+
+}  // namespace

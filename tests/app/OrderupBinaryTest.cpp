@@ -1,0 +1,287 @@
+// The real `orderup` program, run as a player or a script would run it: its help, its
+// start-up failures, scripts that tap through the game, and screenshots under the
+// offscreen video driver whose pixels are checked against the scene's own colours.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "GameLoop.h"
+#include "NodeLookup.h"
+#include "ScriptRunner.h"
+#include "game/GameFixture.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/video/null/NullRenderer.h"
+#include "platform/video/sdl/CanvasMapping.h"
+#include "progress/PrefKeys.h"
+#include "video/VideoTestSupport.h"
+
+namespace {
+
+using app_test::RunOrderup;
+using app_test::RunResult;
+using app_test::TempDir;
+using nlohmann::json;
+
+std::vector<json> Dumps(const RunResult& r) {
+    std::vector<json> dumps;
+    for (const std::string& line : r.OutLines())
+        if (!line.empty() && line[0] == '{') dumps.push_back(json::parse(line));
+    return dumps;
+}
+
+// The first node of that name in a dump's tree, depth first.
+const json* FindInTree(const json& nodes, const std::string& name) {
+    for (const json& n : nodes) {
+        if (n["name"] == name) return &n;
+        if (const json* found = FindInTree(n["children"], name)) return found;
+    }
+    return nullptr;
+}
+
+class Orderup : public ::testing::Test {
+protected:
+    RunResult Headless(const std::string& script, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
+                                      dir.Write("script.txt", script)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunOrderup(dir, args);
+    }
+    TempDir dir;
+};
+
+TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
+    const RunResult r = RunOrderup(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
+                               "--safe-area", "--assets", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
+    for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME", "autoplay", "screenshot"})
+        EXPECT_NE(r.out.find(fact), std::string::npos) << fact << " missing from\n" << r.out;
+}
+
+TEST_F(Orderup, ADataFolderThatCannotBeMadeStopsStartUp) {
+    const std::string blocker = dir.Write("blocker", "a file, not a folder");
+    const std::string data = blocker + "/data";
+    const RunResult r = RunOrderup(dir, {"--headless", "--data-dir", data});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("data folder " + data), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, AnUnknownCommandStopsTheScriptNamingTheLine) {
+    const RunResult r = Headless("wait 0.1\n# fine so far\nfly away\nquit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:3: unknown command \"fly\""), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, AFailingLineStopsTheRunWithStatusOne) {
+    const RunResult r = Headless("dump\ntap NoSuchButton\ndump\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("script.txt:2: tap NoSuchButton: no node \"NoSuchButton\""), std::string::npos) << r.err;
+    EXPECT_EQ(Dumps(r).size(), 1u) << "nothing after the failing line runs";
+}
+
+TEST_F(Orderup, BadSettingsStopStartUpNamingFileAndKey) {
+    const std::string settings = dir.Write("device.json", R"({"screen": {"width": "wide"}})");
+    const RunResult r = Headless("quit\n", {"--settings", settings});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(settings), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"screen.width\""), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, UnknownSettingsAreWarnedAndTheApiKeyIsNeverLogged) {
+    const std::string key = "QWERTYUIOPASDFGHJKLZXCVBNM123456";
+    const std::string settings =
+        dir.Write("device.json", R"({"deviceModel": "Pixel 7", "colour": "red", "attribution": {"apiKey": ")" + key +
+                                     R"("}})");
+    const RunResult r = Headless("dump\nquit\n", {"--settings", settings});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("\"colour\""), std::string::npos) << r.err;
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    EXPECT_NE(log.find("\"colour\""), std::string::npos) << "the log file gets the warning too:\n" << log;
+    EXPECT_EQ(r.err.find(key), std::string::npos);
+    EXPECT_EQ(r.out.find(key), std::string::npos);
+    EXPECT_EQ(log.find(key), std::string::npos);
+}
+
+TEST_F(Orderup, BrokenContentStopsStartUpWithTheContentsMessage) {
+    const std::string assets = dir.File("assets");
+    std::filesystem::create_directories(assets);
+    dir.Write("assets/content.json", "{ not json");
+    const RunResult r = Headless("quit\n", {"--assets", assets});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("content.json"), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, WithoutADisplayTheWindowedGameSaysWhatToDo) {
+    const RunResult r = RunOrderup(dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
+                                   "SDL_VIDEODRIVER=no-such-driver");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {
+    const RunResult r = Headless("dump\ntap LevelNextStart\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 2u) << r.out;
+    EXPECT_EQ(dumps[0]["scene"], 0);
+    EXPECT_EQ(dumps[1]["scene"], 1);
+    EXPECT_EQ(dumps[0]["coins"], 35);
+    EXPECT_EQ(dumps[0]["save"]["coinNumber"], 35.0);
+    EXPECT_EQ(dumps[1]["levelOver"], false);
+}
+
+TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
+    const RunResult r = Headless("tap LevelNextStart\nautoplay\nwait 4\ndump\ntap Card/Level0\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 2u) << r.out;
+    EXPECT_EQ(dumps[0]["levelOver"], true);
+    EXPECT_EQ(dumps[0]["prefs"][progress::PrefKeys::kTutorial], 1);
+    const json* panel = FindInTree(dumps[0]["tree"], "LevelCompletePanel");
+    ASSERT_TRUE(panel);
+    EXPECT_EQ((*panel)["active"], true);
+    EXPECT_EQ(dumps[1]["scene"], 0);
+    EXPECT_GT(dumps[1]["coins"].get<double>(), 35.0);
+}
+
+// --- screenshots -------------------------------------------------------------------
+
+struct PngSize {
+    uint32_t width = 0, height = 0;
+};
+
+PngSize ReadPngSize(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!in || !std::equal(signature, signature + 8, header) || std::string(header + 12, header + 16) != "IHDR")
+        return {};
+    auto be32 = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+               uint32_t(header[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+// What the screen should show at a canvas point: the images under it blended in
+// drawing order, their sprites taken as white there (so pick points where they are).
+video::test::Pixel Expected(const engine::Engine& world, engine::Vec2 p) {
+    float r = 0, g = 0, b = 0;
+    engine::ForEachDrawnNode(world, [&](engine::Node& node, const engine::Canvas* canvas) {
+        const engine::Image* image = node.GetComponent<engine::Image>();
+        engine::Rect rect;
+        if (!image || !image->enabled() || !engine::CanvasRectOf(node, canvas, rect) || !rect.Contains(p)) return;
+        if (image->fillMethod == engine::FillMethod::Horizontal && p.x > rect.x + rect.width * image->FillAmount())
+            return;
+        engine::Color c = image->color;
+        const engine::Button* button = node.GetComponent<engine::Button>();
+        if (button && button->enabled() && !button->interactable) {
+            c = {c.r * button->disabledTint.r, c.g * button->disabledTint.g, c.b * button->disabledTint.b,
+                 c.a * button->disabledTint.a};
+        }
+        r = c.r * c.a + r * (1 - c.a);
+        g = c.g * c.a + g * (1 - c.a);
+        b = c.b * c.a + b * (1 - c.a);
+    });
+    return video::test::ToPixel({r, g, b, 1});
+}
+
+struct Sample {
+    std::string what;
+    engine::Vec2 canvasPoint;
+    video::test::Pixel colour;
+};
+
+void ExpectPixels(const std::string& file, int width, int height, const std::vector<Sample>& samples) {
+    const PngSize size = ReadPngSize(file);
+    EXPECT_EQ(size.width, static_cast<uint32_t>(width)) << file;
+    EXPECT_EQ(size.height, static_cast<uint32_t>(height)) << file;
+    video::test::Image png(file);
+    ASSERT_TRUE(png.Loaded()) << file;
+    const video::CanvasMapping mapping(1080, 1920, width, height);
+    for (const Sample& s : samples) {
+        const video::PointF at = mapping.ToWindow(s.canvasPoint.x, s.canvasPoint.y);
+        const video::test::Pixel got = png.At(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_TRUE(video::test::Near(got, s.colour, 12))
+            << s.what << " at window pixel " << at.x << "," << at.y << " of " << file << ": got " << got
+            << ", the scene says " << s.colour;
+    }
+}
+
+// The same launch in this process, to read where things are and what colour they have.
+class SameGame {
+public:
+    SameGame() : game_(data_.Path()) { engine::Log::SetConsole(false); }
+    ~SameGame() { engine::Log::SetConsole(true); }
+    void Play(const std::string& text) {
+        app::Script script;
+        std::string error;
+        ASSERT_TRUE(app::ScriptRunner::Parse(text, "same.txt", script, error)) << error;
+        video::NullRenderer renderer;
+        std::ostringstream out;
+        app::ScriptRunner runner(std::move(script), game_.World(), renderer, nullptr, out);
+        app::LoopOptions options;
+        options.headless = true;
+        app::GameLoop loop(game_.World(), renderer, options, &runner);
+        ASSERT_EQ(loop.Run(), 0) << loop.ScriptError();
+    }
+    engine::Rect RectOf(const std::string& path) {
+        engine::Rect rect;
+        std::string why;
+        EXPECT_TRUE(app::NodeLookup::FindOnScreen(game_.World(), path, rect, why)) << why;
+        return rect;
+    }
+    game_test::GameRun& Game() { return game_; }
+
+private:
+    app_test::TempDir data_;
+    game_test::GameRun game_;
+};
+
+TEST_F(Orderup, ScreenshotsShowTheScenesColoursWhereTheirNodesAre) {
+    video::test::UseOffscreenDriver();
+    // The guided first level is done on this device: the level opens straight into play.
+    {
+        auto prefs = storage::PreferenceStore::Open(dir.File("data"));
+        ASSERT_TRUE(prefs);
+        prefs->SetInt(progress::PrefKeys::kTutorial, 1);
+    }
+    // A window of another shape than the canvas: the picture is letterboxed in it.
+    const int width = 600, height = 1000;
+    const RunResult r = RunOrderup(
+        dir,
+        {"--data-dir", dir.File("data"), "--window", std::to_string(width) + "x" + std::to_string(height), "--script",
+         dir.Write("shots.txt", "screenshot start.png\ntap LevelNextStart\nautoplay 2\nscreenshot level.png\nquit\n")},
+        // The software GL driver behind the offscreen window leaves allocations in
+        // libraries it unloads before exit; a sanitizer build would count them as ours.
+        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    SameGame same;
+    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    // The play button's upper part: clear of its label and icon.
+    const engine::Rect play = same.RectOf("LevelNextStart");
+    const engine::Vec2 onPlay{play.x + play.width / 2, play.y + play.height * 0.85f};
+    ExpectPixels(dir.File("start.png"), width, height,
+                 {{"the play button", onPlay, Expected(same.Game().World(), onPlay)}});
+
+    same.Play("tap LevelNextStart\nautoplay 2\n");
+    const engine::Rect timer = same.RectOf("Timer/TimerFill");
+    const engine::Vec2 onTimer = timer.Center();
+    const video::test::Pixel timerColour = Expected(same.Game().World(), onTimer);
+    ExpectPixels(dir.File("level.png"), width, height, {{"the timer", onTimer, timerColour}});
+    // The level's timer is not the start screen's button: the check would see a mix-up.
+    EXPECT_FALSE(video::test::Near(timerColour, video::test::Pixel{26, 20, 18}, 12));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Reading automation scripts: what each line becomes, and that a bad line is refused
+// with the file, the line number and what is wrong.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AppTestSupport.h"
+#include "ScriptRunner.h"
+
+namespace {
+
+using app::CommandKind;
+using app::Script;
+using app::ScriptRunner;
+
+TEST(ScriptParse, ReadsEveryCommand) {
+    const std::string text =
+        "# a comment line\n"
+        "\n"
+        "wait 1.5\n"
+        "tap LevelNextStart   # after the comment mark nothing counts\n"
+        "tap Card/Level0\n"
+        "tap drink yellow\r\n"
+        "drag Scroll View -300 12.5 0.5\n"
+        "autoplay\n"
+        "autoplay 3\n"
+        "mistake\n"
+        "screenshot shots/level one.png\n"
+        "dump\n"
+        "quit\n";
+    Script s;
+    std::string error;
+    ASSERT_TRUE(ScriptRunner::Parse(text, "play.txt", s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 11u);
+    const auto& c = s.commands;
+    EXPECT_EQ(c[0].kind, CommandKind::Wait);
+    EXPECT_DOUBLE_EQ(c[0].seconds, 1.5);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[1].kind, CommandKind::Tap);
+    EXPECT_EQ(c[1].argument, "LevelNextStart");
+    EXPECT_EQ(c[2].argument, "Card/Level0");
+    EXPECT_EQ(c[3].argument, "drink yellow");  // names keep their spaces, lose the line end
+    EXPECT_EQ(c[4].kind, CommandKind::Drag);
+    EXPECT_EQ(c[4].argument, "Scroll View");
+    EXPECT_FLOAT_EQ(c[4].dx, -300);
+    EXPECT_FLOAT_EQ(c[4].dy, 12.5f);
+    EXPECT_DOUBLE_EQ(c[4].seconds, 0.5);
+    EXPECT_EQ(c[5].kind, CommandKind::Autoplay);
+    EXPECT_EQ(c[5].count, 0);
+    EXPECT_EQ(c[6].count, 3);
+    EXPECT_EQ(c[7].kind, CommandKind::Mistake);
+    EXPECT_EQ(c[8].kind, CommandKind::Screenshot);
+    EXPECT_EQ(c[8].argument, "shots/level one.png");
+    EXPECT_EQ(c[9].kind, CommandKind::Dump);
+    EXPECT_EQ(c[10].kind, CommandKind::Quit);
+    EXPECT_EQ(c[10].line, 13);
+}
+
+struct BadLine {
+    const char* name;
+    const char* line;
+    const char* says;
+};
+
+class ScriptParseErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptParseErrors, NameTheFileTheLineAndTheProblem) {
+    const BadLine& c = GetParam();
+    // The bad line comes third, after a comment and a good command.
+    const std::string text = std::string("# warm up\nwait 1\n") + c.line + "\nquit\n";
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Parse(text, "bad.txt", s, error));
+    EXPECT_NE(error.find("bad.txt:3:"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptParseErrors,
+    ::testing::Values(BadLine{"UnknownCommand", "jump 3", "unknown command \"jump\""},
+                      BadLine{"CommandsAreLowerCase", "WAIT 1", "unknown command \"WAIT\""},
+                      BadLine{"WaitWithoutSeconds", "wait", "wait needs one number"},
+                      BadLine{"WaitWithText", "wait soon", "bad number of seconds \"soon\""},
+                      BadLine{"WaitNegative", "wait -1", "bad number of seconds \"-1\""},
+                      BadLine{"WaitWithUnits", "wait 2s", "bad number of seconds \"2s\""},
+                      BadLine{"TapWithoutName", "tap", "tap needs a node name"},
+                      BadLine{"DragTooShort", "drag Scroll 10 0", "drag needs a node name and three numbers"},
+                      BadLine{"DragBadNumber", "drag Scroll ten 0 1", "bad number DX \"ten\""},
+                      BadLine{"AutoplayFraction", "autoplay 1.5", "bad number of taps \"1.5\""},
+                      BadLine{"AutoplayZero", "autoplay 0", "bad number of taps \"0\""},
+                      BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},
+                      BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
+                      BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
+                      BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScriptParse, AnUnreadableScriptIsNamed) {
+    app_test::TempDir dir;
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Load(dir.File("none.txt"), s, error));
+    EXPECT_NE(error.find(dir.File("none.txt")), std::string::npos) << error;
+}
+
+}  // namespace

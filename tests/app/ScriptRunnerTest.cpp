@@ -1,0 +1,227 @@
+// Automation scripts against a running engine, through the headless loop: how long
+// commands last, that taps and drags take the finger's path (so covered buttons stay
+// untouched), what a dump shows, and how failures are reported.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "GameLoop.h"
+#include "ScriptRunner.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Widgets.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/video/null/NullRenderer.h"
+
+namespace {
+
+using engine::Node;
+using engine::RectTransform;
+
+// A screen with buttons: A/OK and Panel/OK share a name, Covered lies under a
+// catching image, Hidden is inactive, Flat has no size; a scroll view to drag.
+struct Screen {
+    int okA = 0, okPanel = 0, covered = 0, unused = 0;
+    engine::Vec2 dragBegin, dragEnd;
+    int drags = 0;
+
+    Node& AddButton(Node& parent, const std::string& name, engine::Vec2 at, int& clicks) {
+        Node& n = parent.AddChild(name);
+        n.AddComponent<RectTransform>().Place({0.5f, 0.5f}, at, {200, 100});
+        n.AddComponent<engine::Image>();
+        n.AddComponent<engine::Button>().AddListener([&clicks] { ++clicks; });
+        return n;
+    }
+
+    void Build(engine::Engine& e) {
+        Node& canvas = e.CreateNode("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        canvas.AddComponent<RectTransform>();
+        Node& a = canvas.AddChild("A");
+        a.AddComponent<RectTransform>().Stretch();
+        AddButton(a, "OK", {-300, 600}, okA);
+        Node& panel = canvas.AddChild("Panel");
+        panel.AddComponent<RectTransform>().Stretch();
+        AddButton(panel, "OK", {300, 600}, okPanel);
+        AddButton(canvas, "Covered", {0, 300}, covered);
+        Node& cover = canvas.AddChild("Cover");
+        cover.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 300}, {400, 300});
+        cover.AddComponent<engine::Image>();
+        AddButton(canvas, "Hidden", {0, 0}, unused).SetActive(false);
+        Node& flat = AddButton(canvas, "Flat", {0, -100}, unused);
+        flat.rectTransform()->sizeDelta = {0, 0};
+        Node& view = canvas.AddChild("Scroll");
+        view.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -500}, {800, 400});
+        view.AddComponent<engine::Image>();
+        auto& scroll = view.AddComponent<engine::ScrollRect>();
+        scroll.onBeginDrag = [this](const engine::DragEvent& d) { dragBegin = d.position - d.delta; };
+        scroll.onDrag = [this](const engine::DragEvent&) { ++drags; };
+        scroll.onEndDrag = [this](const engine::DragEvent& d) { dragEnd = d.position; };
+        Node& label = canvas.AddChild("Title");
+        label.AddComponent<RectTransform>().Place({0.5f, 1}, {0, -100}, {600, 100});
+        label.AddComponent<engine::Text>().text = "Hello";
+    }
+};
+
+class ScriptRun : public ::testing::Test {
+protected:
+    ScriptRun() {
+        engine::Log::SetConsole(false);
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->RegisterScene(0, [this](engine::Engine& e) { screen.Build(e); });
+        engine_->LoadSceneNow(0);
+    }
+    ~ScriptRun() override { engine::Log::SetConsole(true); }
+
+    // Runs the script headless; the exit status, with error and output kept.
+    int Run(const std::string& text, double step = 1.0 / 60.0, const storage::PreferenceStore* prefs = nullptr) {
+        app::Script script;
+        if (!app::ScriptRunner::Parse(text, "test.txt", script, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        app::ScriptRunner runner(std::move(script), *engine_, renderer, prefs, out);
+        app::LoopOptions options;
+        options.headless = true;
+        options.step = step;
+        app::GameLoop loop(*engine_, renderer, options, &runner);
+        const int status = loop.Run();
+        error = loop.ScriptError();
+        frames = loop.FramesRun();
+        return status;
+    }
+
+    Screen screen;
+    std::unique_ptr<engine::Engine> engine_;
+    video::NullRenderer renderer;
+    std::ostringstream out;
+    std::string error;
+    unsigned long long frames = 0;
+};
+
+struct Duration {
+    const char* script;
+    double step;
+    unsigned long long frames;
+};
+
+class ScriptDurations : public ScriptRun, public ::testing::WithParamInterface<Duration> {};
+
+TEST_P(ScriptDurations, CommandsRunWholeFramesAtTheStep) {
+    const Duration& d = GetParam();
+    EXPECT_EQ(Run(d.script, d.step), 0) << error;
+    EXPECT_EQ(frames, d.frames);
+    EXPECT_NEAR(engine_->Time(), static_cast<double>(d.frames) * d.step, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptDurations,
+                         ::testing::Values(Duration{"wait 1\n", 1.0 / 60.0, 60},   //
+                                           Duration{"wait 0.5\n", 0.1, 5},         //
+                                           Duration{"wait 0\n", 1.0 / 60.0, 1},    // still one frame
+                                           Duration{"dump\ndump\n", 0.1, 2},       // one frame each
+                                           Duration{"tap Title\nwait 0.2\n", 0.1, 3},
+                                           Duration{"wait 0.3\nquit\nwait 100\n", 0.1, 3}));
+
+TEST_F(ScriptRun, TapClicksTheButtonOfThatNameAndParent) {
+    EXPECT_EQ(Run("tap OK\ntap Panel/OK\ntap Panel/OK\n"), 0) << error;
+    EXPECT_EQ(screen.okA, 1);  // the first in drawing order
+    EXPECT_EQ(screen.okPanel, 2);
+}
+
+TEST_F(ScriptRun, TapOnACoveredButtonReachesTheCoverInstead) {
+    EXPECT_EQ(Run("tap Covered\n"), 0) << error;
+    EXPECT_EQ(screen.covered, 0);
+    engine_->Find("Cover")->SetActive(false);
+    EXPECT_EQ(Run("tap Covered\n"), 0) << error;
+    EXPECT_EQ(screen.covered, 1);
+}
+
+struct TapFailure {
+    const char* target;
+    const char* says;
+};
+
+class ScriptTapFailures : public ScriptRun, public ::testing::WithParamInterface<TapFailure> {};
+
+TEST_P(ScriptTapFailures, StopTheRunNamingTheLine) {
+    const TapFailure& c = GetParam();
+    EXPECT_EQ(Run(std::string("wait 0.1\ntap ") + c.target + "\ntap OK\n"), 1);
+    EXPECT_NE(error.find("test.txt:2: tap " + std::string(c.target)), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(screen.okA, 0);  // nothing after the failing line runs
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptTapFailures,
+                         ::testing::Values(TapFailure{"Nowhere", "no node \"Nowhere\" in scene 0"},
+                                           TapFailure{"Hidden", "inactive"},
+                                           TapFailure{"Flat", "no size"},
+                                           TapFailure{"A/Covered", "no node \"A/Covered\""}));
+
+TEST_F(ScriptRun, DragPressesAtTheCentreMovesOverTheTimeAndReleasesAtTheEnd) {
+    EXPECT_EQ(Run("drag Scroll -300 40 0.5\n", 0.1), 0) << error;
+    const engine::Vec2 centre{540, 460};  // the view's centre on the canvas
+    EXPECT_NEAR(screen.dragBegin.x, centre.x, 0.01);
+    EXPECT_NEAR(screen.dragBegin.y, centre.y, 0.01);
+    EXPECT_NEAR(screen.dragEnd.x, centre.x - 300, 0.01);
+    EXPECT_NEAR(screen.dragEnd.y, centre.y + 40, 0.01);
+    EXPECT_EQ(frames, 6u);  // the press, then five frames of movement
+    EXPECT_EQ(screen.drags, 5);
+}
+
+TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {
+    app_test::TempDir dir;
+    std::unique_ptr<storage::PreferenceStore> prefs = storage::PreferenceStore::Open(dir.Path());
+    ASSERT_TRUE(prefs);
+    prefs->SetInt("TUTORIAL", 1);
+    prefs->SetString("DomainId", "abc");
+    engine_->Find("Panel")->SetActive(false);
+    ASSERT_EQ(Run("dump\n", 1.0 / 60.0, prefs.get()), 0) << error;
+
+    const std::string text = out.str();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
+    const nlohmann::json d = nlohmann::json::parse(text);
+    EXPECT_EQ(d["scene"], 0);
+    EXPECT_EQ(d["levelOver"], false);
+    EXPECT_EQ(d["prefs"], (nlohmann::json{{"DomainId", "abc"}, {"TUTORIAL", 1}}));
+    ASSERT_EQ(d["tree"].size(), 1u);
+    const nlohmann::json& canvas = d["tree"][0];
+    EXPECT_EQ(canvas["name"], "Canvas");
+    EXPECT_FALSE(canvas.contains("text"));
+    bool sawPanel = false, sawTitle = false;
+    for (const auto& child : canvas["children"]) {
+        if (child["name"] == "Panel") {
+            sawPanel = true;
+            EXPECT_EQ(child["active"], false);
+            EXPECT_EQ(child["children"][0]["name"], "OK");
+        }
+        if (child["name"] == "Title") {
+            sawTitle = true;
+            EXPECT_EQ(child["text"], "Hello");
+        }
+    }
+    EXPECT_TRUE(sawPanel);
+    EXPECT_TRUE(sawTitle);
+}
+
+TEST_F(ScriptRun, ScreenshotWithoutAWindowFailsWithTheRenderersReason) {
+    EXPECT_EQ(Run("screenshot shot.png\n"), 1);
+    EXPECT_NE(error.find("test.txt:1: screenshot shot.png"), std::string::npos) << error;
+    EXPECT_NE(error.find("screenshots need a window"), std::string::npos) << error;
+}
+
+TEST_F(ScriptRun, AutoplayAndMistakeNeedALevel) {
+    EXPECT_EQ(Run("autoplay\n"), 1);
+    EXPECT_NE(error.find("test.txt:1: autoplay: no level is being played"), std::string::npos) << error;
+    EXPECT_EQ(Run("mistake\n"), 1);
+    EXPECT_NE(error.find("test.txt:1: mistake: no level is being played"), std::string::npos) << error;
+}
+
+}  // namespace
