@@ -15,12 +15,6 @@ namespace {
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
-std::string ParentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -35,15 +29,6 @@ bool WriteAll(int fd, const std::string& text) {
         left -= static_cast<size_t>(n);
     }
     return true;
-}
-
-// The rename is only durable once the folder entry itself reaches the disk.
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 bool ExistsNoFollow(const std::string& path) {
@@ -105,19 +90,17 @@ bool Files::WriteTextAtomic(const std::string& path, const std::string& text, st
         error = "cannot write " + path + ": " + step + ": " + ErrnoText(err);
         return false;
     };
+    // mkstemp makes the file private; the save file is an ordinary file of the user's.
+    if (::fchmod(fd, 0644) != 0) return abandon("setting the temporary file's mode failed");
     if (!WriteAll(fd, text)) return abandon("writing the temporary file failed");
     if (::fsync(fd) != 0) return abandon("syncing the temporary file failed");
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0) return abandon("closing the temporary file failed");
     if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("renaming the temporary file failed");
-
-    // The new content is in place and readable; only its survival of a power cut is in
-    // doubt, so this is worth a warning but not a failed write.
-    const std::string folder = ParentFolder(path);
-    if (!SyncFolder(folder))
-        engine::Log::Warningf("Storage: wrote {} but could not sync the folder {}: {}", path, folder,
-                              ErrnoText(errno));
+    // The content was on disk before the rename, so after a power cut the file holds
+    // either the old or the new text. The folder itself is not synced: that would only
+    // make the newest write survive, at the cost of a second flush on every coin change.
     return true;
 }
 
