@@ -46,6 +46,10 @@ void Tutorial::StopStepElement(int step) {
 void Tutorial::LockEveryButton() {
     for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
         Node& button = *selectionPanel->Child(i);
+        // A fade toward the previous step's colours may still be running; it must not
+        // repaint the button after it is locked.
+        engine::Tweens().KillTweensOf(button);
+        engine::Tweens().KillTweensOf(*button.Child(0));
         ImageOf(button).color = colorMenuPanel;
         ImageOf(*button.Child(0)).color = buttonColor;
         ButtonOf(button).interactable = false;

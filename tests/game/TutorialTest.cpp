@@ -42,6 +42,11 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
         for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
             engine::Node& other = *ui.menuPanel->Child(i);
             EXPECT_EQ(Pressable(other), &other == &wanted) << other.name << " at step " << step;
+            // Quick taps: the fade that lit the previous step's button must not repaint it.
+            if (&other != &wanted) {
+                EXPECT_EQ(other.GetComponent<engine::Image>()->color, engine::Color(guide.colorMenuPanel))
+                    << other.name << " at step " << step;
+            }
         }
         EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f);
         game.TapIngredient(kGuided[step]);
