@@ -8,12 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -22,67 +20,9 @@
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 
-// ---- allocation counting ---------------------------------------------------------
-// One replaced operator new for the whole benchmark binary. It only counts on the
-// thread that asked for it, so other benchmarks and worker threads pay one
-// thread-local read.
-namespace {
-thread_local bool countingAllocations = false;
-thread_local long allocationCount = 0;
-
-void* Allocate(std::size_t size) {
-    if (countingAllocations) ++allocationCount;
-    if (size == 0) size = 1;
-    if (void* p = std::malloc(size)) return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocations {
-    long start = allocationCount;
-    CountAllocations() { countingAllocations = true; }
-    ~CountAllocations() { countingAllocations = false; }
-    long Count() const { return allocationCount - start; }
-};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+// The test suite's allocation counter: one replaced operator new for the binary that
+// counts only on the thread that asked.
+using enginetest::CountAllocations;
 
 namespace {
 

@@ -31,46 +31,14 @@
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "storage/StorageTestSupport.h"
 
 namespace progress_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = ::testing::TempDir() + "orderup-progress-XXXXXX";
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) ADD_FAILURE() << "cannot write " << path;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The storage tests' temporary folder and whole-file helpers serve here too.
+using storage_test::ReadFile;
+using storage_test::TempFolder;
+using storage_test::WriteFile;
 
 inline int CountLines(const engine::LogCapture& log, const std::string& fragment) {
     int n = 0;

@@ -19,7 +19,7 @@ namespace storage_test {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = ::testing::TempDir() + "orderup-storage-XXXXXX";
+        std::string pattern = ::testing::TempDir() + "orderup-test-XXXXXX";
         if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
         path_ = pattern;
     }
