@@ -1,0 +1,95 @@
+// The content file: the shipped one is valid, and each kind of mistake in it is
+// reported with the file and the entry.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+#include "platform/storage/Files.h"
+#include "scenes/Content.h"
+
+namespace {
+
+using nlohmann::json;
+
+json Shipped() {
+    std::string text, error;
+    EXPECT_TRUE(storage::Files::ReadText(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json", text, error))
+        << error;
+    return json::parse(text);
+}
+
+TEST(Content, ShippedFileDescribesEveryLevelScreen) {
+    scenes::Content content;
+    std::string error;
+    ASSERT_TRUE(scenes::LoadContent(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json", content, error))
+        << error;
+    ASSERT_EQ(content.levels.size(), 8u);
+    EXPECT_EQ(content.levels.at(1).main.size(), 4u) << "the guided first order has four parts";
+    EXPECT_TRUE(content.levels.at(1).sides.empty());
+    // The screens that purchases open use the ingredients that open them.
+    auto uses = [&](int scene, const std::string& name) {
+        const auto& l = content.levels.at(scene);
+        return std::find(l.main.begin(), l.main.end(), name) != l.main.end() ||
+               std::find(l.sides.begin(), l.sides.end(), name) != l.sides.end();
+    };
+    EXPECT_TRUE(uses(2, "drink yellow"));
+    EXPECT_TRUE(uses(3, "drink yellow") && uses(3, "fries"));
+    for (int scene : {4, 5}) EXPECT_TRUE(uses(scene, "bread") && uses(scene, "egg") && uses(scene, "drink yellow"));
+    EXPECT_TRUE(uses(6, "bread") && uses(6, "egg") && uses(6, "drink yellow") && uses(6, "fries"));
+    EXPECT_TRUE(uses(7, "donut pink") && uses(7, "donut dark"));
+    EXPECT_EQ(content.levels.at(8).main,
+              (std::vector<std::string>{"hot dog bottom", "hot dog middle", "hot dog top"}));
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(json&)> breakIt;
+    const char* expected;  // part of the message
+};
+
+class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenContent, NamesTheFileAndTheEntry) {
+    json content = Shipped();
+    GetParam().breakIt(content);
+    scenes::Content out;
+    std::string error;
+    EXPECT_FALSE(scenes::ParseContent(content.dump(), "content.json", out, error));
+    EXPECT_NE(error.find("content.json: "), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenContent,
+    ::testing::Values(
+        BrokenCase{"UnknownPart", [](json& c) { c["levels"][1]["main"][0] = "pickle"; },
+                   "levels[1].main: unknown ingredient \"pickle\""},
+        BrokenCase{"PartTwice", [](json& c) { c["levels"][0]["main"][1] = "bun bottom"; },
+                   "levels[0].main: \"bun bottom\" occurs twice"},
+        BrokenCase{"SideAsPart", [](json& c) { c["levels"][0]["main"][1] = "fries"; }, "is a side item"},
+        BrokenCase{"SideOutOfPlace", [](json& c) { c["levels"][2]["sides"] = json::array({"fries", "drink yellow"}); },
+                   "levels[2].sides"},
+        BrokenCase{"NoButtonForAPart", [](json& c) { c["levels"][0]["buttons"] = json::array({"patty"}); },
+                   "levels[0].buttons: no button for"},
+        BrokenCase{"MissingLevel", [](json& c) { c["levels"].erase(7); }, "no entry for level screen 8"},
+        BrokenCase{"SceneTwice", [](json& c) { c["levels"][7]["scene"] = 1; }, "is given twice"},
+        BrokenCase{"SceneOutOfRange", [](json& c) { c["levels"][7]["scene"] = 9; }, "levels[7].scene"},
+        BrokenCase{"UpperCaseName", [](json& c) { c["ingredients"]["Patty"] = c["ingredients"]["patty"]; },
+                   "lower case"},
+        BrokenCase{"BadColour", [](json& c) { c["colors"]["timerAtEnd"] = json::array({300, 0, 0, 255}); },
+                   "colors.timerAtEnd"},
+        BrokenCase{"MissingColour", [](json& c) { c["colors"].erase("buttonLocked"); }, "\"buttonLocked\""},
+        BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; }, "[\"egg\"].size"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Content, TextThatIsNotJsonNamesTheFile) {
+    scenes::Content out;
+    std::string error;
+    EXPECT_FALSE(scenes::ParseContent("{\"levels\": [", "content.json", out, error));
+    EXPECT_EQ(error, "content.json: not valid JSON");
+}
+
+}  // namespace
