@@ -16,6 +16,7 @@
 #include "platform/storage/Files.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/sdl/SdlRenderer.h"
 #include "scenes/Scenes.h"
@@ -98,17 +99,21 @@ int Run(int argc, char** argv) {
     }
 
     std::unique_ptr<video::Renderer> renderer;
+    // Windowed, the renderer is created once the start screen is built (see below).
+    video::SdlRenderer* window = nullptr;
     if (options.headless) {
         renderer = std::make_unique<video::NullRenderer>(options.windowWidth, options.windowHeight);
     } else {
         video::SdlOptions sdl;
         sdl.windowWidth = options.windowWidth;
         sdl.windowHeight = options.windowHeight;
-        renderer = video::SdlRenderer::Create(sdl, error);
-        if (!renderer) {
+        std::unique_ptr<video::SdlRenderer> opened = video::SdlRenderer::OpenWindow(sdl, error);
+        if (!opened) {
             Log::Error(error);
             return 1;
         }
+        window = opened.get();
+        renderer = std::move(opened);
     }
 
     engine::EngineConfig config;
@@ -129,6 +134,16 @@ int Run(int argc, char** argv) {
         return 1;
     }
     world.LoadSceneNow(0);
+    if (window) {
+        // Drawn before there is a renderer, the start screen only sets its sprites
+        // rasterising on worker threads, and they get ready while the renderer is
+        // being created rather than one by one at the first frame.
+        video::SceneDrawer().DrawFrame(world, *window);
+        if (!window->CreateRenderer(error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
 
     std::unique_ptr<ScriptRunner> runner;
     if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(), std::cout);

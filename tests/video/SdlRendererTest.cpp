@@ -334,6 +334,93 @@ TEST_P(SdlRendererTest, LongTextWrapsInsideTheRect) {
     EXPECT_GT(ink.Height(), 3 * 25);  // several lines of 25-pixel text
 }
 
+// A frame that meets sprites still rasterising keeps the rest of its draws for
+// later; they must still land in the order they were drawn.
+TEST_P(SdlRendererTest, NewSpritesKeepTheirPlaceInTheDrawingOrder) {
+    const std::string red = dir_.Write("red.svg", test::SolidSvg("#ff0000"));
+    const std::string blue = dir_.Write("blue.svg", test::SolidSvg("#0000ff"));
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RectF whole{0, 0, 1080, 1920}, middle{340, 760, 400, 400}, corner{340, 760, 100, 100};
+    r->BeginFrame(kBackground);
+    const RGBA opaque{1, 1, 1, 1};
+    r->DrawSprite({red, middle, opaque});  // rasterised from here on
+    r->EndFrame();
+
+    r->BeginFrame(kBackground);
+    r->DrawSprite({"", whole, {0, 1, 0, 1}});  // drawn at once, under everything
+    r->DrawSprite({blue, whole, opaque});      // new: waits for a worker
+    r->DrawSprite({red, middle, opaque});      // ready, but must stay above the blue
+    r->DrawText(Label("Order", {340, 1300, 400, 200}, TextAlign::Center, 80));
+    r->DrawSprite({"", corner, {0, 1, 0, 1}});  // above the red
+    r->EndFrame();
+
+    auto image = Shot(*r);
+    EXPECT_TRUE(test::Near(At(*image, *r, whole, 0.1f, 0.1f), kBlue));
+    EXPECT_TRUE(test::Near(At(*image, *r, middle, 0.75f, 0.75f), kRed));
+    EXPECT_TRUE(test::Near(At(*image, *r, corner, 0.5f, 0.5f), {0, 255, 0}));
+    const PixelRect label = r->Mapping().ToWindow({340, 1300, 400, 200});
+    Ink ink;
+    for (int y = static_cast<int>(label.y); y < static_cast<int>(label.y + label.h); ++y)
+        for (int x = static_cast<int>(label.x); x < static_cast<int>(label.x + label.w); ++x)
+            if (!test::Near(image->At(x, y), kBlue, 40)) ++ink.count;
+    EXPECT_GT(ink.count, 50) << "the label is hidden under the blue";
+}
+
+// Start-up in two steps: a frame drawn before the renderer exists only gets the
+// sprites and text ready, and the first real frame looks exactly as it does
+// when the renderer is made at once.
+TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
+    const std::string twoTone = dir_.Write("twotone.svg", test::TwoToneSvg(200, 100));
+    const std::string white = dir_.Write("white.svg", test::SolidSvg("#ffffff"));
+    auto frame = [&](SdlRenderer& r) {
+        r.BeginFrame(kBackground);
+        SpriteDraw fitted = Shaped(0, 1, true);
+        fitted.spritePath = twoTone;
+        fitted.rect = {100, 1000, 880, 700};
+        r.DrawSprite(fitted);
+        SpriteDraw tinted = With(FillMethod::Radial360, 0.6f, 30, {1, 0.5f, 0, 0.8f});
+        tinted.spritePath = white;
+        tinted.rect = {200, 200, 500, 500};
+        r.DrawSprite(tinted);
+        TextDraw label = Label("Burger ✓", {0, 800, 1080, 200}, TextAlign::Center, 70);
+        label.runs[0].color = {0.9f, 0.8f, 0.1f, 1};
+        r.DrawText(label);
+        r.EndFrame();
+    };
+    SdlOptions o;
+    o.windowWidth = 540;
+    o.windowHeight = 960;
+    o.pacing = false;
+    o.softwareOnly = GetParam();
+    std::string error;
+
+    auto once = SdlRenderer::Create(o, error);
+    ASSERT_NE(once, nullptr) << error;
+    frame(*once);
+    auto expected = Shot(*once);
+    once.reset();
+
+    auto twoSteps = SdlRenderer::OpenWindow(o, error);
+    ASSERT_NE(twoSteps, nullptr) << error;
+    EXPECT_EQ(twoSteps->WindowWidth(), 540);  // known before the renderer
+    EXPECT_EQ(twoSteps->WindowHeight(), 960);
+    frame(*twoSteps);
+    EXPECT_FALSE(twoSteps->Screenshot(dir_.File("early.png"), error));
+    EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+    ASSERT_TRUE(twoSteps->CreateRenderer(error)) << error;
+    frame(*twoSteps);
+    auto got = Shot(*twoSteps);
+
+    ASSERT_EQ(got->Width(), expected->Width());
+    ASSERT_EQ(got->Height(), expected->Height());
+    int differing = 0;
+    for (int y = 0; y < got->Height(); ++y)
+        for (int x = 0; x < got->Width(); ++x)
+            if (!test::Near(got->At(x, y), expected->At(x, y), 0)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(SdlRendererFont, DefaultFontHasTheCheckMark) {
     ASSERT_EQ(TTF_Init(), 0);
     TTF_Font* font = TTF_OpenFont(SdlOptions{}.fontPath.c_str(), 24);

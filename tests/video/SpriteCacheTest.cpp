@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Log.h"
+#include "platform/video/sdl/WorkerPool.h"
 #include "video/VideoTestSupport.h"
 
 namespace video {
@@ -118,6 +119,82 @@ TEST_F(SpriteCacheTest, OverBudgetDropsTheLeastRecentlyUsed) {
     const SpriteTexture* again = cache_->Get(square_, 400, 400);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->width, 512);
+}
+
+// Prefetching is only a head start: every draw must get the texture it gets
+// without it, and the cache must end up holding the same ones.
+TEST_F(SpriteCacheTest, PrefetchedSpritesComeOutAsIfDrawnDirectly) {
+    struct Request {
+        const std::string* file;
+        float w, h;
+    };
+    // In drawing order; the wide picture is first seen at a square destination,
+    // so its proportions come from that first rasterisation.
+    const Request frame[] = {{&wide_, 100, 100}, {&square_, 40, 40},  {&wide_, 300, 150},
+                             {&square_, 400, 400}, {&wide_, 100, 100}, {&square_, 40, 40}};
+    struct Seen {
+        int w, h;
+        bool operator==(const Seen&) const = default;
+    };
+    auto draw = [&](SpriteCache& cache) {
+        std::vector<Seen> seen;
+        for (const Request& r : frame) {
+            const SpriteTexture* t = cache.Get(*r.file, r.w, r.h);
+            seen.push_back(t ? Seen{t->width, t->height} : Seen{0, 0});
+        }
+        return seen;
+    };
+    const std::vector<Seen> direct = draw(*cache_);
+    const std::size_t directCount = cache_->TextureCount();
+
+    WorkerPool workers(2);
+    SpriteCache prefetching(renderer_, 4096, &workers);
+    for (const Request& r : frame) prefetching.Prefetch(*r.file, r.w, r.h);
+    const std::vector<Seen> prefetched = draw(prefetching);
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(prefetched[i].w, direct[i].w) << "request " << i;
+        EXPECT_EQ(prefetched[i].h, direct[i].h) << "request " << i;
+    }
+    EXPECT_EQ(prefetching.TextureCount(), directCount);
+    EXPECT_FLOAT_EQ(prefetching.Aspect(wide_), cache_->Aspect(wide_));
+}
+
+TEST_F(SpriteCacheTest, PrefetchSaysWhenGetWouldWaitForAWorker) {
+    WorkerPool workers(1);
+    SpriteCache cache(renderer_, 4096, &workers);
+    EXPECT_FALSE(cache.Prefetch(square_, 100, 100));  // rasterising now
+    EXPECT_FALSE(cache.Prefetch(square_, 100, 100));  // still under way
+    ASSERT_NE(cache.Get(square_, 100, 100), nullptr);
+    EXPECT_TRUE(cache.Prefetch(square_, 100, 100));   // there already
+    EXPECT_FALSE(cache.Prefetch(square_, 400, 400));  // a new size
+    ASSERT_NE(cache.Get(square_, 400, 400), nullptr);
+    EXPECT_EQ(cache.TextureCount(), 2u);
+
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    const std::string png = dir_.File("bitmap.png");
+    ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+    SDL_FreeSurface(s);
+    EXPECT_TRUE(cache.Prefetch(png, 100, 100));  // bitmaps load when drawn
+    EXPECT_NE(cache.Get(png, 100, 100), nullptr);
+}
+
+TEST_F(SpriteCacheTest, PrefetchedBrokenFilesStillWarnOncePerFile) {
+    std::vector<std::string> broken = {dir_.File("missing.svg")};
+#if !defined(__SANITIZE_ADDRESS__)
+    // An SVG that does not parse fails on the worker. SDL_image leaks the empty
+    // picture there, on a thread the leak checker cannot be told to overlook.
+    broken.push_back(dir_.Write("broken.svg", "<svg"));
+#endif
+    WorkerPool workers(2);
+    SpriteCache cache(renderer_, 4096, &workers);
+    engine::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (const std::string& file : broken) cache.Prefetch(file, 100, 100);
+        for (const std::string& file : broken) EXPECT_EQ(cache.Get(file, 100, 100), nullptr) << file;
+        cache.EndFrame();
+    }
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), static_cast<int>(broken.size()));
+    for (const std::string& file : broken) EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, file)) << file;
 }
 
 }  // namespace

@@ -79,6 +79,12 @@ SDL_Rect CanvasClip(const CanvasMapping& m) {
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
+    std::unique_ptr<SdlRenderer> renderer = OpenWindow(options, error);
+    if (!renderer || !renderer->CreateRenderer(error)) return nullptr;
+    return renderer;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const SdlOptions& options, std::string& error) {
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(options));
     if (!renderer->Open(error)) return nullptr;
     return renderer;
@@ -89,13 +95,31 @@ SdlRenderer::SdlRenderer(const SdlOptions& options) : options_(options) {}
 SdlRenderer::~SdlRenderer() {
     // Textures belong to the renderer and fonts to SDL_ttf: release them first.
     sprites_.reset();
+    if (fonts_.valid()) {
+        Fonts fonts = fonts_.get();
+        ttfInit_ = fonts.ttfStarted;
+    }
     texts_.reset();
+    workers_.reset();
     DestroyFrameTargets();
     if (white_) SDL_DestroyTexture(white_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (ttfInit_) TTF_Quit();
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Runs on a worker: SDL_ttf is used nowhere else until CreateRenderer takes the result.
+SdlRenderer::Fonts SdlRenderer::OpenFonts(const std::string& regularPath, const std::string& boldPath) {
+    Fonts fonts;
+    if (TTF_Init() != 0) {
+        fonts.error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return fonts;
+    }
+    fonts.ttfStarted = true;
+    auto texts = std::make_unique<TextCache>();
+    if (texts->LoadFonts(regularPath, boldPath, fonts.error)) fonts.texts = std::move(texts);
+    return fonts;
 }
 
 bool SdlRenderer::Open(std::string& error) {
@@ -113,6 +137,21 @@ bool SdlRenderer::Open(std::string& error) {
         return false;
     }
 
+    workers_ = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads());
+    fonts_ = workers_->Submit([regular = options_.fontPath, bold = options_.boldFontPath] {
+        return OpenFonts(regular, bold);
+    });
+    // Before any worker decodes a picture: starting an image format is not thread-safe.
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        engine::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
+    // The renderer's texture size limit is not known yet; SetRenderer applies it.
+    sprites_ = std::make_unique<SpriteCache>(nullptr, 4096, workers_.get());
+    UpdateMapping();
+    return true;
+}
+
+bool SdlRenderer::CreateRenderer(std::string& error) {
+    if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
     if (!options_.softwareOnly) {
         renderer_ = SDL_CreateRenderer(
@@ -149,18 +188,16 @@ bool SdlRenderer::Open(std::string& error) {
         else if (options_.frameCapFps) pacer_.SetRate(*options_.frameCapFps);
     }
 
-    if (TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    Fonts fonts = fonts_.get();
+    ttfInit_ = fonts.ttfStarted;
+    if (!fonts.texts) {
+        error = fonts.error;
         return false;
     }
-    ttfInit_ = true;
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        engine::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
-
-    texts_ = std::make_unique<TextCache>(renderer_);
-    if (!texts_->LoadFonts(options_.fontPath, options_.boldFontPath, error)) return false;
-    sprites_ = std::make_unique<SpriteCache>(renderer_, std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
-                                                                info.max_texture_height > 0 ? info.max_texture_height : 4096));
+    texts_ = std::move(fonts.texts);
+    texts_->SetRenderer(renderer_);
+    sprites_->SetRenderer(renderer_, std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
+                                              info.max_texture_height > 0 ? info.max_texture_height : 4096));
 
     if (!CreateWhite()) {
         error = std::string("cannot create a texture: ") + SDL_GetError();
@@ -168,7 +205,7 @@ bool SdlRenderer::Open(std::string& error) {
     }
 
     UpdateMapping();
-    EnsureFrameTargets();
+    EnsureFrameTarget();
     // Creating a hardware renderer may recreate the window, which queues a
     // hide and a show that are not the player's doing.
     SDL_PumpEvents();
@@ -193,7 +230,13 @@ bool SdlRenderer::CreateWhite() {
 
 void SdlRenderer::UpdateMapping() {
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;  // minimised
+    // Before the renderer, the window's size in pixels stands for its output size.
+    if (renderer_) {
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+    } else {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
+    if (w <= 0 || h <= 0) return;  // minimised
     if (w == mapping_.WindowWidth() && h == mapping_.WindowHeight() && mapping_.Scale() > 0 &&
         mapping_.CanvasWidth() == options_.canvasWidth)
         return;
@@ -208,33 +251,39 @@ void SdlRenderer::DestroyFrameTargets() {
     last_ = -1;
 }
 
-bool SdlRenderer::EnsureFrameTargets() {
+bool SdlRenderer::EnsureFrameTarget() {
+    // Each copy is made when it is first drawn into, so a run that stops after
+    // one frame never makes the second, and remade when the window has resized.
     if (noTargets_) return false;
-    if (frames_[0]) {
+    SDL_Texture*& target = frames_[current_];
+    if (target) {
         int w = 0, h = 0;
-        SDL_QueryTexture(frames_[0], nullptr, nullptr, &w, &h);
+        SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
         if (w == WindowWidth() && h == WindowHeight()) return true;
+        SDL_DestroyTexture(target);
+        target = nullptr;
+    }
+    target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               WindowWidth(), WindowHeight());
+    if (!target) {
+        // Draw straight to the window from now on; only screenshots are lost.
+        engine::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
+                              rendererName_, SDL_GetError());
         DestroyFrameTargets();
+        noTargets_ = true;
+        return false;
     }
-    for (SDL_Texture*& t : frames_) {
-        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                              WindowWidth(), WindowHeight());
-        if (!t) {
-            // Draw straight to the window from now on; only screenshots are lost.
-            engine::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
-                                  rendererName_, SDL_GetError());
-            DestroyFrameTargets();
-            noTargets_ = true;
-            return false;
-        }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    }
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
     return true;
 }
 
 void SdlRenderer::BeginFrame(RGBA clear) {
     UpdateMapping();
-    const bool targets = EnsureFrameTargets();
+    if (!renderer_) {
+        inFrame_ = true;  // only to prefetch its sprites
+        return;
+    }
+    const bool targets = EnsureFrameTarget();
     SDL_SetRenderTarget(renderer_, targets ? frames_[current_] : nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -255,11 +304,27 @@ void SdlRenderer::BeginFrame(RGBA clear) {
     inFrame_ = true;
 }
 
+PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
+    const PixelRect dst = mapping_.ToWindow(d.rect);
+    return d.preserveAspect ? Fit(dst, sprites_->Aspect(d.spritePath)) : dst;
+}
+
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!inFrame_ || d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
-    const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
-    if (partial && d.fillAmount <= 0) return;
+    if (d.fill != FillMethod::None && d.fillAmount <= 0) return;
+    if (!d.spritePath.empty()) {
+        const PixelRect dst = SpriteRect(d);
+        if (!sprites_->Prefetch(d.spritePath, dst.w, dst.h)) deferring_ = true;
+    }
+    if (!renderer_) return;
+    if (deferring_)
+        deferred_.emplace_back(d);
+    else
+        DrawSpriteNow(d);
+}
 
+void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
+    const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
     PixelRect dst = mapping_.ToWindow(d.rect);
     SDL_Texture* texture = white_;
     if (!d.spritePath.empty()) {
@@ -339,17 +404,32 @@ void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const Sprite
                        indices.data(), static_cast<int>(indices.size()));
 }
 
-void SdlRenderer::DrawText(const TextDraw& d) {
-    if (!inFrame_ || d.runs.empty()) return;
-    const PixelRect box = mapping_.ToWindow(d.rect);
+void SdlRenderer::LabelFor(const TextDraw& d, Label& label) const {
     const float scale = mapping_.Scale();
     auto toPx = [scale](float size) { return std::max(1, static_cast<int>(std::lround(size * scale))); };
-
-    static thread_local std::vector<StyledRun> runs;
-    runs.clear();
+    label.runs.clear();
     for (const TextRun& run : d.runs)
-        runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
-    const TextBlock block = LayoutText(runs, box.w, d.align, toPx(d.fontSize), *texts_);
+        label.runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
+    label.width = mapping_.ToWindow(d.rect).w;
+    label.align = d.align;
+    label.px = toPx(d.fontSize);
+}
+
+void SdlRenderer::DrawText(const TextDraw& d) {
+    if (!inFrame_ || d.runs.empty()) return;
+    if (!renderer_)
+        LabelFor(d, labelsToPrerender_.emplace_back());
+    else if (deferring_)
+        deferred_.emplace_back(d);
+    else
+        DrawTextNow(d);
+}
+
+void SdlRenderer::DrawTextNow(const TextDraw& d) {
+    const PixelRect box = mapping_.ToWindow(d.rect);
+    static thread_local Label label;
+    LabelFor(d, label);
+    const TextBlock block = LayoutText(label.runs, label.width, label.align, label.px, *texts_);
 
     const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
     const SDL_FPoint centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
@@ -378,6 +458,32 @@ void SdlRenderer::DrawText(const TextDraw& d) {
 void SdlRenderer::EndFrame() {
     if (!inFrame_) return;
     inFrame_ = false;
+    deferring_ = false;
+    if (!renderer_) {
+        if (!labelsToPrerender_.empty()) {
+            // The fonts' job was queued first, so it has started by the time this
+            // one runs, and waiting for it here cannot hold it up.
+            fonts_ = workers_->Submit([fonts = std::move(fonts_), labels = std::move(labelsToPrerender_)]() mutable {
+                Fonts opened = fonts.get();
+                if (opened.texts)
+                    for (const Label& label : labels)
+                        for (const PlacedText& piece :
+                             LayoutText(label.runs, label.width, label.align, label.px, *opened.texts).pieces)
+                            if (piece.color.a > 0) opened.texts->Prerender(piece.text, piece.px, piece.bold);
+                return opened;
+            });
+            labelsToPrerender_.clear();
+        }
+        return;
+    }
+    // The sprites these wait for have been rasterising together since they were drawn.
+    for (const auto& draw : deferred_) {
+        if (const auto* sprite = std::get_if<SpriteDraw>(&draw))
+            DrawSpriteNow(*sprite);
+        else
+            DrawTextNow(std::get<TextDraw>(draw));
+    }
+    deferred_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frames_[current_]) {
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -419,7 +525,7 @@ void SdlRenderer::CheckVsync() {
 }
 
 bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
-    if (!frames_[0]) {
+    if (noTargets_) {
         error = "screenshot " + file + ": the " + rendererName_ +
                 " renderer cannot keep a copy of the frame (no render targets)";
         return false;
@@ -542,6 +648,7 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                 last_ = -1;
                 break;
             case SDL_RENDER_DEVICE_RESET:
+                if (!renderer_) break;
                 sprites_->Clear();
                 texts_->Clear();
                 DestroyFrameTargets();

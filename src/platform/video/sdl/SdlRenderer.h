@@ -5,13 +5,19 @@
 //
 // Frames are drawn into a texture and copied to the window, so the last presented
 // frame can still be read for a screenshot after it has been shown.
+//
+// A frame that meets sprites not rasterised yet keeps its draws from the first
+// such sprite on and issues them in order at EndFrame, so that all its new
+// sprites rasterise at once on worker threads rather than one after another.
 
 #include <SDL.h>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/video/Renderer.h"
@@ -19,6 +25,7 @@
 #include "platform/video/sdl/FramePacer.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
+#include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
 
@@ -39,8 +46,18 @@ struct SdlOptions {
 
 class SdlRenderer final : public Renderer {
 public:
-    // nullptr and a message in `error` when no window can be opened.
+    // nullptr and a message in `error` when no window can be opened:
+    // OpenWindow and CreateRenderer in one go.
     static std::unique_ptr<SdlRenderer> Create(const SdlOptions& options, std::string& error);
+
+    // Start-up in two steps, so that work can run beside the renderer's creation,
+    // which takes a while. OpenWindow opens the window, so its size is known, and
+    // starts opening the fonts on a worker thread. Until CreateRenderer, a frame
+    // draws and presents nothing: its sprites and labels only start rasterising
+    // on the workers, so the same frame drawn afterwards finds them ready.
+    static std::unique_ptr<SdlRenderer> OpenWindow(const SdlOptions& options, std::string& error);
+    // False and a message in `error` when there is no renderer or font to draw with.
+    bool CreateRenderer(std::string& error);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -69,12 +86,31 @@ public:
     SDL_Window* Window() const { return window_; }
 
 private:
+    // Fonts opened on a worker: the cache, or the reason there is none.
+    struct Fonts {
+        bool ttfStarted = false;
+        std::unique_ptr<TextCache> texts;
+        std::string error;
+    };
+    static Fonts OpenFonts(const std::string& regularPath, const std::string& boldPath);
+    // A label as laid out in window pixels.
+    struct Label {
+        std::vector<StyledRun> runs;
+        float width = 0;
+        TextAlign align = TextAlign::Center;
+        int px = 0;
+    };
+    void LabelFor(const TextDraw& draw, Label& label) const;
+
     explicit SdlRenderer(const SdlOptions& options);
     bool Open(std::string& error);
     bool CreateWhite();
     void UpdateMapping();
-    bool EnsureFrameTargets();
+    bool EnsureFrameTarget();
     void DestroyFrameTargets();
+    PixelRect SpriteRect(const SpriteDraw& draw) const;
+    void DrawSpriteNow(const SpriteDraw& draw);
+    void DrawTextNow(const TextDraw& draw);
     void DrawTextured(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw);
     void DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw,
                       const std::vector<PointF>& uv, const std::vector<int>& indices);
@@ -101,8 +137,15 @@ private:
     bool noTargets_ = false;
     SDL_Texture* white_ = nullptr;
 
+    // Destroyed after the caches, whose prefetches it runs.
+    std::unique_ptr<WorkerPool> workers_;
+    std::future<Fonts> fonts_;  // until CreateRenderer takes them
+    std::vector<Label> labelsToPrerender_;  // drawn before there was a renderer
     std::unique_ptr<SpriteCache> sprites_;
     std::unique_ptr<TextCache> texts_;
+    // The rest of a frame that met a sprite still rasterising, in drawing order.
+    bool deferring_ = false;
+    std::vector<std::variant<SpriteDraw, TextDraw>> deferred_;
 
     bool hidden_ = false;
     bool mouseDown_ = false;

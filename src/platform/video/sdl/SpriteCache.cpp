@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
 namespace {
@@ -20,12 +21,19 @@ SDL_RWops* OpenMemory(const std::string& data) {
 
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, int maxTextureSize)
-    : renderer_(renderer), maxTextureSize_(maxTextureSize > 0 ? maxTextureSize : 4096) {
-    maxTextureSize_ = std::min(maxTextureSize_, 4096);
+SpriteCache::SpriteCache(SDL_Renderer* renderer, int maxTextureSize, WorkerPool* workers)
+    : renderer_(nullptr), maxTextureSize_(4096), workers_(workers) {
+    SetRenderer(renderer, maxTextureSize);
 }
 
 SpriteCache::~SpriteCache() { Clear(); }
+
+void SpriteCache::SetRenderer(SDL_Renderer* renderer, int maxTextureSize) {
+    renderer_ = renderer;
+    maxTextureSize_ = std::min(maxTextureSize > 0 ? maxTextureSize : 4096, 4096);
+}
+
+void SpriteCache::SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
 int SpriteCache::Bucket(float pixels) {
     int bucket = kMinBucket;
@@ -39,7 +47,8 @@ int SpriteCache::Bucket(float pixels) {
 
 void SpriteCache::Fail(const std::string& path, File& file, const std::string& why) {
     file.failed = true;
-    file.data.clear();
+    file.data.reset();
+    file.prefetched.clear();
     engine::Log::Warningf("video: cannot load sprite {}: {}", path, why);
 }
 
@@ -55,33 +64,40 @@ bool SpriteCache::ReadFile(const std::string& path, File& file) {
         Fail(path, file, "the file is empty or unreadable");
         return false;
     }
-    file.data.resize(static_cast<std::size_t>(size));
-    const std::size_t got = SDL_RWread(rw, file.data.data(), 1, file.data.size());
+    std::string data(static_cast<std::size_t>(size), '\0');
+    const std::size_t got = SDL_RWread(rw, data.data(), 1, data.size());
     SDL_RWclose(rw);
-    if (got != file.data.size()) {
+    if (got != data.size()) {
         Fail(path, file, "short read");
         return false;
     }
-    SDL_RWops* mem = OpenMemory(file.data);
+    SDL_RWops* mem = OpenMemory(data);
     file.vector = IMG_isSVG(mem) != 0;
     SDL_RWclose(mem);
+    file.data = std::make_shared<const std::string>(std::move(data));
     return true;
 }
 
-SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int bucket) {
-    SDL_RWops* mem = OpenMemory(file.data);
+// Runs on the workers for SVGs: touches only its arguments, and SDL keeps its
+// error message per thread.
+SpriteCache::Raster SpriteCache::Load(const std::string& data, bool vector, int bucket) {
+    SDL_RWops* mem = OpenMemory(data);
     // Asking for a square lets the rasteriser fit the picture's longest side to
     // the bucket and keep its proportions.
-    SDL_Surface* surface =
-        file.vector ? IMG_LoadSizedSVG_RW(mem, bucket, bucket) : IMG_Load_RW(mem, 0);
+    Raster raster{Surface(vector ? IMG_LoadSizedSVG_RW(mem, bucket, bucket) : IMG_Load_RW(mem, 0)), {}};
     SDL_RWclose(mem);
-    if (!surface) {
-        Fail(path, file, IMG_GetError());
+    if (!raster.surface) raster.error = IMG_GetError();
+    return raster;
+}
+
+SpriteTexture* SpriteCache::AddTexture(const std::string& path, File& file, int bucket, Raster raster) {
+    if (!raster.surface) {
+        Fail(path, file, raster.error);
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, raster.surface.get());
+    const int w = raster.surface->w, h = raster.surface->h;
+    raster.surface.reset();
     if (!texture) {
         Fail(path, file, SDL_GetError());
         return nullptr;
@@ -95,34 +111,70 @@ SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int b
     return &entry;
 }
 
+SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int bucket) {
+    return AddTexture(path, file, bucket, Load(*file.data, file.vector, bucket));
+}
+
+bool SpriteCache::TakePrefetched(const std::string& path, File& file) {
+    // In the order asked for, so the picture's proportions come from the same
+    // rasterisation as when Get makes them itself.
+    std::vector<Prefetched> prefetched = std::move(file.prefetched);
+    file.prefetched.clear();
+    for (Prefetched& p : prefetched) {
+        Raster raster = p.raster.get();
+        if (file.sizes.count(p.bucket)) continue;
+        if (!AddTexture(path, file, p.bucket, std::move(raster))) return false;
+    }
+    return true;
+}
+
+int SpriteCache::BucketFor(const File& file, float wantW, float wantH) const {
+    if (!file.vector) return 0;
+    wantW = std::max(wantW, 1.0f);
+    wantH = std::max(wantH, 1.0f);
+    // The longest side that covers the destination in both directions, for
+    // the picture's own proportions (a stretched sprite needs more).
+    float longest = std::max(wantW, wantH);
+    if (file.aspect >= 1) longest = std::max(wantW, wantH * file.aspect);
+    else if (file.aspect > 0) longest = std::max(wantH, wantW / file.aspect);
+    return std::min(Bucket(std::ceil(longest)), maxTextureSize_);
+}
+
+bool SpriteCache::Prefetch(const std::string& path, float wantW, float wantH) {
+    if (!workers_) return true;
+    File& file = files_[path];
+    if (file.failed) return true;
+    if (!file.data && !ReadFile(path, file)) return true;
+    if (!file.vector) return true;
+    const int bucket = BucketFor(file, wantW, wantH);
+    const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
+                                      [bucket](const Prefetched& p) { return p.bucket == bucket; });
+    if (!underWay && !file.sizes.count(bucket))
+        file.prefetched.push_back(
+            {bucket, workers_->Submit([data = file.data, bucket] { return Load(*data, true, bucket); })});
+    return file.prefetched.empty();
+}
+
 const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, float wantH) {
     File& file = files_[path];
     if (file.failed) return nullptr;
-    if (file.data.empty() && !ReadFile(path, file)) return nullptr;
+    if (!file.data && !ReadFile(path, file)) return nullptr;
 
-    auto needed = [&]() {
-        if (!file.vector) return 0;
-        wantW = std::max(wantW, 1.0f);
-        wantH = std::max(wantH, 1.0f);
-        // The longest side that covers the destination in both directions, for
-        // the picture's own proportions (a stretched sprite needs more).
-        float longest = std::max(wantW, wantH);
-        if (file.aspect >= 1) longest = std::max(wantW, wantH * file.aspect);
-        else if (file.aspect > 0) longest = std::max(wantH, wantW / file.aspect);
-        return std::min(Bucket(std::ceil(longest)), maxTextureSize_);
-    };
-
+    // What to make is settled on what was known before the prefetches land,
+    // exactly as when they were asked for.
     const bool aspectKnown = file.aspect > 0;
-    int bucket = needed();
+    int bucket = BucketFor(file, wantW, wantH);
+    if (!file.prefetched.empty() && !TakePrefetched(path, file)) return nullptr;
     auto found = file.sizes.find(bucket);
     SpriteTexture* entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
     if (!entry) return nullptr;
     if (!aspectKnown && file.vector) {
         // The first rasterisation guessed the proportions from the destination.
-        const int better = needed();
+        const int better = BucketFor(file, wantW, wantH);
         if (better > bucket) {
             bucket = better;
-            entry = Rasterise(path, file, bucket);
+            found = file.sizes.find(bucket);
+            entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
             if (!entry) return nullptr;
         }
     }

@@ -4,17 +4,29 @@
 // sprite that is tweened through many sizes only costs a handful of textures.
 // Bitmaps load once at their own size. A file that cannot be loaded is reported
 // once and then left alone.
+//
+// With a worker pool, Prefetch rasterises SVGs on the workers ahead of Get, so
+// a screen full of new sprites rasterises at once instead of one after another.
+// Only the surfaces are made there: textures are made on the main thread when
+// Get asks, from the prefetched surface when there is one. A rasterisation is
+// the same whichever thread does it, so drawing comes out the same either way.
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace video {
+
+class WorkerPool;
 
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
@@ -24,16 +36,28 @@ struct SpriteTexture {
 
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* renderer, int maxTextureSize);
+    // `renderer` may be null until SetRenderer, and `workers` null for no prefetching.
+    SpriteCache(SDL_Renderer* renderer, int maxTextureSize, WorkerPool* workers = nullptr);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
+    // For a cache made before its renderer: Prefetch works without one, Get does not.
+    void SetRenderer(SDL_Renderer* renderer, int maxTextureSize);
+
     // A texture of `path` good for drawing into about wantW x wantH pixels, or
     // nullptr when the file cannot be loaded (warned about the first time).
+    // Waits for the file's prefetches still under way.
     const SpriteTexture* Get(const std::string& path, float wantW, float wantH);
 
-    // Width over height of the picture, once it has been loaded; 0 before.
+    // Starts rasterising on a worker what Get(path, wantW, wantH) would make,
+    // unless it is there or under way already. The file is read here, so a
+    // missing one is warned about now. True when Get would not have to wait for
+    // a worker: nothing of the file is under way (its texture is there, the file
+    // failed, it is a bitmap, which loads in Get, or there are no workers).
+    bool Prefetch(const std::string& path, float wantW, float wantH);
+
+    // Width over height of the picture, once Get has loaded it; 0 before.
     float Aspect(const std::string& path) const;
 
     // The rasterisation bucket for a longest side of `pixels`.
@@ -49,20 +73,40 @@ public:
     void SetBudgetBytes(std::size_t bytes) { budget_ = bytes; }
 
 private:
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* surface) const;
+    };
+    using Surface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+    struct Raster {
+        Surface surface;
+        std::string error;  // when there is no surface
+    };
+    struct Prefetched {
+        int bucket;
+        std::future<Raster> raster;
+    };
     struct File {
         bool failed = false;
         bool vector = false;
-        std::string data;  // the file's bytes, so new sizes need no disk access
+        // The file's bytes, so new sizes need no disk access; shared with the
+        // workers rasterising it.
+        std::shared_ptr<const std::string> data;
         float aspect = 0;
         std::map<int, SpriteTexture> sizes;  // by bucket; bitmaps use bucket 0
+        std::vector<Prefetched> prefetched;  // in the order they were asked for
     };
 
+    static Raster Load(const std::string& data, bool vector, int bucket);
+    int BucketFor(const File& file, float wantW, float wantH) const;
     SpriteTexture* Rasterise(const std::string& path, File& file, int bucket);
+    SpriteTexture* AddTexture(const std::string& path, File& file, int bucket, Raster raster);
+    bool TakePrefetched(const std::string& path, File& file);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
 
     SDL_Renderer* renderer_;
     int maxTextureSize_;
+    WorkerPool* workers_;
     std::unordered_map<std::string, File> files_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;

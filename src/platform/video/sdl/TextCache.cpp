@@ -85,9 +85,15 @@ const TextTexture* TextCache::Get(const std::string& text, int px, bool bold) {
         it->second.lastUsedFrame = frame_;
         return &it->second;
     }
-    TTF_Font* font = Font(px, bold);
-    if (!font) return nullptr;
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = nullptr;
+    if (auto ready = prerendered_.find(key); ready != prerendered_.end()) {
+        surface = ready->second;
+        prerendered_.erase(ready);
+    } else {
+        TTF_Font* font = Font(px, bold);
+        if (!font) return nullptr;
+        surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    }
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     if (!texture) {
         if (!warned_) {
@@ -104,6 +110,17 @@ const TextTexture* TextCache::Get(const std::string& text, int px, bool bold) {
     entry = {texture, surface->w, surface->h, frame_};
     SDL_FreeSurface(surface);
     return &entry;
+}
+
+void TextCache::Prerender(const std::string& text, int px, bool bold) {
+    if (text.empty()) return;
+    px = std::clamp(px, 1, kMaxPx);
+    std::string key = Key(text, px, bold);
+    if (textures_.count(key) || prerendered_.count(key)) return;
+    TTF_Font* font = Font(px, bold);
+    // A failure is left to Get, which warns about it.
+    SDL_Surface* surface = font ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (surface) prerendered_.emplace(std::move(key), surface);
 }
 
 int TextCache::Width(const std::string& text, int px, bool bold) {
@@ -124,6 +141,7 @@ FontMetrics TextCache::Metrics(int px, bool bold) {
 }
 
 void TextCache::EndFrame() {
+    DropPrerendered();
     if (frame_ % 60 == 0) {
         for (auto it = textures_.begin(); it != textures_.end();) {
             if (it->second.lastUsedFrame + kKeepFrames < frame_) {
@@ -140,6 +158,12 @@ void TextCache::EndFrame() {
 void TextCache::Clear() {
     for (auto& [key, entry] : textures_) SDL_DestroyTexture(entry.texture);
     textures_.clear();
+    DropPrerendered();
+}
+
+void TextCache::DropPrerendered() {
+    for (auto& [key, surface] : prerendered_) SDL_FreeSurface(surface);
+    prerendered_.clear();
 }
 
 }  // namespace video

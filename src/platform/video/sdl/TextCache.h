@@ -13,6 +13,7 @@
 #include "platform/video/sdl/TextLayout.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -26,10 +27,14 @@ struct TextTexture {
 
 class TextCache final : public TextMeasurer {
 public:
-    explicit TextCache(SDL_Renderer* renderer);
+    // `renderer` may be null until SetRenderer: fonts load and measure without
+    // one, so they can be opened on another thread while the renderer is made.
+    explicit TextCache(SDL_Renderer* renderer = nullptr);
     ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
+
+    void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
 
     // Reads both font files; false and a message naming the file when one fails.
     bool LoadFonts(const std::string& regularPath, const std::string& boldPath,
@@ -37,6 +42,11 @@ public:
 
     // nullptr for empty text or when the font cannot render it (warned once).
     const TextTexture* Get(const std::string& text, int px, bool bold);
+
+    // Renders the string ahead of Get, which then only makes the texture; needs
+    // no renderer, so it can run on another thread while nothing else uses the
+    // cache. Renderings no frame asked for by the next EndFrame are dropped.
+    void Prerender(const std::string& text, int px, bool bold);
 
     int Width(const std::string& text, int px, bool bold) override;
     FontMetrics Metrics(int px, bool bold) override;
@@ -47,6 +57,7 @@ public:
 
 private:
     TTF_Font* Font(int px, bool bold);
+    void DropPrerendered();
     static std::string Key(const std::string& text, int px, bool bold);
 
     SDL_Renderer* renderer_;
@@ -55,6 +66,7 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::map<std::pair<int, bool>, FontMetrics> metrics_;
     std::unordered_map<std::string, TextTexture> textures_;
+    std::unordered_map<std::string, SDL_Surface*> prerendered_;
     std::uint64_t frame_ = 1;
     bool warned_ = false;
 };
