@@ -21,6 +21,23 @@ void ItemManager::RemapReferences(const engine::Remapper& remap) {
     for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle}) remap(*ref);
 }
 
+// The four side items, their fixed places in the side container and their flags, in
+// the order their button names are tested.
+const ItemManager::SideItem ItemManager::kSideItems[] = {
+    {"drink yellow", 0, false, &ItemManager::drinkYellowFound, &ItemManager::drinkYellowSelected},
+    {"fries", 1, false, &ItemManager::friesFound, &ItemManager::friesSelected},
+    {"donut pink", 0, false, &ItemManager::donutPinkFound, &ItemManager::donutPinkSelected},
+    {"donut dark", 1, true, &ItemManager::donutDarkFound, &ItemManager::donutDarkSelected},
+};
+
+const ItemManager::SideItem* ItemManager::SideItemFor(const std::string& buttonName) {
+    for (const SideItem& side : kSideItems) {
+        bool matches = side.nameContains ? buttonName.find(side.name) != std::string::npos : buttonName == side.name;
+        if (matches) return &side;
+    }
+    return nullptr;
+}
+
 Node& ItemManager::SideContainer() const { return *Item->Child(1); }
 
 void ItemManager::Start() {
@@ -50,44 +67,27 @@ void ItemManager::ShowItem() {
     if (!selectedButton) return;
     const std::string n = selectedButton->name;
 
-    struct Side {
-        const char* name;
-        int child;
-        bool& found;
-        bool& added;
-    };
-    Side* side = nullptr;
-    Side drink{"drink yellow", 0, drinkYellowFound, drinkYellowSelected};
-    Side fries{"fries", 1, friesFound, friesSelected};
-    Side pink{"donut pink", 0, donutPinkFound, donutPinkSelected};
-    Side dark{"donut dark", 1, donutDarkFound, donutDarkSelected};
-    if (n == drink.name)
-        side = &drink;
-    else if (n == fries.name)
-        side = &fries;
-    else if (n == pink.name)
-        side = &pink;
-    else if (n.find(dark.name) != std::string::npos)
-        side = &dark;
-
+    const SideItem* side = SideItemFor(n);
     if (side) {
         Node& container = SideContainer();
         if (container.ChildCount() == 0) {
             Mistake();
             return;
         }
+        bool& found = this->*side->found;
+        bool& added = this->*side->added;
         for (int i = 0; i < container.ChildCount(); ++i)
-            if (container.Child(i)->name == side->name) side->found = true;
-        if (!side->found) {
+            if (container.Child(i)->name == side->name) found = true;
+        if (!found) {
             Mistake();
             return;
         }
-        if (side->added) return;
+        if (added) return;
         ui->SubMenuDone(side->name);
         Node& shown = *container.Child(side->child);
         shown.SetActive(true);
         Squeeze(shown);
-        side->added = true;
+        added = true;
         totalSubMenuPicked += 1;
         engine::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
         CompletionCheck();
@@ -160,15 +160,11 @@ std::vector<std::string> ItemManager::AcceptedIngredients() const {
     std::vector<std::string> names;
     if (!mainItem || (GameManager::Instance && GameManager::Instance->isLevelComplete)) return names;
     if (currentObjectIndex < mainItem->ChildCount()) names.push_back(mainItem->Child(currentObjectIndex)->name);
-    struct SideState {
-        const char* name;
-        bool added;
-    };
-    for (SideState s : {SideState{"drink yellow", drinkYellowSelected}, SideState{"fries", friesSelected},
-                        SideState{"donut pink", donutPinkSelected}, SideState{"donut dark", donutDarkSelected}}) {
-        Node& container = SideContainer();
+    Node& container = SideContainer();
+    for (const SideItem& side : kSideItems) {
+        if (this->*side.added) continue;
         for (int i = 0; i < container.ChildCount(); ++i)
-            if (container.Child(i)->name == s.name && !s.added) names.push_back(s.name);
+            if (container.Child(i)->name == side.name) names.push_back(side.name);
     }
     return names;
 }

@@ -52,6 +52,16 @@ protected:
     void Start() override;
 
 private:
+    struct SideItem {
+        const char* name;
+        int child;          // place in the side container
+        bool nameContains;  // the button's name need only contain the side item's
+        bool ItemManager::*found;
+        bool ItemManager::*added;
+    };
+    static const SideItem kSideItems[4];
+    static const SideItem* SideItemFor(const std::string& buttonName);
+
     void Squeeze(engine::Node& node);
     void CompletionCheck();
     engine::Node& SideContainer() const;

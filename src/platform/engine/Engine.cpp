@@ -279,7 +279,6 @@ void Engine::FinalizeDestroy(Node& node) {
     callbacks(callbacks, node);
     if (node.MarkDestroyed()) StopWorkOfDestroyed();
     ForgetComponents(node);
-    if (events_) events_->Forget(node);
 }
 
 void Engine::FinishDestroys() {

@@ -44,7 +44,6 @@ public:
     Button* ButtonAt(const Engine& engine, Vec2 canvasPoint) const;
 
     void Reset();
-    void Forget(Node&) {}
 
 private:
     enum class Kind { Down, Move, Up };
