@@ -170,12 +170,14 @@ engine::Button& ResultButton(Node& card, const std::string& name, const std::str
 }  // namespace
 
 void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Content& content) {
-    // The singletons live on the start screen; a level opened directly (tests,
-    // automation) gets them here, and copies remove themselves when already there.
-    world.CreateNode("GameManager").AddComponent<game::GameManager>();
-    Node& save = world.CreateNode("SaveLevel");
-    save.AddComponent<progress::SaveLevel>();
-    save.AddComponent<progress::SaveJson>();
+    // The singletons live on the start screen; only a level opened directly (tests,
+    // automation) makes them here, so a normal level load does not read the save file again.
+    if (!game::GameManager::Instance) world.CreateNode("GameManager").AddComponent<game::GameManager>();
+    if (!progress::SaveLevel::Instance) {
+        Node& save = world.CreateNode("SaveLevel");
+        save.AddComponent<progress::SaveLevel>();
+        save.AddComponent<progress::SaveJson>();
+    }
 
     Node& background = ScreenCanvas(world, "Background", -10);
     AddImage(Stretched(background, "Diner"), "UI/background-level").raycastTarget = false;
