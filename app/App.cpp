@@ -11,11 +11,11 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/sdl/SdlRenderer.h"
@@ -24,17 +24,7 @@
 namespace app {
 namespace {
 
-using engine::Log;
-
-// Hands the store to the game for as long as it lives, and takes it back before the
-// store closes, whatever way the program ends.
-class PrefsInUse {
-public:
-    explicit PrefsInUse(storage::PreferenceStore* store) { storage::PlayerPrefs::Use(store); }
-    ~PrefsInUse() { storage::PlayerPrefs::Use(nullptr); }
-    PrefsInUse(const PrefsInUse&) = delete;
-    PrefsInUse& operator=(const PrefsInUse&) = delete;
-};
+using core::Log;
 
 engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings, const video::Renderer& renderer,
                                    bool& screenFollowsWindow) {
@@ -82,12 +72,13 @@ int Run(int argc, char** argv) {
                options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
 
-    std::unique_ptr<storage::PreferenceStore> store = storage::PreferenceStore::Open(options.dataDir, &error);
+    std::unique_ptr<storage::SqlitePreferenceStore> store = storage::SqlitePreferenceStore::Open(options.dataDir, &error);
     if (!store) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;
     }
-    PrefsInUse prefsInUse(store.get());
+    // The desktop's services; declared before the engine, so they outlive it.
+    device::DesktopDeviceActions deviceActions;
 
     std::optional<Script> script;
     if (!options.scriptFile.empty()) {
@@ -119,6 +110,8 @@ int Run(int argc, char** argv) {
     engine::EngineConfig config;
     config.assetsFolder = options.assetsDir;
     config.seed = options.seed;
+    config.services.prefs = store.get();
+    config.services.device = &deviceActions;
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;
     loopOptions.step = options.step;

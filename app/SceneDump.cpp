@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/GameManager.h"
+#include "game/LevelProbe.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
@@ -40,8 +40,7 @@ ordered_json SceneDump::Build(const engine::Engine& engine, const storage::Prefe
 
     const progress::SaveLevel* wallet = progress::SaveLevel::Instance.Get();
     j["coins"] = wallet ? Number(wallet->coinNumber) : ordered_json(0);
-    const game::GameManager* game = game::GameManager::Instance.Get();
-    j["levelOver"] = game ? game->isLevelComplete : false;
+    j["levelOver"] = game::LevelProbe(engine).Over();
 
     ordered_json save = ordered_json::object();
     if (wallet) {

@@ -9,9 +9,7 @@
 
 #include "NodeLookup.h"
 #include "SceneDump.h"
-#include "game/GameManager.h"
-#include "game/ItemManager.h"
-#include "game/UIManager.h"
+#include "game/LevelProbe.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
@@ -172,30 +170,6 @@ bool ScriptRunner::FindTarget(const std::string& path, engine::Rect& rect) {
     return false;
 }
 
-game::ItemManager* ScriptRunner::Level() const {
-    game::ItemManager* found = nullptr;
-    auto search = [&](auto& self, const engine::Node& n) -> void {
-        if (found || n.IsDestroyed()) return;
-        if (auto* im = n.GetComponent<game::ItemManager>(); im && !im->IsDestroyed()) {
-            found = im;
-            return;
-        }
-        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
-    };
-    engine_.ForEachRoot([&](engine::Node& root) { search(search, root); });
-    return found;
-}
-
-engine::Node* ScriptRunner::MenuPanel(const game::ItemManager& level) const {
-    if (const game::UIManager* ui = level.ui.Get()) return ui->menuPanel.Get();
-    return nullptr;
-}
-
-bool ScriptRunner::LevelOver() const {
-    const game::GameManager* gm = game::GameManager::Instance.Get();
-    return gm && gm->isLevelComplete;
-}
-
 void ScriptRunner::Begin(const ScriptCommand& c) {
     current_ = &c;
     elapsed_ = 0;
@@ -219,7 +193,7 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             dragStart_ = rect.Center();
             break;
         case CommandKind::Autoplay:
-            if (!Level()) Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
+            if (!game::LevelProbe(engine_).Playing()) Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
                                " has no ItemManager)");
             break;
         case CommandKind::Mistake: MistakeBegin(); break;
@@ -244,18 +218,18 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
 }
 
 void ScriptRunner::MistakeBegin() {
-    game::ItemManager* level = Level();
-    if (!level) {
+    const game::LevelProbe level(engine_);
+    if (!level.Playing()) {
         Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
              " has no ItemManager)");
         return;
     }
-    engine::Node* panel = MenuPanel(*level);
+    engine::Node* panel = level.IngredientMenu();
     if (!panel) {
         Fail("the level has no ingredient menu (UIManager.menuPanel is empty)");
         return;
     }
-    const std::vector<std::string> accepted = level->AcceptedIngredients();
+    const std::vector<std::string> accepted = level.AcceptedIngredients();
     for (int i = 0; i < panel->ChildCount(); ++i) {
         engine::Node& child = *panel->Child(i);
         const engine::Button* button = child.GetComponent<engine::Button>();
@@ -273,22 +247,22 @@ void ScriptRunner::MistakeBegin() {
 
 void ScriptRunner::AutoplayBefore() {
     if (phase_ != Phase::Seek) return;
-    game::ItemManager* level = Level();
-    if (!level) {
+    const game::LevelProbe level(engine_);
+    if (!level.Playing()) {
         // The level ended and the game moved on to another scene.
         finishing_ = true;
         return;
     }
-    if (LevelOver()) {
+    if (level.Over()) {
         finishing_ = true;
         return;
     }
-    const std::vector<std::string> accepted = level->AcceptedIngredients();
+    const std::vector<std::string> accepted = level.AcceptedIngredients();
     if (accepted.empty()) {
         finishing_ = true;
         return;
     }
-    engine::Node* panel = MenuPanel(*level);
+    engine::Node* panel = level.IngredientMenu();
     if (!panel) {
         waitingFor_ = "the level has no ingredient menu (UIManager.menuPanel is empty)";
         return;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 class Engine;
@@ -33,9 +33,6 @@ class PreferenceStore;
 }
 namespace video {
 class Renderer;
-}
-namespace game {
-class ItemManager;
 }
 
 namespace app {
@@ -89,9 +86,6 @@ private:
     void Fail(const std::string& why);
     void Tap(engine::Vec2 point);
     bool FindTarget(const std::string& path, engine::Rect& rect);
-    game::ItemManager* Level() const;
-    engine::Node* MenuPanel(const game::ItemManager& level) const;
-    bool LevelOver() const;
     void AutoplayBefore();
     void AutoplayAfter(double dt);
     void MistakeBegin();

@@ -4,7 +4,7 @@
 // rare slow write (a WAL checkpoint, a slow fsync) is what a player feels as a hitch.
 
 #include "platform/storage/Files.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SqlitePreferenceStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +58,7 @@ void TimeEach(benchmark::State& state, Operation operation) {
 
 std::unique_ptr<storage::PreferenceStore> OpenStore(benchmark::State& state, const BenchFolder& folder) {
     std::string error;
-    auto store = folder.Path().empty() ? nullptr : storage::PreferenceStore::Open(folder.Path(), &error);
+    auto store = folder.Path().empty() ? nullptr : storage::SqlitePreferenceStore::Open(folder.Path(), &error);
     if (!store) state.SkipWithError(("cannot open a preference store: " + error).c_str());
     return store;
 }

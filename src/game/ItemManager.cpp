@@ -3,9 +3,10 @@
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 
@@ -89,7 +90,7 @@ void ItemManager::ShowItem() {
         Squeeze(shown);
         added = true;
         totalSubMenuPicked += 1;
-        engine::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
+        core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
         CompletionCheck();
         return;
     }
@@ -127,7 +128,7 @@ void ItemManager::CompletionCheck() {
 void ItemManager::Mistake() {
     if (burgerDone) return;
     int n = node().Child(0)->ChildCount();
-    engine::World().Device().Vibrate();
+    engine::Services().device->Vibrate();
     ui->Shake();
     if (n <= 0) {
         ui->StartCoroutine(ui->MistakeAnimation());
@@ -142,7 +143,7 @@ void ItemManager::Mistake() {
 }
 
 void ItemManager::LevelCompleteAnimation() {
-    engine::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
+    core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
     if (engine::Animator* reaction = customer->GetComponent<engine::Animator>()) reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     StartCoroutine(LevelCompleteUi());

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
                       BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
                       BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {
     const char* text;

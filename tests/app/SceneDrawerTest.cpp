@@ -284,6 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RichCase{"BadColourIsText", "<color=red>x</color>", {"<color=red>x"}},
                       RichCase{"LoneAngle", "1 < 2", {"1 < 2"}},
                       RichCase{"OnlyTags", "<b></b>", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
                       BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
                       BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {
     app_test::TempDir dir;

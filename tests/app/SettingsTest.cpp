@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WarningCase{"Several",
                                   R"({"deviceModel": "Phone", "ads": {"banner": true}, "appVersoin": "1"})",
                                   {"ads.banner", "appVersoin"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
     const char* name;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})", "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber", R"({"deviceModel": "x", "attribution": {"apiKey": 12}})",
                   "\"attribution.apiKey\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SettingsFile, AMissingFileIsNamed) {
     app_test::TempDir dir;

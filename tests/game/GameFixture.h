@@ -12,12 +12,13 @@
 #include "game/ItemManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "platform/device/RecordingDeviceActions.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferenceStore.h"
+#include "platform/core/Log.h"
+#include "progress/PlayerPrefs.h"
+#include "platform/storage/SqlitePreferenceStore.h"
 #include "progress/ProgressFixture.h"
 #include "progress/SaveLevel.h"
 #include "scenes/Scenes.h"
@@ -39,6 +40,8 @@ public:
     }
 
     engine::Engine& World() { return *world_; }
+    // What the game asked of the phone (vibrations, opened URLs) since the first launch.
+    const device::RecordingDeviceActions& Device() const { return device_; }
 
     // Loads a scene the way a button does: at the end of a frame.
     void Load(int scene) {
@@ -85,10 +88,11 @@ private:
     void Launch(const std::string& folder) {
         folder_ = folder;
         std::string error;
-        prefs_ = storage::PreferenceStore::Open(folder, &error);
+        prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
         ASSERT_TRUE(prefs_) << error;
-        storage::PlayerPrefs::Use(prefs_.get());
         engine::EngineConfig config;
+        config.services.prefs = prefs_.get();
+        config.services.device = &device_;
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
         config.seed = 7;
@@ -98,12 +102,12 @@ private:
     }
     void Close() {
         world_.reset();
-        storage::PlayerPrefs::Use(nullptr);
         prefs_.reset();
     }
 
     std::string folder_;
     std::unique_ptr<storage::PreferenceStore> prefs_;
+    device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;
 };
 

@@ -9,7 +9,7 @@
 namespace game_test {
 namespace {
 
-int Vibrations(GameRun& game) { return game.World().Device().VibrationCount(); }
+int Vibrations(GameRun& game) { return game.Device().vibrations; }
 
 void TapAll(GameRun& game, const std::vector<std::string>& names) {
     for (const auto& n : names) game.TapIngredient(n);
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompletionCase{"SidesFirst", {"drink yellow", "fries", "bun bottom", "patty", "cheese", "tomato", "bun top"}},
         CompletionCase{"SideLast", {"bun bottom", "patty", "drink yellow", "cheese", "tomato", "bun top", "fries"}},
         CompletionCase{"MainLast", {"bun bottom", "fries", "patty", "cheese", "drink yellow", "tomato", "bun top"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GameTest, PlainOrderCompletesOnItsLastPart) {
     game.Load(8);  // the hot dog, no side items
@@ -156,7 +156,7 @@ TEST_F(GameTest, SideButtonNotInTheOrderIsAMistakeEveryTime) {
 }
 
 TEST_F(GameTest, RewardIsHalfOnTheFirstLevelAndLostWhenLeavingEarly) {
-    storage::PlayerPrefs::SetInt("TUTORIAL", 1);
+    progress::PlayerPrefs::SetInt("TUTORIAL", 1);
     game.Load(1);
     TapAll(game, {"bun bottom", "patty", "cheese", "bun top"});
     ASSERT_TRUE(game.LevelOver());

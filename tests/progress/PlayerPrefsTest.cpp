@@ -1,16 +1,17 @@
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Engine.h"
 #include "progress/ProgressFixture.h"
 
 namespace {
 
-using engine::LogCapture;
-using engine::LogLevel;
+using core::LogCapture;
+using core::LogLevel;
 using progress_test::ScopedPrefs;
 using progress_test::TempFolder;
-using storage::PlayerPrefs;
+using progress::PlayerPrefs;
 
 TEST(PlayerPrefs, ValuesGoThroughTheStoreAndSurviveReopening) {
     TempFolder folder;
@@ -34,7 +35,7 @@ TEST(PlayerPrefs, ValuesGoThroughTheStoreAndSurviveReopening) {
 }
 
 TEST(PlayerPrefs, WithoutAStoreReadsGiveDefaultsAndEachWriteLogsTheKeyItDropped) {
-    PlayerPrefs::Use(nullptr);
+    engine::Engine storeless;
     LogCapture log;
     PlayerPrefs::SetInt("DomainId", 2);
     PlayerPrefs::SetString("sessionStartTimeStamp", "1700000000");

@@ -23,10 +23,10 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Widgets.h"
-#include "platform/storage/PlayerPrefs.h"
-#include "platform/storage/PreferenceStore.h"
+#include "progress/PlayerPrefs.h"
+#include "platform/storage/SqlitePreferenceStore.h"
 #include "progress/CoinLabels.h"
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"
@@ -40,7 +40,7 @@ using storage_test::ReadFile;
 using storage_test::TempFolder;
 using storage_test::WriteFile;
 
-inline int CountLines(const engine::LogCapture& log, const std::string& fragment) {
+inline int CountLines(const core::LogCapture& log, const std::string& fragment) {
     int n = 0;
     for (const auto& line : log.Lines())
         if (line.text.find(fragment) != std::string::npos) ++n;
@@ -70,20 +70,25 @@ private:
 // Adds nodes of a test's own to a scene being built.
 using SceneExtras = std::function<void(engine::Engine&)>;
 
-// The preference store of a test, handed to PlayerPrefs while it lives.
+// The preference store of a test, on an engine of its own whose services hand it to
+// PlayerPrefs while it lives.
 class ScopedPrefs {
 public:
-    explicit ScopedPrefs(const std::string& folder) : store_(storage::PreferenceStore::Open(folder)) {
+    explicit ScopedPrefs(const std::string& folder)
+        : store_(storage::SqlitePreferenceStore::Open(folder)), world_(Config(store_.get())) {
         if (!store_) ADD_FAILURE() << "cannot open a preference store in " << folder;
-        storage::PlayerPrefs::Use(store_.get());
     }
-    ~ScopedPrefs() { storage::PlayerPrefs::Use(nullptr); }
-    ScopedPrefs(const ScopedPrefs&) = delete;
-    ScopedPrefs& operator=(const ScopedPrefs&) = delete;
     storage::PreferenceStore& Store() { return *store_; }
 
 private:
-    std::unique_ptr<storage::PreferenceStore> store_;
+    static engine::EngineConfig Config(storage::PreferenceStore* store) {
+        engine::EngineConfig config;
+        config.services.prefs = store;
+        return config;
+    }
+
+    std::unique_ptr<storage::SqlitePreferenceStore> store_;
+    engine::Engine world_;
 };
 
 class Launch {

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "colors.timerAtEnd"},
         BrokenCase{"MissingColour", [](json& c) { c["colors"].erase("buttonLocked"); }, "\"buttonLocked\""},
         BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; }, "[\"egg\"].size"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Content, TextThatIsNotJsonNamesTheFile) {
     scenes::Content out;

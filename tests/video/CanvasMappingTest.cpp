@@ -1,4 +1,4 @@
-#include "platform/video/sdl/CanvasMapping.h"
+#include "platform/video/CanvasMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Landscape desktop window: the canvas is a narrow column in the middle.
         MappingCase{"Landscape1920x1080", 1920, 1080, 0.5625f, {656.25f, 0, 607.5f, 1080},
                     {{{960, 540}, {540, 960}}, {{656.25f, 1080}, {0, 0}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CanvasMappingRects, CanvasRectBecomesTopLeftPixelRect) {
     const CanvasMapping m(1080, 1920, 600, 900);

@@ -1,4 +1,4 @@
-#include "platform/video/sdl/TextLayout.h"
+#include "platform/video/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"MixedSizesWrap", {Run("aa "), Run("bb cc", 20)}, 60, TextAlign::Left,
                    {{"aa ", 0, 8}, {"bb", 15, 0}, {"cc", 0, 24}}, 2, 44},
         LayoutCase{"EmptyRunsDrawNothing", {Run("")}, 100, TextAlign::Center, {}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace video

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
@@ -26,6 +26,7 @@ double RoutineClockNow() { return Engine::Current().Time(); }
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       platform_(config_.platform),
+      services_(config_.services),
       random_(config_.seed),
       tweens_(std::make_unique<TweenManager>()),
       events_(std::make_unique<EventSystem>()),
@@ -33,6 +34,10 @@ Engine::Engine(EngineConfig config)
       mainThread_(std::make_unique<MainThreadQueue>()),
       previous_(current) {
     current = this;
+    if (!services_.device) {
+        defaultDevice_ = std::make_unique<device::DesktopDeviceActions>();
+        services_.device = defaultDevice_.get();
+    }
     routines_.reserve(256);
     invokes_.reserve(32);
 }

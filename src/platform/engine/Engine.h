@@ -17,18 +17,19 @@
 
 #include "platform/engine/Node.h"
 #include "platform/engine/Platform.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/Services.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 
 class TweenManager;
 class EventSystem;
 class Resources;
-class MainThreadQueue;
 
 struct EngineConfig {
     std::string assetsFolder = "assets";
     PlatformInfo platform;
+    PlatformServices services;
     uint64_t seed = 0;  // 0: seeded from the clock
 };
 
@@ -88,6 +89,8 @@ public:
     Resources& Assets() { return *resources_; }
     MainThreadQueue& MainThread() { return *mainThread_; }
     Platform& Device() { return platform_; }
+    // The platform services of this run (see Services.h); tests may swap one in place.
+    PlatformServices& Services() { return services_; }
     Random& Rng() { return random_; }
 
     // Lifecycle hooks used by Node and Component.
@@ -139,6 +142,8 @@ private:
 
     EngineConfig config_;
     Platform platform_;
+    PlatformServices services_;
+    std::unique_ptr<device::DeviceActions> defaultDevice_;
     Random random_;
     std::unique_ptr<TweenManager> tweens_;
     std::unique_ptr<EventSystem> events_;
@@ -182,7 +187,14 @@ inline void DontDestroyOnLoad(Node& node) { Engine::Current().DontDestroyOnLoad(
 inline Node& Instantiate(const Node& original, Node* parent) {
     return Engine::Current().Instantiate(original, parent);
 }
+inline PlatformServices& Services() { return Engine::Current().Services(); }
 inline float DeltaTime() { return Engine::Current().DeltaTime(); }
 inline Node* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
+
+// Hands work to the main thread of the current engine from any thread; it runs at the
+// start of the next frame.
+struct MainThread {
+    static void Post(std::function<void()> work) { Engine::Current().MainThread().Post(std::move(work)); }
+};
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 
@@ -46,18 +46,8 @@ public:
     const ApplicationInfo& Application() const { return info_.application; }
     const DeviceInfo& Device() const { return info_.device; }
 
-    // There is no store or browser on the desktop: the request is logged and kept.
-    void OpenURL(const std::string& url);
-    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
-
-    // The default vibration; logged on the desktop.
-    void Vibrate();
-    int VibrationCount() const { return vibrations_; }
-
 private:
     PlatformInfo info_;
-    std::vector<std::string> openedUrls_;
-    int vibrations_ = 0;
 };
 
 }  // namespace engine

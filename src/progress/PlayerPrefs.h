@@ -1,7 +1,7 @@
 #pragma once
-// The game-wide door to the preference store. The app opens one PreferenceStore at
-// start-up and hands it over with Use(); every subsystem then reads and writes its keys
-// through these static calls, so no game class has to carry the store around.
+// The game's door to the preference store of this run (engine::Services().prefs): every
+// subsystem reads and writes its keys through these static calls, so no game class has
+// to carry the store around.
 //
 // Without a store (start-up failed to open one, or a test did not set one up) the game
 // still runs: reads give their defaults and each write logs an error naming the key it
@@ -10,18 +10,18 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/storage/PreferenceStore.h"
-
 namespace storage {
+class PreferenceStore;
+}
+
+namespace progress {
 
 class PlayerPrefs {
 public:
     PlayerPrefs() = delete;
 
-    // Not owned: the caller keeps the store alive while it is in use, and calls
-    // Use(nullptr) before destroying it.
-    static void Use(PreferenceStore* store);
-    static PreferenceStore* Store();
+    // The store of the current engine; null when there is none.
+    static storage::PreferenceStore* Store();
 
     static void SetInt(const std::string& key, int32_t value);
     static int32_t GetInt(const std::string& key, int32_t def = 0);
@@ -30,4 +30,4 @@ public:
     static bool HasKey(const std::string& key);
 };
 
-}  // namespace storage
+}  // namespace progress

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace engine {
+namespace core {
 
 class MainThreadQueue {
 public:
@@ -21,9 +21,4 @@ private:
     std::vector<std::function<void()>> running_;
 };
 
-// Posts to the current engine's queue.
-struct MainThread {
-    static void Post(std::function<void()> work);
-};
-
-}  // namespace engine
+}  // namespace core

@@ -1,6 +1,6 @@
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/SqlitePreferenceStore.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
 #include <sqlite3.h>
@@ -33,17 +33,12 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-std::string PreferenceEntry::Text() const {
-    if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
-    return std::get<std::string>(value);
-}
-
-void PreferenceStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void PreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+void SqlitePreferenceStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqlitePreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-struct PreferenceStore::Connection {
+struct SqlitePreferenceStore::Connection {
     // Corrupt: the file is there but is not a database we can use (garbage, damaged
     // pages, a foreign table layout); replacing it is the only way forward. Failed:
     // anything else (locked by another program, no access), where the file is kept.
@@ -82,7 +77,7 @@ struct PreferenceStore::Connection {
         if (step != SQLITE_ROW) return Fail(step);
         const std::string mode = ColumnText(raw, 0);
         if (mode != "wal")
-            engine::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
+            core::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
         return true;
     }
 
@@ -103,7 +98,7 @@ struct PreferenceStore::Connection {
                 values.insert_or_assign(std::move(key), ColumnText(raw, 2));
             } else {
                 // Only an outside edit gets here; one odd row should not cost the others.
-                engine::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
+                core::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
                                       key, path, type);
             }
         }
@@ -111,7 +106,7 @@ struct PreferenceStore::Connection {
     }
 };
 
-PreferenceStore::Connection PreferenceStore::Connect(const std::string& path) {
+SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::string& path) {
     Connection c;
     c.path = path;
     sqlite3* raw = nullptr;
@@ -170,10 +165,10 @@ std::string MoveCorruptAside(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& dataFolder, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<PreferenceStore> {
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataFolder, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<SqlitePreferenceStore> {
         const std::string text = "Preferences: " + why;
-        engine::Log::Error(text);
+        core::Log::Error(text);
         if (error) *error = text;
         return nullptr;
     };
@@ -185,26 +180,25 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& dataFo
         const std::string moved = MoveCorruptAside(path, why);
         if (moved.empty())
             return fail(path + " is not a usable database (" + c.message + ") and cannot be moved aside: " + why);
-        engine::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
+        core::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
                             path, c.message, moved);
         c = Connect(path);
     }
     if (c.status != Connection::Status::Ok) return fail("cannot open " + path + ": " + c.message);
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(c)));
+    return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(std::move(c)));
 }
 
-PreferenceStore::PreferenceStore(Connection&& connection)
+SqlitePreferenceStore::SqlitePreferenceStore(Connection&& connection)
     : path_(std::move(connection.path)),
       db_(std::move(connection.db)),
-      upsert_(std::move(connection.upsert)),
-      values_(std::move(connection.values)) {}
+      upsert_(std::move(connection.upsert)) {
+    values_ = std::move(connection.values);
+}
 
-PreferenceStore::~PreferenceStore() = default;
+SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
-void PreferenceStore::SetInt(const std::string& key, int32_t value) { Write(key, value); }
-void PreferenceStore::SetString(const std::string& key, const std::string& value) { Write(key, value); }
 
-void PreferenceStore::Write(const std::string& key, Value value) {
+void SqlitePreferenceStore::Write(const std::string& key, Value value) {
     sqlite3_stmt* s = upsert_.get();
     sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (const auto* number = std::get_if<int32_t>(&value)) {
@@ -221,33 +215,10 @@ void PreferenceStore::Write(const std::string& key, Value value) {
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE) {
         // The memory copy keeps the old value: the game goes on reading what is on disk.
-        engine::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
+        core::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
         return;
     }
-    values_.insert_or_assign(key, std::move(value));
-}
-
-int32_t PreferenceStore::GetInt(const std::string& key, int32_t def) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const auto* number = std::get_if<int32_t>(&it->second);
-    return number ? *number : def;
-}
-
-std::string PreferenceStore::GetString(const std::string& key, const std::string& def) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const auto* text = std::get_if<std::string>(&it->second);
-    return text ? *text : def;
-}
-
-bool PreferenceStore::HasKey(const std::string& key) const { return values_.contains(key); }
-
-std::vector<PreferenceEntry> PreferenceStore::Entries() const {
-    std::vector<PreferenceEntry> entries;
-    entries.reserve(values_.size());
-    for (const auto& [key, value] : values_) entries.push_back({key, value});
-    return entries;
+    Keep(key, std::move(value));
 }
 
 }  // namespace storage

@@ -1,8 +1,6 @@
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/core/MainThreadQueue.h"
 
-#include "platform/engine/Engine.h"
-
-namespace engine {
+namespace core {
 
 void MainThreadQueue::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
@@ -24,8 +22,4 @@ bool MainThreadQueue::Empty() const {
     return pending_.empty();
 }
 
-void MainThread::Post(std::function<void()> work) {
-    Engine::Current().MainThread().Post(std::move(work));
-}
-
-}  // namespace engine
+}  // namespace core

@@ -1,0 +1,27 @@
+#pragma once
+// The platform services of a run: one interface per area (src/platform/<area>/), with a
+// desktop implementation that app/ picks at start-up and test implementations that tests
+// hand in instead. They reach the engine in EngineConfig and the game through
+// engine::Services(). Not owned: whoever builds the engine keeps them alive longer.
+//
+// New services (HTTP, the ad and analytics packages, attribution, the Android bridge)
+// are added here as one more pointer, never as a global of their own.
+
+namespace storage {
+class PreferenceStore;
+}
+namespace device {
+class DeviceActions;
+}
+
+namespace engine {
+
+struct PlatformServices {
+    // Null when none could be opened: progress::PlayerPrefs then answers defaults and
+    // reports every write it drops.
+    storage::PreferenceStore* prefs = nullptr;
+    // Null: the engine uses the desktop's, which logs each request.
+    device::DeviceActions* device = nullptr;
+};
+
+}  // namespace engine

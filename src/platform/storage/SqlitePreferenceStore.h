@@ -1,0 +1,63 @@
+#pragma once
+// The small values the game remembers between runs (counters, flags, unlocks, session
+// data), by case-sensitive key: 32-bit integers or strings.
+//
+// Backed by one SQLite table in the data folder. Every Set goes to the database at once
+// (one upsert); reads are served from a copy in memory that only takes a value once the
+// database has it, so what the game reads is always what the next launch will read.
+// Failures are logged, never thrown: a full disk must not end the game. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/storage/MemoryPreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace storage {
+
+class SqlitePreferenceStore : public MemoryPreferenceStore {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    // Opens the store in dataFolder (created when missing), starting an empty one when
+    // there is none. A file that is not a usable database is moved aside to
+    // "prefs.sqlite3.corrupt-<unix seconds>" and replaced by an empty store: losing the
+    // preferences is better than never storing any again. Returns nullptr when the folder
+    // or the database cannot be used at all; the reason is logged and put in *error.
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataFolder, std::string* error = nullptr);
+
+    ~SqlitePreferenceStore() override;
+
+    void SetInt(const std::string& key, int32_t value) override { Write(key, value); }
+    void SetString(const std::string& key, const std::string& value) override { Write(key, value); }
+
+    const std::string& FilePath() const { return path_; }
+
+private:
+    struct DatabaseCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StatementFinalizer {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+    using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+    struct Connection;
+
+    explicit SqlitePreferenceStore(Connection&& connection);
+    static Connection Connect(const std::string& path);
+    void Write(const std::string& key, Value value);
+
+    std::string path_;
+    Database db_;          // declared before the statement, so it is closed after it
+    Statement upsert_;
+};
+
+}  // namespace storage

@@ -1,0 +1,47 @@
+#include "progress/PlayerPrefs.h"
+
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/storage/PreferenceStore.h"
+
+namespace progress {
+namespace {
+
+void LogDropped(const std::string& key) {
+    core::Log::Errorf("PlayerPrefs: no preference store is open; key \"{}\" was not saved", key);
+}
+
+}  // namespace
+
+storage::PreferenceStore* PlayerPrefs::Store() {
+    return engine::Engine::HasCurrent() ? engine::Services().prefs : nullptr;
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    storage::PreferenceStore* store = Store();
+    if (!store) return LogDropped(key);
+    store->SetInt(key, value);
+}
+
+int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
+    const storage::PreferenceStore* store = Store();
+    return store ? store->GetInt(key, def) : def;
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    storage::PreferenceStore* store = Store();
+    if (!store) return LogDropped(key);
+    store->SetString(key, value);
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {
+    const storage::PreferenceStore* store = Store();
+    return store ? store->GetString(key, def) : def;
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    const storage::PreferenceStore* store = Store();
+    return store && store->HasKey(key);
+}
+
+}  // namespace progress
