@@ -4,7 +4,7 @@
 # SDL's offscreen driver draws the real window into memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh default
+bash scripts/build.sh default orderup
 
 data=$(mktemp -d)
 script=$(mktemp)
