@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
@@ -20,7 +20,7 @@ void SaveJson::Awake() {
     CreateFileLevels();
 }
 
-void SaveJson::Start() { engine::Log::Info(engine::World().Device().Application().persistentDataPath); }
+void SaveJson::Start() { core::Log::Info(engine::World().Device().Application().persistentDataPath); }
 
 void SaveJson::CreateFileLevels() {
     filePathLevels =
@@ -32,11 +32,11 @@ SaveJson& SaveJson::Registered() { return Instance ? *Instance : *this; }
 
 bool SaveJson::SaveLevels() {
     if (!SaveLevel::Instance) {
-        engine::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
+        core::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
         return false;
     }
     if (Registered().fileKeptAsFound_) {
-        engine::Log::Warningf("SaveJson -> {} is kept as it was found; the change is not saved", filePathLevels);
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; the change is not saved", filePathLevels);
         return false;
     }
     storage::JsonRecordWriter writer;
@@ -44,21 +44,21 @@ bool SaveJson::SaveLevels() {
     // A record with a member left out would read back as a different wallet; the file
     // keeps the last good one instead.
     if (!writer.Ok()) {
-        engine::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
+        core::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
         return false;
     }
     std::string error;
     if (!storage::Files::WriteTextAtomic(filePathLevels, writer.Text(), error)) {
-        engine::Log::Error("SaveJson -> the save failed, " + error);
+        core::Log::Error("SaveJson -> the save failed, " + error);
         return false;
     }
-    engine::Log::Info("Save is Complete - Levels");
+    core::Log::Info("Save is Complete - Levels");
     return true;
 }
 
 bool SaveJson::LoadLevels() {
     if (Registered().fileKeptAsFound_) {
-        engine::Log::Warningf("SaveJson -> {} is kept as it was found; it is not read again", filePathLevels);
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; it is not read again", filePathLevels);
         return false;
     }
     std::string text, error;
@@ -68,13 +68,13 @@ bool SaveJson::LoadLevels() {
         if (storage::Files::Exists(filePathLevels)) {
             MoveBrokenFileAside(error);
         } else {
-            engine::Log::Error("SaveJson -> the load failed, " + error);
+            core::Log::Error("SaveJson -> the load failed, " + error);
         }
         return false;
     }
-    engine::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
+    core::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
     if (!SaveLevel::Instance) {
-        engine::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
+        core::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
         return false;
     }
     nlohmann::json object;
@@ -87,8 +87,8 @@ bool SaveJson::LoadLevels() {
         return false;
     }
     for (const std::string& mended : SaveLevel::Instance->MendUnplayableValues())
-        engine::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
-    engine::Log::Info("Load is Complete - Levels");
+        core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
+    core::Log::Info("Load is Complete - Levels");
     return true;
 }
 
@@ -101,13 +101,13 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
     if (moved.empty()) {
         Registered().fileKeptAsFound_ = true;
-        engine::Log::Errorf(
+        core::Log::Errorf(
             "SaveJson -> {} is not a readable wallet ({}) and could not be moved aside ({}); nothing is written over "
             "it for the rest of the run, the game goes on without saving",
             filePathLevels, reason, error);
         return;
     }
-    engine::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
+    core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
                         filePathLevels, reason, moved);
 }
 

@@ -17,7 +17,7 @@ bool Pressable(engine::Node& button) {
 }
 
 TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
-    engine::LogCapture log;
+    core::LogCapture log;
     game.Load(1);
     EXPECT_TRUE(log.Contains("Tutorial.......0"));
     game::Tutorial& guide = game.Guide();
@@ -56,7 +56,7 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     // The last guided tap ends the tutorial and completes the order in one go: the
     // level-over flag is set first, so the timer the tutorial starts ends at once.
     EXPECT_EQ(guide.tutorialDone, 1);
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 1);
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(guide.restartButton->ActiveSelf());
     EXPECT_FALSE(guide.timer->Child(1)->ActiveSelf());
@@ -96,7 +96,7 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
 
     for (const char* part : kGuided) game.TapIngredient(part);
     EXPECT_TRUE(game.LevelOver());
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 1);
 }
 
 TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
@@ -105,7 +105,7 @@ TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
     game.TapIngredient("bun bottom");
     game.Ui().Level0();
     game.Wait(0.1);
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 0);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 0);
 
     // A mistake on another level screen while the guide is unfinished must not touch
     // a guide that screen does not have.
