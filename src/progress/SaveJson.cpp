@@ -28,9 +28,15 @@ void SaveJson::CreateFileLevels() {
     if (storage::Files::Exists(filePathLevels)) LoadLevels();
 }
 
+SaveJson& SaveJson::Registered() { return Instance ? *Instance : *this; }
+
 bool SaveJson::SaveLevels() {
     if (!SaveLevel::Instance) {
         core::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
+        return false;
+    }
+    if (Registered().fileKeptAsFound_) {
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; the change is not saved", filePathLevels);
         return false;
     }
     storage::JsonRecordWriter writer;
@@ -51,9 +57,19 @@ bool SaveJson::SaveLevels() {
 }
 
 bool SaveJson::LoadLevels() {
+    if (Registered().fileKeptAsFound_) {
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; it is not read again", filePathLevels);
+        return false;
+    }
     std::string text, error;
     if (!storage::Files::ReadText(filePathLevels, text, error)) {
-        core::Log::Error("SaveJson -> the load failed, " + error);
+        // Whatever stands there (a folder, a device, a file the disk cannot read back) may
+        // still be the player's progress; only a file that is gone is nothing to keep.
+        if (storage::Files::Exists(filePathLevels)) {
+            MoveBrokenFileAside(error);
+        } else {
+            core::Log::Error("SaveJson -> the load failed, " + error);
+        }
         return false;
     }
     core::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
@@ -70,6 +86,8 @@ bool SaveJson::LoadLevels() {
         MoveBrokenFileAside(error);
         return false;
     }
+    for (const std::string& mended : SaveLevel::Instance->MendUnplayableValues())
+        core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
     core::Log::Info("Load is Complete - Levels");
     return true;
 }
@@ -82,8 +100,11 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     const std::string suffix = ".corrupt-" + std::to_string(std::time(nullptr));
     const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
     if (moved.empty()) {
-        core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
-                            filePathLevels, reason, error);
+        Registered().fileKeptAsFound_ = true;
+        core::Log::Errorf(
+            "SaveJson -> {} is not a readable wallet ({}) and could not be moved aside ({}); nothing is written over "
+            "it for the rest of the run, the game goes on without saving",
+            filePathLevels, reason, error);
         return;
     }
     core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",

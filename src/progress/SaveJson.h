@@ -2,10 +2,12 @@
 // Keeper of the level save file "levels.json" in the persistent data folder: writes the
 // wallet (SaveLevel::Instance) whole and reads it back.
 //
-// A file that cannot be read as the wallet (not JSON, members of the wrong type) is moved
-// aside to "levels.json.corrupt-<unix seconds>" before anything overwrites it, so the
-// player's progress can still be recovered by hand; the game goes on as on a fresh
-// install. A failed write is logged and leaves the file as it was; nothing is thrown.
+// A file that cannot be read as the wallet (a read that fails, not JSON, members of the
+// wrong type) is moved aside to "levels.json.corrupt-<unix seconds>" before anything
+// overwrites it, so the player's progress can still be recovered by hand; the game goes on
+// as on a fresh install. When it cannot be moved either, the file is left exactly as found
+// for the rest of the run: nothing reads or writes it, and the game plays on from memory.
+// A failed write is logged and leaves the file as it was; nothing is thrown.
 
 #include <string>
 
@@ -26,7 +28,8 @@ public:
     // Replaces the file with the wallet's text. False (and an error line naming the
     // file) when the text did not reach the disk.
     bool SaveLevels();
-    // Overwrites the wallet from the file, member by member. False when nothing was
+    // Overwrites the wallet from the file, member by member, then mends values no level
+    // can be played with (a warning naming the file for each). False when nothing was
     // loaded: no file, no wallet, or a broken file (which is then moved aside).
     bool LoadLevels();
     // The wallet's "save; reload": the read-back is skipped when the save failed, so a
@@ -38,7 +41,13 @@ protected:
     void Start() override;
 
 private:
+    // The registered keeper holds what is known about the file for the whole run; a copy
+    // loading on its way out reports to it.
+    SaveJson& Registered();
     void MoveBrokenFileAside(const std::string& reason);
+
+    // A broken file that could not be moved aside: the only copy of the progress.
+    bool fileKeptAsFound_ = false;
 };
 
 }  // namespace progress

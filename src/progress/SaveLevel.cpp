@@ -103,8 +103,9 @@ void SaveLevel::CoinIncreaseVideoWatch(float increaseAmount) {
 }
 
 int32_t SaveLevel::NextLevel() {
-    ++nextLevelIndex;
-    if (nextLevelIndex < static_cast<int32_t>(levelsToLoad.size())) return nextLevelIndex;
+    // Compared before the step, so a position at the top of the range wraps instead of
+    // overflowing.
+    if (nextLevelIndex < static_cast<int32_t>(levelsToLoad.size()) - 1) return ++nextLevelIndex;
     nextLevelIndex = 0;
     return 0;
 }
@@ -125,6 +126,32 @@ void SaveLevel::AddLevelNumbers(const std::string& /*itemName*/) {
         levelsToLoad.insert(levelsToLoad.end(), rule.levels.begin(), rule.levels.end());
         RemoveRepeats(levelsToLoad);
     }
+}
+
+std::vector<std::string> SaveLevel::MendUnplayableValues() {
+    std::vector<std::string> mended;
+    if (nextLevelIndex < -1) {
+        mended.push_back("\"nextLevelIndex\" " + std::to_string(nextLevelIndex) +
+                         " lies before the rotation; using -1");
+        nextLevelIndex = -1;
+    }
+    std::string dropped;
+    std::vector<int32_t> kept;
+    for (int32_t level : levelsToLoad) {
+        if (level >= kFirstLevelScreen && level <= kLastLevelScreen) {
+            kept.push_back(level);
+            continue;
+        }
+        if (!dropped.empty()) dropped += ", ";
+        dropped += std::to_string(level);
+    }
+    if (!dropped.empty()) {
+        mended.push_back("\"levelsToLoad\" entries " + dropped + " are no level screen (" +
+                         std::to_string(kFirstLevelScreen) + " to " + std::to_string(kLastLevelScreen) +
+                         "); dropped them");
+        levelsToLoad = std::move(kept);
+    }
+    return mended;
 }
 
 void SaveLevel::WriteRecord(storage::JsonRecordWriter& writer) const {

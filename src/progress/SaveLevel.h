@@ -24,6 +24,9 @@ public:
 
     // Granted once per install, whatever the remote settings say.
     static constexpr float kStartingCoins = 35;
+    // The build indices of the level screens; 0 is the start screen.
+    static constexpr int32_t kFirstLevelScreen = 1;
+    static constexpr int32_t kLastLevelScreen = 8;
 
     // The record, in the order the save file holds it.
     int32_t nextLevelIndex = -1;  // position in levelsToLoad chosen last; -1 before the first choice
@@ -51,6 +54,12 @@ public:
     void BuyShopItem(const std::string& itemName);
     // Rebuilds the rotation from the whole purchase list; the name is not consulted.
     void AddLevelNumbers(const std::string& itemName);
+
+    // A file may hold values no level can be played with: a position below -1 (PLAY would
+    // index before the rotation) and rotation entries that are no level screen. Sets the
+    // position to -1 and drops those entries; one line per member mended, saying what was
+    // found. A position past the end needs nothing: NextLevel wraps it.
+    std::vector<std::string> MendUnplayableValues();
 
     // The exact text a save writes.
     std::string ToJsonText() const;

@@ -11,12 +11,13 @@ namespace scenes {
 using namespace kit;
 
 void BuildStartScreen(engine::Engine& world) {
-    // The wallet registers before the save file loads into it: both sit on one node,
-    // the wallet first.
+    // The wallet registers before the save file loads into it, so its node comes first.
+    // The keeper sits on a node of its own: when the player comes back to this screen the
+    // wallet copy destroys its node at once, and a keeper beside it would never wake to
+    // read the file again.
     world.CreateNode("GameManager").AddComponent<game::GameManager>();
-    Node& save = world.CreateNode("SaveLevel");
-    save.AddComponent<progress::SaveLevel>();
-    save.AddComponent<progress::SaveJson>();
+    world.CreateNode("SaveLevel").AddComponent<progress::SaveLevel>();
+    world.CreateNode("SaveJson").AddComponent<progress::SaveJson>();
 
     Node& background = ScreenCanvas(world, "Background", -10);
     AddImage(Stretched(background, "Diner"), "UI/background-start").raycastTarget = false;

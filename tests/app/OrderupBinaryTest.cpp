@@ -149,8 +149,58 @@ TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
     const json* panel = FindInTree(dumps[0]["tree"], "LevelCompletePanel");
     ASSERT_TRUE(panel);
     EXPECT_EQ((*panel)["active"], true);
+    EXPECT_EQ(dumps[0]["coins"], 42.5) << "35 to start, 7.5 for the first level";
     EXPECT_EQ(dumps[1]["scene"], 0);
-    EXPECT_GT(dumps[1]["coins"].get<double>(), 35.0);
+    EXPECT_EQ(dumps[1]["coins"], 42.5);
+    EXPECT_EQ(dumps[1]["save"]["coinNumber"], 42.5);
+}
+
+// A lost level, then the menu: the start screen reads the save file again, so PLAY goes
+// on from the rotation position on disk, not from the one stepped in memory since.
+TEST_F(Orderup, BackOnTheMenuPlayGoesOnFromTheStoredRotationPosition) {
+    std::filesystem::create_directories(dir.File("data"));
+    dir.Write("data/levels.json",
+              R"({"nextLevelIndex":0,"coinNumber":100.0,"coinAdded":true,"levelNumbers":[],)"
+              R"("itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
+    const RunResult r = Headless(
+        "tap LevelNextStart\nwait 31\ndump\ntap Card/Level0\ndump\ntap LevelNextStart\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 3u) << r.out;
+
+    // The launch steps 0 to 1, PLAY to 2: build index 3, and its timer runs out.
+    EXPECT_EQ(dumps[0]["scene"], 3);
+    EXPECT_EQ(dumps[0]["levelOver"], true);
+    EXPECT_EQ(dumps[0]["save"]["nextLevelIndex"], 2);
+    const json* failed = FindInTree(dumps[0]["tree"], "LevelFailedPanel");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ((*failed)["active"], true);
+
+    EXPECT_EQ(dumps[1]["scene"], 0);
+    EXPECT_EQ(dumps[1]["save"]["nextLevelIndex"], 0) << "the file's position is back";
+    EXPECT_EQ(dumps[1]["coins"], 100);
+
+    EXPECT_EQ(dumps[2]["scene"], 2) << "position 1 again, as after the launch";
+    EXPECT_EQ(dumps[2]["save"]["nextLevelIndex"], 1);
+    EXPECT_EQ(dumps[2]["coins"], 100);
+}
+
+// A save file may say anything; a position far below the list used to take PLAY outside it.
+TEST_F(Orderup, ARotationPositionFarBelowTheListIsMendedAndPlayOpensTheFirstLevel) {
+    std::filesystem::create_directories(dir.File("data"));
+    const std::string file =
+        dir.Write("data/levels.json",
+                  R"({"nextLevelIndex":-100000000,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
+                  R"("itemPurchased":[],"levelsToLoad":[1]})");
+    const RunResult r = Headless("tap LevelNextStart\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 1u) << r.out;
+    EXPECT_EQ(dumps[0]["scene"], 1);
+    EXPECT_EQ(dumps[0]["save"]["nextLevelIndex"], 0);
+    EXPECT_EQ(dumps[0]["coins"], 60);
+    EXPECT_NE(r.err.find(file), std::string::npos) << "the warning names the file:\n" << r.err;
+    EXPECT_NE(r.err.find("-100000000"), std::string::npos) << r.err;
 }
 
 // --- screenshots -------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // A launch of the game for tests of the wallet and of everything built on it: its own
 // engine over its own temporary data folder, and a first scene holding what the wallet
-// needs (the node tagged "ui" with coin labels, then SaveLevel and SaveJson on one node).
+// needs (the node tagged "ui" with coin labels, then SaveLevel and SaveJson on nodes of
+// their own, the wallet first, as the start screen has them).
 //
 //     progress_test::TempFolder data;
 //     progress_test::Launch launch(data.Path());
@@ -110,12 +111,11 @@ public:
         ui.AddComponent<FakeCoinLabels>();
         return ui;
     }
-    // SaveLevel ahead of SaveJson on one node, so the wallet is registered before the load.
-    static engine::Node& AddSingletons(engine::Engine& e) {
-        engine::Node& node = e.CreateNode("SaveManager");
-        node.AddComponent<progress::SaveLevel>();
-        node.AddComponent<progress::SaveJson>();
-        return node;
+    // The wallet's node ahead of the keeper's, so the wallet is registered before the load;
+    // apart, so a keeper copy still wakes and loads when the wallet copy destroys its node.
+    static void AddSingletons(engine::Engine& e) {
+        e.CreateNode("SaveLevel").AddComponent<progress::SaveLevel>();
+        e.CreateNode("SaveJson").AddComponent<progress::SaveJson>();
     }
 
     // Builds the first scene and runs its Awake and Start.

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 
+#include "game/GameFixture.h"
 #include "progress/ProgressFixture.h"
 #include "progress/SaveLevel.h"
 
@@ -27,6 +34,68 @@ using progress_test::WriteFile;
 
 constexpr const char* kFreshFile =
     R"({"nextLevelIndex":-1,"coinNumber":35.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1]})";
+
+// Something put where the save file goes, and the check that it is still that thing
+// wherever it ends up.
+struct Placed {
+    std::function<void(const std::string& path)> make;
+    std::function<void(const std::string& path)> expectKept;
+};
+
+Placed Bytes(std::string bytes) {
+    return {[bytes](const std::string& path) { WriteFile(path, bytes); },
+            [bytes](const std::string& path) {
+                EXPECT_TRUE(fs::is_regular_file(path)) << path;
+                EXPECT_EQ(ReadFile(path), bytes) << "the original bytes are kept";
+            }};
+}
+
+// open() fails on a folder and on a socket, whoever asks.
+Placed AFolder() {
+    return {[](const std::string& path) {
+                fs::create_directory(path);
+                WriteFile(path + "/note.txt", "kept");
+            },
+            [](const std::string& path) {
+                EXPECT_TRUE(fs::is_directory(path)) << path;
+                EXPECT_EQ(ReadFile(path + "/note.txt"), "kept");
+            }};
+}
+
+Placed ASocket() {
+    return {[](const std::string& path) {
+                // A socket's address is short; bind by a name relative to its folder.
+                const fs::path where(path);
+                const fs::path previous = fs::current_path();
+                fs::current_path(where.parent_path());
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                const std::string name = where.filename().string();
+                std::copy(name.begin(), name.end(), address.sun_path);
+                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                    ADD_FAILURE() << "cannot make a socket at " << path;
+                if (fd >= 0) ::close(fd);
+                fs::current_path(previous);
+            },
+            [](const std::string& path) { EXPECT_TRUE(fs::is_socket(path)) << path; }};
+}
+
+// A folder so deep that "levels.json" in it, and a temporary file beside it, still fit in
+// a path, but the name the file would be moved aside to does not: moving it fails for root
+// as well, while a save could still replace it.
+std::string FolderTooDeepToMoveAside(const std::string& base) {
+    constexpr size_t kFileLength = PATH_MAX - 16;  // ".tmp-XXXXXX" fits, ".corrupt-<seconds>" does not
+    const size_t folderLength = kFileLength - std::string("/levels.json").size();
+    std::string folder = base;
+    while (folder.size() < folderLength) {
+        const size_t left = folderLength - folder.size();  // with the separator
+        const size_t part = left > 250 ? std::min<size_t>(200, left - 2) : left - 1;
+        folder += "/" + std::string(part, 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
+}
 
 TEST(SaveJsonFormat, WritesTheRecordCompactInDeclarationOrder) {
     TempFolder data;
@@ -119,30 +188,113 @@ TEST(SaveJsonLoad, EveryKeeperLoadsTheFileIntoTheRegisteredWallet) {
     EXPECT_TRUE(copy.IsDestroyed());
 }
 
+// The real start screen, met again after a level: its keeper copy reads the file into the
+// wallet before it goes, so what is on disk wins over what was only ever in memory.
+TEST(SaveJsonLoad, BackOnTheStartScreenTheFileIsReadAgain) {
+    TempFolder data;
+    game_test::GameRun game(data.Path());
+    SaveLevel* wallet = SaveLevel::Instance.Get();
+    SaveJson* keeper = SaveJson::Instance.Get();
+    wallet->CoinIncrease(10);  // the file: 45 coins, position 0
+    wallet->coinNumber = 1;
+    wallet->nextLevelIndex = 3;
+
+    LogCapture log;
+    game.Load(0);
+    game.World().Frame(game_test::kFrame);  // the copies' destroy
+
+    EXPECT_EQ(SaveLevel::Instance.Get(), wallet);
+    EXPECT_EQ(SaveJson::Instance.Get(), keeper);
+    EXPECT_EQ(wallet->coinNumber, 45.0f);
+    EXPECT_EQ(wallet->nextLevelIndex, 0);
+    EXPECT_EQ(game.Ui().coinMainMenuShop->text, "45");
+    EXPECT_EQ(CountLines(log, "Load is Complete - Levels"), 1);
+    EXPECT_EQ(CountLines(log, "Save is Complete - Levels"), 0) << "a copy runs no start-up";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+// Values a file can hold but the game cannot play with are mended on load, one warning
+// naming the file for each member mended; then the launch steps the position as ever and
+// every choice of PLAY names a level screen.
+TEST(SaveJsonLoad, RotationValuesNoLevelCanBePlayedWithAreMendedWithAWarning) {
+    struct Case {
+        const char* name;
+        int32_t position;
+        const char* rotation;
+        int warnings;
+        std::vector<int32_t> rotationAfterStartUp;
+        int32_t positionAfterStartUp;
+        std::vector<int32_t> screensChosen;  // by the next presses of PLAY
+    };
+    const Case cases[] = {
+        {"a position far below the list", -100000000, "[1,2]", 1, {1, 2}, 0, {2, 1}},
+        {"a position a little below", -5, "[1,2,3]", 1, {1, 2, 3}, 0, {2, 3, 1}},
+        {"the lowest bad position", -2, "[1,2]", 1, {1, 2}, 0, {2, 1}},
+        {"before the first choice", -1, "[1,2]", 0, {1, 2}, 0, {2, 1}},
+        {"a position past the list wraps", 7, "[1,2]", 0, {1, 2}, 0, {2, 1}},
+        {"the largest position wraps too", std::numeric_limits<int32_t>::max(), "[1,2]", 0, {1, 2}, 0, {2, 1}},
+        {"entries that are no level screen", 0, "[1,0,9,-3,2,100,8]", 1, {1, 2, 8}, 1, {8, 1}},
+        {"only the start screen", -1, "[0]", 1, {1}, 0, {1, 1}},
+        {"both at once", -7, "[0,3]", 2, {3, 1}, 0, {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data;
+        WriteFile(data.File("levels.json"), R"({"nextLevelIndex":)" + std::to_string(c.position) +
+                                                R"(,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
+                                                R"("itemPurchased":[],"levelsToLoad":)" +
+                                                c.rotation + "}");
+        LogCapture log;
+        Launch launch(data.Path());
+        launch.Start();
+
+        SaveLevel& wallet = launch.Wallet();
+        EXPECT_EQ(wallet.levelsToLoad, c.rotationAfterStartUp);
+        EXPECT_EQ(wallet.nextLevelIndex, c.positionAfterStartUp);
+        EXPECT_EQ(wallet.coinNumber, 60.0f) << "the rest of the file is taken";
+        EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+        for (const auto& line : log.Lines()) {
+            if (line.level == LogLevel::Warning) {
+                EXPECT_NE(line.text.find(launch.LevelsPath()), std::string::npos) << line.text;
+            }
+        }
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        std::vector<int32_t> chosen;
+        for (size_t i = 0; i < c.screensChosen.size(); ++i)
+            chosen.push_back(wallet.levelsToLoad.at(wallet.NextLevel()));
+        EXPECT_EQ(chosen, c.screensChosen);
+    }
+}
+
 // A file the wallet cannot take must not be overwritten by the fresh start that follows:
 // it is the player's only copy of the progress.
 TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
     struct Case {
         const char* name;
-        std::string bytes;
+        Placed placed;
         const char* reasonFragment;
     };
     const Case cases[] = {
-        {"cut short", R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)", "parse"},
-        {"empty", "", "parse"},
-        {"binary garbage", std::string("\x00\xff\x10garbage", 10), "parse"},
-        {"not an object", "[35, true]", "JSON object"},
-        {"a string coin balance", R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})", "coinNumber"},
+        {"cut short", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)"), "parse"},
+        {"empty", Bytes(""), "parse"},
+        {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "parse"},
+        {"not an object", Bytes("[35, true]"), "JSON object"},
+        {"a string coin balance", Bytes(R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})"),
+         "coinNumber"},
         // Right members beside a wrong one: none of them may be taken.
-        {"a wrong list item", R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})", "levelsToLoad"},
-        {"a fraction for a position", R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})", "nextLevelIndex"},
-        {"null for a flag", R"({"coinNumber":80,"coinAdded":null})", "coinAdded"},
-        {"a balance beyond a float", R"({"coinNumber":1e40,"coinAdded":true})", "coinNumber"},
+        {"a wrong list item", Bytes(R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})"), "levelsToLoad"},
+        {"a fraction for a position", Bytes(R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})"),
+         "nextLevelIndex"},
+        {"null for a flag", Bytes(R"({"coinNumber":80,"coinAdded":null})"), "coinAdded"},
+        {"a balance beyond a float", Bytes(R"({"coinNumber":1e40,"coinAdded":true})"), "coinNumber"},
+        // Reads that fail, for root as well.
+        {"a folder in its place", AFolder(), "Is a directory"},
+        {"a socket in its place", ASocket(), "No such device or address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder data;
-        WriteFile(data.File("levels.json"), c.bytes);
+        c.placed.make(data.File("levels.json"));
         LogCapture log;
         Launch launch(data.Path());
         launch.Start();
@@ -152,7 +304,7 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
             if (name != "levels.json") moved = name;
         ASSERT_TRUE(std::regex_match(moved, std::regex(R"(levels\.json\.corrupt-[0-9]+)"))) << moved;
         EXPECT_EQ(data.Names().size(), 2u);
-        EXPECT_EQ(ReadFile(data.File(moved)), c.bytes) << "the original bytes are kept";
+        c.placed.expectKept(data.File(moved));
 
         ASSERT_EQ(log.Count(LogLevel::Error), 1);
         std::string error;
@@ -165,6 +317,48 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         EXPECT_EQ(launch.Wallet().coinNumber, 35.0f);
         EXPECT_EQ(launch.Label(), "35");
         EXPECT_EQ(launch.LevelsFile(), kFreshFile);
+    }
+}
+
+// A file that can be neither taken nor moved aside stays exactly as found for the rest of
+// the run: the game plays on from memory and says once why nothing is saved.
+TEST(SaveJsonLoad, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        Placed placed;
+    };
+    const Case cases[] = {
+        {"not JSON", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":tr)")},
+        {"a socket in its place", ASocket()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        const std::string folder = FolderTooDeepToMoveAside(base.Path());
+        c.placed.make(folder + "/levels.json");
+        LogCapture log;
+        Launch launch(folder);
+        launch.Start();
+        launch.Wallet().CoinIncrease(15);
+        launch.Wallet().BuyShopItem("drink yellow");
+
+        c.placed.expectKept(launch.LevelsPath());
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"levels.json"}) << "nothing moved, no temporary file left";
+
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        std::string error;
+        for (const auto& line : log.Lines())
+            if (line.level == LogLevel::Error) error = line.text;
+        EXPECT_NE(error.find(launch.LevelsPath()), std::string::npos) << error;
+        EXPECT_NE(error.find("nothing is written"), std::string::npos) << error;
+        EXPECT_EQ(CountLines(log, "Save is Complete - Levels"), 0);
+
+        // The game goes on in memory.
+        EXPECT_EQ(launch.Wallet().coinNumber, 50.0f);
+        EXPECT_EQ(launch.Wallet().levelsToLoad, (std::vector<int32_t>{1, 2}));
+        EXPECT_EQ(launch.Label(), "35");
     }
 }
 

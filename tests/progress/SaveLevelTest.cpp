@@ -130,8 +130,11 @@ TEST(SaveLevelSingleton, CopiesInALaterSceneRemoveThemselvesAndTheWalletCarriesO
     EXPECT_EQ(progress::SaveJson::Instance.Get(), keeper);
     EXPECT_EQ(first->coinNumber, 45.0f);
     EXPECT_EQ(CountLines(log, kSaved), 0) << "a copy does not run the start-up";
-    EXPECT_EQ(launch.World().PersistentRoots().size(), 1u);
-    for (const auto& root : launch.World().SceneRoots()) EXPECT_NE(root->name, "SaveManager");
+    EXPECT_EQ(launch.World().PersistentRoots().size(), 2u);
+    for (const auto& root : launch.World().SceneRoots()) {
+        EXPECT_NE(root->name, "SaveLevel");
+        EXPECT_NE(root->name, "SaveJson");
+    }
 }
 
 TEST(SaveLevelWallet, EveryChangeIsWrittenAndReadBackWithoutTouchingTheLabels) {
