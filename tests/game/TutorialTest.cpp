@@ -76,6 +76,24 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     EXPECT_TRUE(Pressable(game.IngredientButton("patty")));
 }
 
+TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial) {
+    game.Load(1);
+    game.Wait(2.0);
+    game::Tutorial& guide = game.Guide();
+    // Each tap comes well inside the second that lights the next guided button.
+    for (const char* part : kGuided) game.TapIngredient(part);
+    ASSERT_EQ(guide.tutorialDone, 1);
+    game.Wait(1.5);  // longer than any fade a step started
+    const engine::Color background(guide.buttonColorAlways);
+    ASSERT_NE(background, engine::Color::White());
+    game::UIManager& ui = game.Ui();
+    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
+        engine::Node& button = *ui.menuPanel->Child(i);
+        EXPECT_EQ(button.GetComponent<engine::Image>()->color, background) << button.name;
+        EXPECT_EQ(button.Child(0)->GetComponent<engine::Image>()->color, engine::Color::White()) << button.name;
+    }
+}
+
 TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     game.Load(1);
     game.Wait(2.0);
