@@ -214,7 +214,9 @@ struct OneWait {
         startedIn = engine.FrameCount();
         owner.StartCoroutine(WaitOnce(awaiter, &resumedIn));
     }
-    Probe& NewProbe(const char* name) { return engine.CreateNode(name).AddComponent<Probe>(journal, name); }
+    Probe& NewProbe(const char* name) {
+        return engine.CreateNode(name).AddComponent<Probe>(journal, name);
+    }
 };
 
 TEST(EngineRoutineWaits, EveryWaitResumesInALaterFrameWhereverTheRoutineStarts) {
@@ -239,8 +241,10 @@ TEST(EngineRoutineWaits, EveryWaitResumesInALaterFrameWhereverTheRoutineStarts) 
              });
              t.engine.LoadScene(1);
          }},
-        {"Start", [](OneWait& t) { t.NewProbe("P").onStart = [&t](Probe& self) { t.Launch(self); }; }},
-        {"Update", [](OneWait& t) { t.NewProbe("P").onUpdate = [&t](Probe& self) { t.Launch(self); }; }},
+        {"Start",
+         [](OneWait& t) { t.NewProbe("P").onStart = [&t](Probe& self) { t.Launch(self); }; }},
+        {"Update",
+         [](OneWait& t) { t.NewProbe("P").onUpdate = [&t](Probe& self) { t.Launch(self); }; }},
         {"click handler",
          [](OneWait& t) {
              Node& canvas = t.engine.CreateNode("Canvas");
@@ -265,7 +269,9 @@ TEST(EngineRoutineWaits, EveryWaitResumesInALaterFrameWhereverTheRoutineStarts) 
         {"tween completion",
          [](OneWait& t) {
              Probe& p = t.NewProbe("P");
-             t.engine.Tweens().Scale(p.node(), {2, 2, 2}, 0.05f).OnComplete([&t, &p] { t.Launch(p); });
+             t.engine.Tweens().Scale(p.node(), {2, 2, 2}, 0.05f).OnComplete([&t, &p] {
+                 t.Launch(p);
+             });
          }},
     };
     const std::vector<Awaiter> awaiters = {

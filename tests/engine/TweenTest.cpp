@@ -276,4 +276,70 @@ TEST_F(EngineTweens, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(n.LocalPosition().x, engine::EaseValue(engine::kDefaultEase, 0.5f), 1e-4f);
 }
 
+// Scene 0 holds "Menu" and the persistent "Keeper", each with a component; scene 1
+// has a component that can start a sequence as it wakes. A sequence waits half a
+// second and calls back; scene 1 loads in between.
+TEST(EngineSequenceOwners, SequenceEndsWithItsOwnerAndOneWithoutAnOwnerWithItsScene) {
+    using Make = std::function<engine::Sequence&(Engine&)>;
+    struct Case {
+        const char* name;
+        Make make;
+        bool startedByTheNextScene;
+        int callbacks;
+    };
+    auto probeOf = [](Engine& e, const char* node) -> enginetest::Probe& {
+        return *e.Find(node)->GetComponent<enginetest::Probe>();
+    };
+    const std::vector<Case> cases = {
+        {"no owner, started on the scene that is left", [](Engine& e) -> engine::Sequence& {
+             return e.Tweens().NewSequence();
+         },
+         false, 0},
+        {"a node of the scene that is left",
+         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(*e.Find("Menu")); }, false, 0},
+        {"a component of the scene that is left",
+         [&](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(probeOf(e, "Menu")); }, false, 0},
+        {"a node of the scene that is left, tweening a persistent node",
+         [](Engine& e) -> engine::Sequence& {
+             engine::Sequence& s = e.Tweens().NewSequence(*e.Find("Menu"));
+             s.Append(e.Tweens().Scale(*e.Find("Keeper"), {2, 2, 2}, 0.2f));
+             return s;
+         },
+         false, 0},
+        {"a persistent node",
+         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(*e.Find("Keeper")); }, false, 1},
+        {"a component of a persistent node",
+         [&](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(probeOf(e, "Keeper")); }, false, 1},
+        {"no owner, started by the next scene as it wakes",
+         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(); }, true, 1},
+    };
+    for (const Case& c : cases) {
+        enginetest::Journal journal;  // outlives the engine, whose tear-down still reports
+        Engine e;
+        int callbacks = 0;
+        auto start = [&] {
+            c.make(e).AppendInterval(0.5f).AppendCallback([&callbacks] { ++callbacks; });
+        };
+        e.RegisterScene(0, [&](Engine& w) {
+            w.CreateNode("Menu").AddComponent<enginetest::Probe>(journal, "menu");
+            Node& keeper = w.CreateNode("Keeper");
+            keeper.AddComponent<enginetest::Probe>(journal, "keeper");
+            w.DontDestroyOnLoad(keeper);
+        });
+        e.RegisterScene(1, [&](Engine& w) {
+            auto& p = w.CreateNode("Level").AddComponent<enginetest::Probe>(journal, "level");
+            if (c.startedByTheNextScene) p.onAwake = [&](enginetest::Probe&) { start(); };
+        });
+        e.LoadSceneNow(0);
+        if (!c.startedByTheNextScene) start();
+        e.Advance(0.1);
+        e.LoadScene(1);
+        e.Frame(kFrame);
+        ASSERT_EQ(e.ActiveSceneIndex(), 1) << c.name;
+        e.Advance(1.0);
+        EXPECT_EQ(callbacks, c.callbacks) << c.name;
+        EXPECT_EQ(e.Tweens().ActiveCount(), 0u) << c.name;
+    }
+}
+
 }  // namespace

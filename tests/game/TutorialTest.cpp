@@ -90,7 +90,8 @@ TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial)
     for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
         engine::Node& button = *ui.menuPanel->Child(i);
         EXPECT_EQ(button.GetComponent<engine::Image>()->color, background) << button.name;
-        EXPECT_EQ(button.Child(0)->GetComponent<engine::Image>()->color, engine::Color::White()) << button.name;
+        EXPECT_EQ(button.Child(0)->GetComponent<engine::Image>()->color, engine::Color::White())
+            << button.name;
     }
 }
 

@@ -149,6 +149,8 @@ void Engine::UnloadScene() {
     auto roots = std::move(sceneRoots_);
     sceneRoots_.clear();
     for (auto& root : roots) FinalizeDestroy(*root);
+    // After the callbacks, so that what they started on the scene goes too.
+    tweens_->OnSceneUnloaded();
     roots.clear();
 }
 

@@ -76,7 +76,9 @@ struct Wait {
 // `co_await NextFrame()`: resume on the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wakeTime = RoutineClockNow(); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wakeTime = RoutineClockNow();
+    }
     void await_resume() const noexcept {}
 };
 
