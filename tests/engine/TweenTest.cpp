@@ -280,55 +280,49 @@ TEST_F(EngineTweens, EveryEaseStartsAtZeroAndEndsAtOne) {
 // has a component that can start a sequence as it wakes. A sequence waits half a
 // second and calls back; scene 1 loads in between.
 TEST(EngineSequenceOwners, SequenceEndsWithItsOwnerAndOneWithoutAnOwnerWithItsScene) {
-    using Make = std::function<engine::Sequence&(Engine&)>;
+    enum class Owner { None, Node, Component };
     struct Case {
         const char* name;
-        Make make;
+        Owner owner;
+        const char* ownerNode;
+        bool tweensTheKeeper;
         bool startedByTheNextScene;
         int callbacks;
     };
-    auto probeOf = [](Engine& e, const char* node) -> enginetest::Probe& {
-        return *e.Find(node)->GetComponent<enginetest::Probe>();
-    };
     const std::vector<Case> cases = {
-        {"no owner, started on the scene that is left", [](Engine& e) -> engine::Sequence& {
-             return e.Tweens().NewSequence();
-         },
+        {"no owner, started on the scene that is left", Owner::None, nullptr, false, false, 0},
+        {"a node of the scene that is left", Owner::Node, "Menu", false, false, 0},
+        {"a component of the scene that is left", Owner::Component, "Menu", false, false, 0},
+        {"a node of the scene that is left, tweening a persistent node", Owner::Node, "Menu", true,
          false, 0},
-        {"a node of the scene that is left",
-         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(*e.Find("Menu")); }, false, 0},
-        {"a component of the scene that is left",
-         [&](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(probeOf(e, "Menu")); }, false, 0},
-        {"a node of the scene that is left, tweening a persistent node",
-         [](Engine& e) -> engine::Sequence& {
-             engine::Sequence& s = e.Tweens().NewSequence(*e.Find("Menu"));
-             s.Append(e.Tweens().Scale(*e.Find("Keeper"), {2, 2, 2}, 0.2f));
-             return s;
-         },
-         false, 0},
-        {"a persistent node",
-         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(*e.Find("Keeper")); }, false, 1},
-        {"a component of a persistent node",
-         [&](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(probeOf(e, "Keeper")); }, false, 1},
-        {"no owner, started by the next scene as it wakes",
-         [](Engine& e) -> engine::Sequence& { return e.Tweens().NewSequence(); }, true, 1},
+        {"a persistent node", Owner::Node, "Keeper", false, false, 1},
+        {"a component of a persistent node", Owner::Component, "Keeper", false, false, 1},
+        {"no owner, started by the next scene as it wakes", Owner::None, nullptr, false, true, 1},
     };
+    using enginetest::Probe;
     for (const Case& c : cases) {
         enginetest::Journal journal;  // outlives the engine, whose tear-down still reports
         Engine e;
         int callbacks = 0;
         auto start = [&] {
-            c.make(e).AppendInterval(0.5f).AppendCallback([&callbacks] { ++callbacks; });
+            engine::TweenManager& tweens = e.Tweens();
+            Node* owner = c.ownerNode ? e.Find(c.ownerNode) : nullptr;
+            engine::Sequence& s = c.owner == Owner::None ? tweens.NewSequence()
+                                  : c.owner == Owner::Node
+                                      ? tweens.NewSequence(*owner)
+                                      : tweens.NewSequence(*owner->GetComponent<Probe>());
+            if (c.tweensTheKeeper) s.Append(tweens.Scale(*e.Find("Keeper"), {2, 2, 2}, 0.2f));
+            s.AppendInterval(0.5f).AppendCallback([&callbacks] { ++callbacks; });
         };
         e.RegisterScene(0, [&](Engine& w) {
-            w.CreateNode("Menu").AddComponent<enginetest::Probe>(journal, "menu");
+            w.CreateNode("Menu").AddComponent<Probe>(journal, "menu");
             Node& keeper = w.CreateNode("Keeper");
-            keeper.AddComponent<enginetest::Probe>(journal, "keeper");
+            keeper.AddComponent<Probe>(journal, "keeper");
             w.DontDestroyOnLoad(keeper);
         });
         e.RegisterScene(1, [&](Engine& w) {
-            auto& p = w.CreateNode("Level").AddComponent<enginetest::Probe>(journal, "level");
-            if (c.startedByTheNextScene) p.onAwake = [&](enginetest::Probe&) { start(); };
+            Probe& p = w.CreateNode("Level").AddComponent<Probe>(journal, "level");
+            if (c.startedByTheNextScene) p.onAwake = [&](Probe&) { start(); };
         });
         e.LoadSceneNow(0);
         if (!c.startedByTheNextScene) start();

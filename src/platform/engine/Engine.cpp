@@ -520,7 +520,8 @@ void Engine::RunRoutines() {
         // A wait never ends in the frame it began in, however short: the clock's slack
         // would otherwise let NextFrame or Wait(0) from Start, Update or a click resume
         // straight away.
-        if (routines_[i].yieldedIn >= frameCount_ || h.promise().wakeTime > time_ + kTimeSlack) continue;
+        if (routines_[i].yieldedIn >= frameCount_ || h.promise().wakeTime > time_ + kTimeSlack)
+            continue;
         h.promise().running = true;
         h.resume();
         h.promise().running = false;

@@ -161,11 +161,14 @@ void Tweener::Goto(float t) {
 
 // ---- Sequence ------------------------------------------------------------------
 
-Sequence::Sequence(std::shared_ptr<const LifeToken> scene) : ownerKind_(Owner::Scene), scene_(std::move(scene)) {
+Sequence::Sequence(std::shared_ptr<const LifeToken> scene)
+    : ownerKind_(Owner::Scene), scene_(std::move(scene)) {
     ease_ = Ease::Linear;
 }
 
-Sequence::Sequence(Node& owner) : ownerKind_(Owner::Node), ownerNode_(&owner) { ease_ = Ease::Linear; }
+Sequence::Sequence(Node& owner) : ownerKind_(Owner::Node), ownerNode_(&owner) {
+    ease_ = Ease::Linear;
+}
 
 Sequence::Sequence(Component& owner) : ownerKind_(Owner::Component), ownerComponent_(&owner) {
     ease_ = Ease::Linear;
@@ -363,7 +366,9 @@ Sequence& TweenManager::NewSequence() { return Add(std::make_unique<Sequence>(sc
 
 Sequence& TweenManager::NewSequence(Node& owner) { return Add(std::make_unique<Sequence>(owner)); }
 
-Sequence& TweenManager::NewSequence(Component& owner) { return Add(std::make_unique<Sequence>(owner)); }
+Sequence& TweenManager::NewSequence(Component& owner) {
+    return Add(std::make_unique<Sequence>(owner));
+}
 
 Sequence& TweenManager::Pulse(Node& node, std::initializer_list<float> scales, float step) {
     Sequence& s = NewSequence(node);
