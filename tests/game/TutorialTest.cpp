@@ -11,6 +11,13 @@ const char* kGuided[] = {"bun bottom", "patty", "cheese", "bun top"};
 
 bool FingerShown(engine::Node& button) { return button.Child(button.ChildCount() - 1)->ActiveSelf(); }
 
+// The whole line, so that a digit after the flag would not pass.
+bool Logged(const engine::LogCapture& log, const std::string& line) {
+    for (const engine::LogLine& l : log.Lines())
+        if (l.text == line) return true;
+    return false;
+}
+
 bool Pressable(engine::Node& button) {
     auto* b = button.GetComponent<engine::Button>();
     return b->enabled() && b->interactable;
@@ -19,7 +26,7 @@ bool Pressable(engine::Node& button) {
 TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     engine::LogCapture log;
     game.Load(1);
-    EXPECT_TRUE(log.Contains("Tutorial.......0"));
+    EXPECT_TRUE(Logged(log, "Tutorial.......0"));
     game::Tutorial& guide = game.Guide();
     game::UIManager& ui = game.Ui();
 
@@ -69,10 +76,10 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     log.Clear();
     game.Relaunch();
     game.Load(1);
-    EXPECT_TRUE(log.Contains("Tutorial.......1"));
+    EXPECT_TRUE(Logged(log, "Tutorial.......1"));
     game.Wait(2.5);
     EXPECT_FALSE(game.Guide().darkPanel->ActiveSelf());
-    EXPECT_LT(game.Ui().timerImage->FillAmount(), 1.0f);
+    EXPECT_NEAR(game.Ui().timerImage->FillAmount(), 1.0f - 25 * 0.00333f, 1e-4) << "25 ticks";
     EXPECT_TRUE(Pressable(game.IngredientButton("patty")));
 }
 
