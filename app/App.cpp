@@ -12,9 +12,9 @@
 #include "ScriptRunner.h"
 #include "Settings.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
@@ -24,14 +24,14 @@
 namespace app {
 namespace {
 
-using engine::Log;
+using core::Log;
 
 // Hands the store to the game for as long as it lives, and takes it back before the
 // store closes, whatever way the program ends.
 class PrefsInUse {
 public:
-    explicit PrefsInUse(storage::PreferenceStore* store) { storage::PlayerPrefs::Use(store); }
-    ~PrefsInUse() { storage::PlayerPrefs::Use(nullptr); }
+    explicit PrefsInUse(storage::PreferenceStore* store) { progress::PlayerPrefs::Use(store); }
+    ~PrefsInUse() { progress::PlayerPrefs::Use(nullptr); }
     PrefsInUse(const PrefsInUse&) = delete;
     PrefsInUse& operator=(const PrefsInUse&) = delete;
 };
@@ -82,7 +82,7 @@ int Run(int argc, char** argv) {
                options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
 
-    std::unique_ptr<storage::PreferenceStore> store = storage::PreferenceStore::Open(options.dataDir, &error);
+    std::unique_ptr<storage::PreferenceStore> store = storage::SqlitePreferenceStore::Open(options.dataDir, &error);
     if (!store) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;

@@ -7,7 +7,7 @@
 #include "ScriptRunner.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace app {
 namespace {
@@ -89,7 +89,7 @@ int GameLoop::Run() {
     drawer_.Collect(engine_);
     Present();
     if (options_.headless && !script_) {
-        engine::Log::Info("headless without --script: nothing to run");
+        core::Log::Info("headless without --script: nothing to run");
         return 0;
     }
 
@@ -137,7 +137,7 @@ int GameLoop::Run() {
                 case ScriptRunner::State::Finished:
                     if (options_.headless) return 0;
                     scriptDone = true;
-                    engine::Log::Info("script finished; the game keeps running");
+                    core::Log::Info("script finished; the game keeps running");
                     break;
             }
         }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 class Engine;

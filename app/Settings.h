@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Platform.h"
 
 namespace app {

@@ -14,7 +14,7 @@
 #include "AllocationCounter.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Tween.h"
@@ -163,8 +163,8 @@ void AddRunningWork(Engine& engine, const std::vector<Node*>& nodes) {
 }
 
 struct QuietLog {
-    QuietLog() { engine::Log::SetConsole(false); }
-    ~QuietLog() { engine::Log::SetConsole(true); }
+    QuietLog() { core::Log::SetConsole(false); }
+    ~QuietLog() { core::Log::SetConsole(true); }
 };
 
 void BM_EngineFrame(benchmark::State& state) {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
@@ -66,8 +66,8 @@ private:
 // The wallet's lines would otherwise flood the console and time the terminal.
 class QuietConsole {
 public:
-    QuietConsole() { engine::Log::SetConsole(false); }
-    ~QuietConsole() { engine::Log::SetConsole(true); }
+    QuietConsole() { core::Log::SetConsole(false); }
+    ~QuietConsole() { core::Log::SetConsole(true); }
 };
 
 void BM_CoinIncrease(benchmark::State& state) {

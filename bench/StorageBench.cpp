@@ -58,7 +58,7 @@ void TimeEach(benchmark::State& state, Operation operation) {
 
 std::unique_ptr<storage::PreferenceStore> OpenStore(benchmark::State& state, const BenchFolder& folder) {
     std::string error;
-    auto store = folder.Path().empty() ? nullptr : storage::PreferenceStore::Open(folder.Path(), &error);
+    auto store = folder.Path().empty() ? nullptr : storage::SqlitePreferenceStore::Open(folder.Path(), &error);
     if (!store) state.SkipWithError(("cannot open a preference store: " + error).c_str());
     return store;
 }

@@ -5,7 +5,7 @@
 #include "game/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 
@@ -89,7 +89,7 @@ void ItemManager::ShowItem() {
         Squeeze(shown);
         added = true;
         totalSubMenuPicked += 1;
-        engine::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
+        core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
         CompletionCheck();
         return;
     }
@@ -142,7 +142,7 @@ void ItemManager::Mistake() {
 }
 
 void ItemManager::LevelCompleteAnimation() {
-    engine::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
+    core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
     if (engine::Animator* reaction = customer->GetComponent<engine::Animator>()) reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     StartCoroutine(LevelCompleteUi());

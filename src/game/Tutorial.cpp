@@ -2,10 +2,10 @@
 
 #include "game/UIManager.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 
 namespace game {
 
@@ -28,9 +28,9 @@ void Tutorial::RemapReferences(const engine::Remapper& remap) {
     for (auto* ref : {&menuPanel, &selectionPanel, &darkPanel, &restartButton, &timer, &coinPanel}) remap(*ref);
 }
 
-void Tutorial::Awake() { tutorialDone = storage::PlayerPrefs::GetInt(TUTORIAL, 0); }
+void Tutorial::Awake() { tutorialDone = progress::PlayerPrefs::GetInt(TUTORIAL, 0); }
 
-void Tutorial::Start() { engine::Log::Info("Tutorial......." + std::to_string(tutorialDone)); }
+void Tutorial::Start() { core::Log::Info("Tutorial......." + std::to_string(tutorialDone)); }
 
 void Tutorial::HideFinger(int step) {
     Node& entry = *tutorialButtons[static_cast<size_t>(step)];
@@ -120,7 +120,7 @@ void Tutorial::ShowFinger() {
     }
 
     tutorialDone = 1;
-    storage::PlayerPrefs::SetInt(TUTORIAL, 1);
+    progress::PlayerPrefs::SetInt(TUTORIAL, 1);
 
     for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
         Node& button = *selectionPanel->Child(i);

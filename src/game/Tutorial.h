@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"

@@ -1,12 +1,12 @@
 #include "progress/PrefKeys.h"
 
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 
 namespace progress {
 
 std::variant<int32_t, std::string> PrefKey::Read() const {
-    if (type == PrefType::Int) return storage::PlayerPrefs::GetInt(key, intDefault);
-    return storage::PlayerPrefs::GetString(key, stringDefault);
+    if (type == PrefType::Int) return progress::PlayerPrefs::GetInt(key, intDefault);
+    return progress::PlayerPrefs::GetString(key, stringDefault);
 }
 
 std::string PrefKeys::UpgradeItemKey(int no, int perCellBallNo) {

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
@@ -20,7 +20,7 @@ void SaveJson::Awake() {
     CreateFileLevels();
 }
 
-void SaveJson::Start() { engine::Log::Info(engine::World().Device().Application().persistentDataPath); }
+void SaveJson::Start() { core::Log::Info(engine::World().Device().Application().persistentDataPath); }
 
 void SaveJson::CreateFileLevels() {
     filePathLevels =
@@ -30,7 +30,7 @@ void SaveJson::CreateFileLevels() {
 
 bool SaveJson::SaveLevels() {
     if (!SaveLevel::Instance) {
-        engine::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
+        core::Log::Errorf("SaveJson -> there is no SaveLevel; {} is not written", filePathLevels);
         return false;
     }
     storage::JsonRecordWriter writer;
@@ -38,27 +38,27 @@ bool SaveJson::SaveLevels() {
     // A record with a member left out would read back as a different wallet; the file
     // keeps the last good one instead.
     if (!writer.Ok()) {
-        engine::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
+        core::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
         return false;
     }
     std::string error;
     if (!storage::Files::WriteTextAtomic(filePathLevels, writer.Text(), error)) {
-        engine::Log::Error("SaveJson -> the save failed, " + error);
+        core::Log::Error("SaveJson -> the save failed, " + error);
         return false;
     }
-    engine::Log::Info("Save is Complete - Levels");
+    core::Log::Info("Save is Complete - Levels");
     return true;
 }
 
 bool SaveJson::LoadLevels() {
     std::string text, error;
     if (!storage::Files::ReadText(filePathLevels, text, error)) {
-        engine::Log::Error("SaveJson -> the load failed, " + error);
+        core::Log::Error("SaveJson -> the load failed, " + error);
         return false;
     }
-    engine::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
+    core::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
     if (!SaveLevel::Instance) {
-        engine::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
+        core::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
         return false;
     }
     nlohmann::json object;
@@ -70,7 +70,7 @@ bool SaveJson::LoadLevels() {
         MoveBrokenFileAside(error);
         return false;
     }
-    engine::Log::Info("Load is Complete - Levels");
+    core::Log::Info("Load is Complete - Levels");
     return true;
 }
 
@@ -82,11 +82,11 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     const std::string suffix = ".corrupt-" + std::to_string(std::time(nullptr));
     const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
     if (moved.empty()) {
-        engine::Log::Errorf("SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
+        core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
                             filePathLevels, reason, error);
         return;
     }
-    engine::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
+    core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
                         filePathLevels, reason, moved);
 }
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/JsonRecord.h"
 #include "progress/CoinLabels.h"
@@ -60,7 +60,7 @@ void SaveLevel::Start() {
 
 void SaveLevel::SaveAndReload() {
     if (!SaveJson::Instance) {
-        engine::Log::Error("SaveLevel -> there is no SaveJson; the wallet change is not saved");
+        core::Log::Error("SaveLevel -> there is no SaveJson; the wallet change is not saved");
         return;
     }
     SaveJson::Instance->SaveAndReload();
@@ -75,7 +75,7 @@ void SaveLevel::CoinStart() {
     engine::Node* ui = engine::FindWithTag("ui");
     CoinLabels* labels = ui ? ui->GetComponent<CoinLabels>() : nullptr;
     if (!labels) {
-        engine::Log::Warning("SaveLevel -> no node tagged \"ui\" shows the coins; the start-screen label is not updated");
+        core::Log::Warning("SaveLevel -> no node tagged \"ui\" shows the coins; the start-screen label is not updated");
         return;
     }
     labels->ShowCoinLevel0();

@@ -7,7 +7,7 @@
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"

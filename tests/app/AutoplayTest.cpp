@@ -9,7 +9,7 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "game/GameFixture.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 #include "platform/video/null/NullRenderer.h"
 #include "progress/PrefKeys.h"
 
@@ -17,8 +17,8 @@ namespace {
 
 class Autoplay : public game_test::GameTest {
 protected:
-    Autoplay() { engine::Log::SetConsole(false); }
-    ~Autoplay() override { engine::Log::SetConsole(true); }
+    Autoplay() { core::Log::SetConsole(false); }
+    ~Autoplay() override { core::Log::SetConsole(true); }
 
     int Run(const std::string& text) {
         app::Script script;
@@ -61,7 +61,7 @@ TEST_F(Autoplay, MistakeDuringTheTutorialSaysWhyItCannot) {
 }
 
 TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
-    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
     ASSERT_EQ(Run("tap LevelNextStart\nwait 1\nautoplay 1\nmistake\n"), 0) << error;
     // The game felt the wrong tap and started the order over.
     EXPECT_EQ(game.World().Device().VibrationCount(), 1);
@@ -72,7 +72,7 @@ TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
 }
 
 TEST_F(Autoplay, GivesUpOnAButtonThatNeverUnlocks) {
-    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
     ASSERT_EQ(Run("tap LevelNextStart\nwait 1\n"), 0) << error;
     engine::Node& panel = *game.Ui().menuPanel;
     for (int i = 0; i < panel.ChildCount(); ++i)

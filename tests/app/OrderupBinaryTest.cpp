@@ -18,7 +18,7 @@
 #include "platform/engine/EventSystem.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
-#include "platform/video/sdl/CanvasMapping.h"
+#include "platform/video/CanvasMapping.h"
 #include "progress/PrefKeys.h"
 #include "video/VideoTestSupport.h"
 
@@ -221,8 +221,8 @@ void ExpectPixels(const std::string& file, int width, int height, const std::vec
 // The same launch in this process, to read where things are and what colour they have.
 class SameGame {
 public:
-    SameGame() : game_(data_.Path()) { engine::Log::SetConsole(false); }
-    ~SameGame() { engine::Log::SetConsole(true); }
+    SameGame() : game_(data_.Path()) { core::Log::SetConsole(false); }
+    ~SameGame() { core::Log::SetConsole(true); }
     void Play(const std::string& text) {
         app::Script script;
         std::string error;
@@ -252,7 +252,7 @@ TEST_F(Orderup, ScreenshotsShowTheScenesColoursWhereTheirNodesAre) {
     video::test::UseOffscreenDriver();
     // The guided first level is done on this device: the level opens straight into play.
     {
-        auto prefs = storage::PreferenceStore::Open(dir.File("data"));
+        auto prefs = storage::SqlitePreferenceStore::Open(dir.File("data"));
         ASSERT_TRUE(prefs);
         prefs->SetInt(progress::PrefKeys::kTutorial, 1);
     }
@@ -268,7 +268,7 @@ TEST_F(Orderup, ScreenshotsShowTheScenesColoursWhereTheirNodesAre) {
     ASSERT_EQ(r.status, 0) << r.err;
 
     SameGame same;
-    storage::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
     // The play button's upper part: clear of its label and icon.
     const engine::Rect play = same.RectOf("LevelNextStart");
     const engine::Vec2 onPlay{play.x + play.width / 2, play.y + play.height * 0.85f};

@@ -14,7 +14,7 @@
 #include "ScriptRunner.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
 #include "platform/storage/PreferenceStore.h"
@@ -73,12 +73,12 @@ struct Screen {
 class ScriptRun : public ::testing::Test {
 protected:
     ScriptRun() {
-        engine::Log::SetConsole(false);
+        core::Log::SetConsole(false);
         engine_ = std::make_unique<engine::Engine>();
         engine_->RegisterScene(0, [this](engine::Engine& e) { screen.Build(e); });
         engine_->LoadSceneNow(0);
     }
-    ~ScriptRun() override { engine::Log::SetConsole(true); }
+    ~ScriptRun() override { core::Log::SetConsole(true); }
 
     // Runs the script headless; the exit status, with error and output kept.
     int Run(const std::string& text, double step = 1.0 / 60.0, const storage::PreferenceStore* prefs = nullptr) {
@@ -177,7 +177,7 @@ TEST_F(ScriptRun, DragPressesAtTheCentreMovesOverTheTimeAndReleasesAtTheEnd) {
 
 TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {
     app_test::TempDir dir;
-    std::unique_ptr<storage::PreferenceStore> prefs = storage::PreferenceStore::Open(dir.Path());
+    std::unique_ptr<storage::PreferenceStore> prefs = storage::SqlitePreferenceStore::Open(dir.Path());
     ASSERT_TRUE(prefs);
     prefs->SetInt("TUTORIAL", 1);
     prefs->SetString("DomainId", "abc");

@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "EngineTestSupport.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/engine/Resources.h"
 
 namespace {
 
 using engine::Engine;
-using engine::LogCapture;
-using engine::LogLevel;
+using core::LogCapture;
+using core::LogLevel;
 using engine::Node;
 using enginetest::kFrame;
 

@@ -92,10 +92,10 @@ TEST_F(EngineTree, ReparentingKeepsTheWorldPositionWhenAskedAndRefusesCycles) {
     EXPECT_EQ(play.Parent(), nullptr);
     EXPECT_EQ(engine.SceneRoots().back().get(), &play);
 
-    engine::LogCapture log;
+    core::LogCapture log;
     panel->SetParent(buttons);
     EXPECT_EQ(panel->Parent(), canvas);
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Error, "Panel"));
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Error, "Panel"));
     EXPECT_EQ(canvas->Find("Panel/Buttons"), buttons);
 }
 

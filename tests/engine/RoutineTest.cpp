@@ -127,11 +127,11 @@ TEST_F(EngineRoutines, StopWhenTheOwnersNodeIsDeactivatedAndDoNotComeBack) {
 }
 
 TEST_F(EngineRoutines, StartOnAnInactiveNodeRefusesWithAWarning) {
-    engine::LogCapture log;
+    core::LogCapture log;
     node->SetActive(false);
     EXPECT_EQ(runner->StartCoroutine(runner->Steps()), 0u);
     EXPECT_TRUE(runner->steps.empty());
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, "Runner"));
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, "Runner"));
 }
 
 TEST_F(EngineRoutines, StopCoroutineAndStopAllCoroutines) {

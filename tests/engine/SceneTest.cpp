@@ -137,9 +137,9 @@ TEST_F(EngineSceneLoads, LoadSceneNowCalledInsideAFrameWaitsForTheFrameEnd) {
 
 TEST(EngineSceneLoad, UnknownSceneIsAnErrorNamingTheIndex) {
     Engine engine;
-    engine::LogCapture log;
+    core::LogCapture log;
     engine.LoadScene(7);
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Error, "build index 7"));
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Error, "build index 7"));
     EXPECT_EQ(engine.PendingSceneIndex(), -1);
     EXPECT_THROW(engine.LoadSceneNow(7), std::invalid_argument);
 }

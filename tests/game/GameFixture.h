@@ -15,8 +15,8 @@
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/core/Log.h"
+#include "progress/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "progress/ProgressFixture.h"
 #include "progress/SaveLevel.h"
@@ -85,9 +85,9 @@ private:
     void Launch(const std::string& folder) {
         folder_ = folder;
         std::string error;
-        prefs_ = storage::PreferenceStore::Open(folder, &error);
+        prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
         ASSERT_TRUE(prefs_) << error;
-        storage::PlayerPrefs::Use(prefs_.get());
+        progress::PlayerPrefs::Use(prefs_.get());
         engine::EngineConfig config;
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
@@ -98,7 +98,7 @@ private:
     }
     void Close() {
         world_.reset();
-        storage::PlayerPrefs::Use(nullptr);
+        progress::PlayerPrefs::Use(nullptr);
         prefs_.reset();
     }
 

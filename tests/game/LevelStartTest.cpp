@@ -95,7 +95,7 @@ TEST_F(GameTest, FirstLevelWaitsForTheTutorialUnlessItWasFinished) {
     EXPECT_FLOAT_EQ(game.Ui().timerImage->FillAmount(), 1.0f) << "no timer during the tutorial";
     EXPECT_FALSE(game.Ui().startPanel->ActiveSelf());
 
-    storage::PlayerPrefs::SetInt("TUTORIAL", 1);
+    progress::PlayerPrefs::SetInt("TUTORIAL", 1);
     game.Load(1);
     game.Wait(1.0);
     EXPECT_NEAR(game.Ui().timerImage->FillAmount(), 1.0f - 10 * 0.00333f, 1e-4);

@@ -156,7 +156,7 @@ TEST_F(GameTest, SideButtonNotInTheOrderIsAMistakeEveryTime) {
 }
 
 TEST_F(GameTest, RewardIsHalfOnTheFirstLevelAndLostWhenLeavingEarly) {
-    storage::PlayerPrefs::SetInt("TUTORIAL", 1);
+    progress::PlayerPrefs::SetInt("TUTORIAL", 1);
     game.Load(1);
     TapAll(game, {"bun bottom", "patty", "cheese", "bun top"});
     ASSERT_TRUE(game.LevelOver());

@@ -12,8 +12,8 @@ const char* kGuided[] = {"bun bottom", "patty", "cheese", "bun top"};
 bool FingerShown(engine::Node& button) { return button.Child(button.ChildCount() - 1)->ActiveSelf(); }
 
 // The whole line, so that a digit after the flag would not pass.
-bool Logged(const engine::LogCapture& log, const std::string& line) {
-    for (const engine::LogLine& l : log.Lines())
+bool Logged(const core::LogCapture& log, const std::string& line) {
+    for (const core::LogLine& l : log.Lines())
         if (l.text == line) return true;
     return false;
 }
@@ -24,7 +24,7 @@ bool Pressable(engine::Node& button) {
 }
 
 TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
-    engine::LogCapture log;
+    core::LogCapture log;
     game.Load(1);
     EXPECT_TRUE(Logged(log, "Tutorial.......0"));
     game::Tutorial& guide = game.Guide();
@@ -63,7 +63,7 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     // The last guided tap ends the tutorial and completes the order in one go: the
     // level-over flag is set first, so the timer the tutorial starts ends at once.
     EXPECT_EQ(guide.tutorialDone, 1);
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 1);
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(guide.restartButton->ActiveSelf());
     EXPECT_FALSE(guide.timer->Child(1)->ActiveSelf());
@@ -122,7 +122,7 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
 
     for (const char* part : kGuided) game.TapIngredient(part);
     EXPECT_TRUE(game.LevelOver());
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 1);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 1);
 }
 
 TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
@@ -131,7 +131,7 @@ TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
     game.TapIngredient("bun bottom");
     game.Ui().Level0();
     game.Wait(0.1);
-    EXPECT_EQ(storage::PlayerPrefs::GetInt("TUTORIAL"), 0);
+    EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 0);
 
     // A mistake on another level screen while the guide is unfinished must not touch
     // a guide that screen does not have.

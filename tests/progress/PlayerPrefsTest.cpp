@@ -1,4 +1,4 @@
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 
 namespace {
 
-using engine::LogCapture;
-using engine::LogLevel;
+using core::LogCapture;
+using core::LogLevel;
 using progress_test::ScopedPrefs;
 using progress_test::TempFolder;
-using storage::PlayerPrefs;
+using progress::PlayerPrefs;
 
 TEST(PlayerPrefs, ValuesGoThroughTheStoreAndSurviveReopening) {
     TempFolder folder;

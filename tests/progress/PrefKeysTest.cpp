@@ -82,8 +82,8 @@ TEST(PrefKeys, ReadGivesTheStoredValueOrTheDefaultOfItsType) {
     EXPECT_EQ(counter.Read(), Value(0));
     EXPECT_EQ(firstPlayed.Read(), Value(std::string("0")));
 
-    storage::PlayerPrefs::SetInt(PrefKeys::kGameOpenCounter, 4);
-    storage::PlayerPrefs::SetString(PrefKeys::kFristTimePlayedDateStr, "1700000000");
+    progress::PlayerPrefs::SetInt(PrefKeys::kGameOpenCounter, 4);
+    progress::PlayerPrefs::SetString(PrefKeys::kFristTimePlayedDateStr, "1700000000");
     EXPECT_EQ(counter.Read(), Value(4));
     EXPECT_EQ(firstPlayed.Read(), Value(std::string("1700000000")));
 }

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Widgets.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 #include "platform/storage/PreferenceStore.h"
 #include "progress/CoinLabels.h"
 #include "progress/CoinText.h"
@@ -40,7 +40,7 @@ using storage_test::ReadFile;
 using storage_test::TempFolder;
 using storage_test::WriteFile;
 
-inline int CountLines(const engine::LogCapture& log, const std::string& fragment) {
+inline int CountLines(const core::LogCapture& log, const std::string& fragment) {
     int n = 0;
     for (const auto& line : log.Lines())
         if (line.text.find(fragment) != std::string::npos) ++n;
@@ -73,11 +73,11 @@ using SceneExtras = std::function<void(engine::Engine&)>;
 // The preference store of a test, handed to PlayerPrefs while it lives.
 class ScopedPrefs {
 public:
-    explicit ScopedPrefs(const std::string& folder) : store_(storage::PreferenceStore::Open(folder)) {
+    explicit ScopedPrefs(const std::string& folder) : store_(storage::SqlitePreferenceStore::Open(folder)) {
         if (!store_) ADD_FAILURE() << "cannot open a preference store in " << folder;
-        storage::PlayerPrefs::Use(store_.get());
+        progress::PlayerPrefs::Use(store_.get());
     }
-    ~ScopedPrefs() { storage::PlayerPrefs::Use(nullptr); }
+    ~ScopedPrefs() { progress::PlayerPrefs::Use(nullptr); }
     ScopedPrefs(const ScopedPrefs&) = delete;
     ScopedPrefs& operator=(const ScopedPrefs&) = delete;
     storage::PreferenceStore& Store() { return *store_; }

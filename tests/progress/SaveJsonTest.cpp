@@ -15,8 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::LogCapture;
-using engine::LogLevel;
+using core::LogCapture;
+using core::LogLevel;
 using progress::SaveJson;
 using progress::SaveLevel;
 using progress_test::CountLines;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using engine::LogCapture;
+using core::LogCapture;
 using progress::SaveLevel;
 using progress_test::CountLines;
 using progress_test::Launch;
@@ -50,7 +50,7 @@ TEST(SaveLevelStartUp, FreshInstallWritesTheFirstFileAndShowsTheStartingCoins) {
     bool folderLine = false;
     for (const auto& line : log.Lines()) folderLine = folderLine || line.text == data.Path();
     EXPECT_TRUE(folderLine) << "SaveJson logs the data folder as a line of its own when it starts";
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    EXPECT_EQ(log.Count(core::LogLevel::Error), 0);
 }
 
 TEST(SaveLevelStartUp, LaterLaunchesGrantNothingButStillWriteTheFile) {

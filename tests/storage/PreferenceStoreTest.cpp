@@ -1,6 +1,6 @@
 #include "platform/storage/PreferenceStore.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 namespace storage {
 namespace {
 
-using engine::LogCapture;
-using engine::LogLevel;
+using core::LogCapture;
+using core::LogLevel;
 using storage_test::FileSizeLimit;
 using storage_test::ReadFile;
 using storage_test::TempFolder;
@@ -59,11 +59,11 @@ class PreferenceStoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<PreferenceStore> OpenStore() {
         std::string error;
-        auto store = PreferenceStore::Open(folder.Path(), &error);
+        auto store = SqlitePreferenceStore::Open(folder.Path(), &error);
         EXPECT_TRUE(store) << error;
         return store;
     }
-    std::string DbPath() const { return folder.File(PreferenceStore::kFileName); }
+    std::string DbPath() const { return folder.File(SqlitePreferenceStore::kFileName); }
 
     TempFolder folder;
 };
@@ -174,7 +174,7 @@ TEST_F(PreferenceStoreTest, RunsInWalMode) {
 TEST_F(PreferenceStoreTest, CreatesMissingDataFolder) {
     std::string error;
     const std::string nested = folder.File("data/device");
-    auto store = PreferenceStore::Open(nested, &error);
+    auto store = SqlitePreferenceStore::Open(nested, &error);
     ASSERT_TRUE(store) << error;
     EXPECT_EQ(store->FilePath(), nested + "/prefs.sqlite3");
     EXPECT_TRUE(std::filesystem::exists(store->FilePath()));
@@ -204,7 +204,7 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
         SCOPED_TRACE(failure.name);
         TempFolder data;
         std::string error;
-        auto store = PreferenceStore::Open(data.Path(), &error);
+        auto store = SqlitePreferenceStore::Open(data.Path(), &error);
         ASSERT_TRUE(store) << error;
         store->SetInt("basepricekey", 10);
         store->SetString("sessionStartTimeStamp", "100");
@@ -227,7 +227,7 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
         store->SetInt("basepricekey", 30);
         EXPECT_EQ(store->GetInt("basepricekey"), 30);
         store = nullptr;
-        store = PreferenceStore::Open(data.Path(), &error);
+        store = SqlitePreferenceStore::Open(data.Path(), &error);
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->GetInt("basepricekey"), 30);
         EXPECT_EQ(store->GetString("sessionStartTimeStamp"), "100");
@@ -264,14 +264,14 @@ TEST_F(PreferenceStoreTest, UnusableFileIsMovedAsideAndReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder data;
-        const std::string path = data.File(PreferenceStore::kFileName);
+        const std::string path = data.File(SqlitePreferenceStore::kFileName);
         c.make(path);
         const std::string original = ReadFile(path);
         const bool hadWal = std::filesystem::exists(path + "-wal");
 
         LogCapture log;
         std::string error;
-        auto store = PreferenceStore::Open(data.Path(), &error);
+        auto store = SqlitePreferenceStore::Open(data.Path(), &error);
         ASSERT_TRUE(store) << error;
         EXPECT_TRUE(store->Entries().empty());
         store->SetInt("gameOpenCounter", 1);
@@ -291,7 +291,7 @@ TEST_F(PreferenceStoreTest, UnusableFileIsMovedAsideAndReplaced) {
         EXPECT_TRUE(log.ContainsAt(LogLevel::Error, moved));
 
         store = nullptr;
-        store = PreferenceStore::Open(data.Path(), &error);
+        store = SqlitePreferenceStore::Open(data.Path(), &error);
         ASSERT_TRUE(store) << error;
         EXPECT_EQ(store->GetInt("gameOpenCounter"), 1);
     }
@@ -325,7 +325,7 @@ TEST_F(PreferenceStoreTest, UnusableFolderGivesNullAndReason) {
         SCOPED_TRACE(c.dataFolder);
         LogCapture log;
         std::string error;
-        EXPECT_EQ(PreferenceStore::Open(c.dataFolder, &error), nullptr);
+        EXPECT_EQ(SqlitePreferenceStore::Open(c.dataFolder, &error), nullptr);
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
         EXPECT_TRUE(log.ContainsAt(LogLevel::Error, c.named));
     }

@@ -1,4 +1,4 @@
-#include "platform/video/sdl/CanvasMapping.h"
+#include "platform/video/CanvasMapping.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/video/sdl/FramePacer.h"
+#include "platform/video/FramePacer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "video/VideoTestSupport.h"
 
 namespace video {
@@ -220,7 +220,7 @@ TEST_P(SdlRendererTest, MissingSpriteWarnsOnceAndDrawsNothing) {
     ASSERT_NE(r, nullptr);
     const std::string missing = dir_.File("nowhere/burger.svg");
     const RectF rect{0, 0, 1080, 1920};
-    engine::LogCapture log;
+    core::LogCapture log;
     for (int frame = 0; frame < 3; ++frame) {
         r->BeginFrame(kBackground);
         SpriteDraw d;
@@ -231,8 +231,8 @@ TEST_P(SdlRendererTest, MissingSpriteWarnsOnceAndDrawsNothing) {
         r->DrawSprite(d);
         r->EndFrame();
     }
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, missing));
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, missing));
     auto image = Shot(*r);
     EXPECT_TRUE(test::Near(At(*image, *r, rect, 0.5f, 0.5f), kBg));
 }

@@ -4,7 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/video/sdl/WorkerPool.h"
 #include "video/VideoTestSupport.h"
 
@@ -93,16 +93,16 @@ TEST_F(SpriteCacheTest, BitmapsLoadOnceAtTheirOwnSize) {
 TEST_F(SpriteCacheTest, BrokenFilesWarnOncePerFile) {
     const std::string missing = dir_.File("missing.svg");
     const std::string garbage = dir_.Write("garbage.png", "this is not a picture");
-    engine::LogCapture log;
+    core::LogCapture log;
     for (int frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(cache_->Get(missing, 100, 100), nullptr);
         EXPECT_EQ(cache_->Get(garbage, 100, 100), nullptr);
         EXPECT_EQ(cache_->Get(garbage, 300, 300), nullptr);
         cache_->EndFrame();
     }
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 2);
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, missing));
-    EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, garbage));
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), 2);
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, missing));
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, garbage));
 }
 
 TEST_F(SpriteCacheTest, OverBudgetDropsTheLeastRecentlyUsed) {
@@ -187,14 +187,14 @@ TEST_F(SpriteCacheTest, PrefetchedBrokenFilesStillWarnOncePerFile) {
 #endif
     WorkerPool workers(2);
     SpriteCache cache(renderer_, 4096, &workers);
-    engine::LogCapture log;
+    core::LogCapture log;
     for (int frame = 0; frame < 3; ++frame) {
         for (const std::string& file : broken) cache.Prefetch(file, 100, 100);
         for (const std::string& file : broken) EXPECT_EQ(cache.Get(file, 100, 100), nullptr) << file;
         cache.EndFrame();
     }
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning), static_cast<int>(broken.size()));
-    for (const std::string& file : broken) EXPECT_TRUE(log.ContainsAt(engine::LogLevel::Warning, file)) << file;
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), static_cast<int>(broken.size()));
+    for (const std::string& file : broken) EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, file)) << file;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // that shows kWorldHalfHeight units above and below it.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 
 namespace engine {

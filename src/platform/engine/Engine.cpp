@@ -6,8 +6,8 @@
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Core.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"

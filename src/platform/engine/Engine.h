@@ -17,7 +17,7 @@
 
 #include "platform/engine/Node.h"
 #include "platform/engine/Platform.h"
-#include "platform/engine/Random.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 

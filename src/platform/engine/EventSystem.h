@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Object.h"
 
 namespace engine {

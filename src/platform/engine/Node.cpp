@@ -5,7 +5,7 @@
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/RectTransform.h"
 
 namespace engine {

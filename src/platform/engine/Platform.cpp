@@ -1,6 +1,6 @@
 #include "platform/engine/Platform.h"
 
-#include "platform/engine/Log.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 

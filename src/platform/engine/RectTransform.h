@@ -5,7 +5,7 @@
 // A root with a Canvas spans the canvas: the reference resolution, origin bottom-left.
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/Core.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Widgets.h"
 
 namespace engine {

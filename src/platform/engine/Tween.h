@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Object.h"
 

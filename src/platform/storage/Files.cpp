@@ -1,6 +1,6 @@
 #include "platform/storage/Files.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

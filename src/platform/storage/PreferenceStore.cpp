@@ -1,6 +1,6 @@
 #include "platform/storage/PreferenceStore.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
 #include <sqlite3.h>
@@ -82,7 +82,7 @@ struct PreferenceStore::Connection {
         if (step != SQLITE_ROW) return Fail(step);
         const std::string mode = ColumnText(raw, 0);
         if (mode != "wal")
-            engine::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
+            core::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
         return true;
     }
 
@@ -103,7 +103,7 @@ struct PreferenceStore::Connection {
                 values.insert_or_assign(std::move(key), ColumnText(raw, 2));
             } else {
                 // Only an outside edit gets here; one odd row should not cost the others.
-                engine::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
+                core::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
                                       key, path, type);
             }
         }
@@ -170,10 +170,10 @@ std::string MoveCorruptAside(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& dataFolder, std::string* error) {
+std::unique_ptr<PreferenceStore> SqlitePreferenceStore::Open(const std::string& dataFolder, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<PreferenceStore> {
         const std::string text = "Preferences: " + why;
-        engine::Log::Error(text);
+        core::Log::Error(text);
         if (error) *error = text;
         return nullptr;
     };
@@ -185,7 +185,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& dataFo
         const std::string moved = MoveCorruptAside(path, why);
         if (moved.empty())
             return fail(path + " is not a usable database (" + c.message + ") and cannot be moved aside: " + why);
-        engine::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
+        core::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
                             path, c.message, moved);
         c = Connect(path);
     }
@@ -221,7 +221,7 @@ void PreferenceStore::Write(const std::string& key, Value value) {
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE) {
         // The memory copy keeps the old value: the game goes on reading what is on disk.
-        engine::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
+        core::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
         return;
     }
     values_.insert_or_assign(key, std::move(value));

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace video {
 namespace {
@@ -143,7 +143,7 @@ bool SdlRenderer::Open(std::string& error) {
     });
     // Before any worker decodes a picture: starting an image format is not thread-safe.
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        engine::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
+        core::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
     // The renderer's texture size limit is not known yet; SetRenderer applies it.
     sprites_ = std::make_unique<SpriteCache>(nullptr, 4096, workers_.get());
     UpdateMapping();
@@ -159,7 +159,7 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
             SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                 (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!renderer_)
-            engine::Log::Infof("video: no hardware renderer ({}); drawing in software",
+            core::Log::Infof("video: no hardware renderer ({}); drawing in software",
                                SDL_GetError());
     }
     if (!renderer_)
@@ -210,7 +210,7 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     // hide and a show that are not the player's doing.
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
-    engine::Log::Infof("video: {} renderer, window {}x{} pixels, vsync {}, frame cap {}",
+    core::Log::Infof("video: {} renderer, window {}x{} pixels, vsync {}, frame cap {}",
                        rendererName_, WindowWidth(), WindowHeight(), vsync_ ? "on" : "off",
                        pacer_.Enabled() ? std::to_string(std::lround(FrameCapFps())) + " fps"
                                         : std::string("none"));
@@ -267,7 +267,7 @@ bool SdlRenderer::EnsureFrameTarget() {
                                WindowWidth(), WindowHeight());
     if (!target) {
         // Draw straight to the window from now on; only screenshots are lost.
-        engine::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
+        core::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
                               rendererName_, SDL_GetError());
         DestroyFrameTargets();
         noTargets_ = true;
@@ -518,7 +518,7 @@ void SdlRenderer::CheckVsync() {
     const double interval = (now - vsyncCheckStart_) / kFrames;
     vsyncCheckFrames_ = 0;
     if (interval < 0.5 / refreshRate_) {
-        engine::Log::Infof("video: vsync does not pace presents here ({:.2f} ms a frame); capping at {} fps",
+        core::Log::Infof("video: vsync does not pace presents here ({:.2f} ms a frame); capping at {} fps",
                            interval * 1000.0, refreshRate_);
         pacer_.SetRate(refreshRate_);
     }
@@ -653,7 +653,7 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                 texts_->Clear();
                 DestroyFrameTargets();
                 if (!CreateWhite())
-                    engine::Log::Errorf("video: cannot recreate textures after a device reset: {}",
+                    core::Log::Errorf("video: cannot recreate textures after a device reset: {}",
                                         SDL_GetError());
                 break;
             default: break;

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/video/Renderer.h"
-#include "platform/video/sdl/CanvasMapping.h"
-#include "platform/video/sdl/FramePacer.h"
+#include "platform/video/CanvasMapping.h"
+#include "platform/video/FramePacer.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
 #include "platform/video/sdl/WorkerPool.h"

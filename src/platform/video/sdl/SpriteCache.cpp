@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 #include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
@@ -49,7 +49,7 @@ void SpriteCache::Fail(const std::string& path, File& file, const std::string& w
     file.failed = true;
     file.data.reset();
     file.prefetched.clear();
-    engine::Log::Warningf("video: cannot load sprite {}: {}", path, why);
+    core::Log::Warningf("video: cannot load sprite {}: {}", path, why);
 }
 
 bool SpriteCache::ReadFile(const std::string& path, File& file) {

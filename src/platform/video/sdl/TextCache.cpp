@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace video {
 namespace {
@@ -98,7 +98,7 @@ const TextTexture* TextCache::Get(const std::string& text, int px, bool bold) {
     if (!texture) {
         if (!warned_) {
             warned_ = true;
-            engine::Log::Warningf("video: cannot render text \"{}\" at {} px with {}: {}", text, px,
+            core::Log::Warningf("video: cannot render text \"{}\" at {} px with {}: {}", text, px,
                                   fontPath_[bold ? 1 : 0], SDL_GetError());
         }
         if (surface) SDL_FreeSurface(surface);

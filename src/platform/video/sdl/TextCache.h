@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/video/sdl/TextLayout.h"
+#include "platform/video/TextLayout.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

@@ -1,6 +1,6 @@
-#include "platform/storage/PlayerPrefs.h"
+#include "progress/PlayerPrefs.h"
 
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 namespace storage {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 PreferenceStore* store = nullptr;
 
 void LogDropped(const std::string& key) {
-    engine::Log::Errorf("PlayerPrefs: no preference store is open; key \"{}\" was not saved", key);
+    core::Log::Errorf("PlayerPrefs: no preference store is open; key \"{}\" was not saved", key);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "platform/engine/MainThreadQueue.h"
+#include "platform/core/MainThreadQueue.h"
 
 #include "platform/engine/Engine.h"
 
-namespace engine {
+namespace core {
 
 void MainThreadQueue::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
@@ -28,4 +28,4 @@ void MainThread::Post(std::function<void()> work) {
     Engine::Current().MainThread().Post(std::move(work));
 }
 
-}  // namespace engine
+}  // namespace core

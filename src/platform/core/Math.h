@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace engine {
+namespace core {
 
 struct Vec2 {
     float x = 0, y = 0;
@@ -62,4 +62,4 @@ struct Rect {
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-}  // namespace engine
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "platform/video/sdl/FramePacer.h"
+#include "platform/video/FramePacer.h"
 
 namespace video {
 

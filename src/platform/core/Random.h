@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-namespace engine {
+namespace core {
 
 class Random {
 public:
@@ -29,4 +29,4 @@ private:
     std::mt19937_64 engine_;
 };
 
-}  // namespace engine
+}  // namespace core

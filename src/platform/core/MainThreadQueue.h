@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-namespace engine {
+namespace core {
 
 class MainThreadQueue {
 public:
@@ -26,4 +26,4 @@ struct MainThread {
     static void Post(std::function<void()> work);
 };
 
-}  // namespace engine
+}  // namespace core

@@ -1,4 +1,4 @@
-#include "platform/engine/Log.h"
+#include "platform/core/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace engine {
+namespace core {
 namespace {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
@@ -135,4 +135,4 @@ void LogCapture::Clear() {
     lines_.clear();
 }
 
-}  // namespace engine
+}  // namespace core

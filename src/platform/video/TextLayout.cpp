@@ -1,4 +1,4 @@
-#include "platform/video/sdl/TextLayout.h"
+#include "platform/video/TextLayout.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace core {
 
 enum class LogLevel { Info, Warning, Error };
 
@@ -64,4 +64,4 @@ private:
     std::vector<LogLine> lines_;
 };
 
-}  // namespace engine
+}  // namespace core
