@@ -43,13 +43,17 @@ void Tutorial::StopStepElement(int step) {
     element.GetComponent<engine::Animator>()->SetEnabled(false);
 }
 
+// The fade that lit the previous step's button may still be running; whatever colours
+// the button gets next must not be repainted by it.
+void Tutorial::StopFades(Node& button) {
+    engine::Tweens().KillTweensOf(button);
+    engine::Tweens().KillTweensOf(*button.Child(0));
+}
+
 void Tutorial::LockEveryButton() {
     for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
         Node& button = *selectionPanel->Child(i);
-        // A fade toward the previous step's colours may still be running; it must not
-        // repaint the button after it is locked.
-        engine::Tweens().KillTweensOf(button);
-        engine::Tweens().KillTweensOf(*button.Child(0));
+        StopFades(button);
         ImageOf(button).color = colorMenuPanel;
         ImageOf(*button.Child(0)).color = buttonColor;
         ButtonOf(button).interactable = false;
@@ -120,6 +124,7 @@ void Tutorial::ShowFinger() {
 
     for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
         Node& button = *selectionPanel->Child(i);
+        StopFades(button);
         ImageOf(button).color = buttonColorAlways;
         ImageOf(*button.Child(0)).color = kWhite;
         ButtonOf(button).interactable = true;

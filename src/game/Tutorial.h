@@ -54,6 +54,7 @@ private:
     int Steps() const { return static_cast<int>(tutorialButtons.size()); }
     void HideFinger(int step);
     void StopStepElement(int step);
+    void StopFades(engine::Node& button);
     void LockEveryButton();
 };
 

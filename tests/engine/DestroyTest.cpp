@@ -147,7 +147,7 @@ TEST_F(EngineDestroyScene, RoutineThatDestroysAnotherNodeStopsThatNodesRoutinesA
     killer.StartCoroutine(killer.Loop(0.05f));
     engine.Advance(1.0);
     EXPECT_EQ(journal.Count("tick victim"), 0);
-    EXPECT_GE(journal.Count("tick killer"), 19);
+    EXPECT_EQ(journal.Count("tick killer"), 20);  // every third frame of sixty
     EXPECT_EQ(journal.Count("OnDestroy V"), 1);
 }
 

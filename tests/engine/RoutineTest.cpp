@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EngineTestSupport.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Tween.h"
+#include "platform/engine/Widgets.h"
 
 namespace {
 
@@ -13,6 +19,7 @@ using engine::Routine;
 using engine::Wait;
 using enginetest::Journal;
 using enginetest::kFrame;
+using enginetest::Probe;
 
 class Runner : public engine::ComponentOf<Runner> {
   public:
@@ -173,6 +180,122 @@ TEST_F(EngineRoutines, ExceptionInARoutineReachesTheFrameCaller) {
     t.StartCoroutine(t.Run());
     EXPECT_THROW(engine.Advance(0.2), std::runtime_error);
     EXPECT_EQ(engine.RunningRoutineCount(), 0u);
+}
+
+// One wait of a routine, and how many frames after the one that started it the routine
+// resumes in.
+struct Awaiter {
+    const char* name;
+    bool nextFrame;
+    float seconds;
+    uint64_t frames;
+};
+
+// Starts a routine that waits once, and notes the frame it was started in and the one it
+// resumed in. Started outside a frame, the frame it was started in is the last one run.
+struct OneWait {
+    Journal journal;  // outlives the engine, whose tear-down still reports
+    Engine engine;
+    Awaiter awaiter{};
+    bool started = false;
+    uint64_t startedIn = 0;
+    uint64_t resumedIn = 0;
+
+    static Routine WaitOnce(Awaiter a, uint64_t* resumedIn) {
+        if (a.nextFrame)
+            co_await engine::NextFrame();
+        else
+            co_await Wait(a.seconds);
+        *resumedIn = engine::World().FrameCount();
+    }
+    void Launch(engine::Component& owner) {
+        if (started) return;
+        started = true;
+        startedIn = engine.FrameCount();
+        owner.StartCoroutine(WaitOnce(awaiter, &resumedIn));
+    }
+    Probe& NewProbe(const char* name) {
+        return engine.CreateNode(name).AddComponent<Probe>(journal, name);
+    }
+};
+
+TEST(EngineRoutineWaits, EveryWaitResumesInALaterFrameWhereverTheRoutineStarts) {
+    struct Start {
+        const char* name;
+        std::function<void(OneWait&)> arrange;  // the frames that follow start the routine
+    };
+    const std::vector<Start> starts = {
+        {"Awake of a scene built between frames",
+         [](OneWait& t) {
+             t.engine.RegisterScene(1, [&t](Engine& e) {
+                 Probe& p = e.CreateNode("Scene").AddComponent<Probe>(t.journal, "P");
+                 p.onAwake = [&t](Probe& self) { t.Launch(self); };
+             });
+             t.engine.LoadSceneNow(1);
+         }},
+        {"Awake of a scene loaded at the end of a frame",
+         [](OneWait& t) {
+             t.engine.RegisterScene(1, [&t](Engine& e) {
+                 Probe& p = e.CreateNode("Scene").AddComponent<Probe>(t.journal, "P");
+                 p.onAwake = [&t](Probe& self) { t.Launch(self); };
+             });
+             t.engine.LoadScene(1);
+         }},
+        {"Start",
+         [](OneWait& t) { t.NewProbe("P").onStart = [&t](Probe& self) { t.Launch(self); }; }},
+        {"Update",
+         [](OneWait& t) { t.NewProbe("P").onUpdate = [&t](Probe& self) { t.Launch(self); }; }},
+        {"click handler",
+         [](OneWait& t) {
+             Node& canvas = t.engine.CreateNode("Canvas");
+             canvas.AddComponent<engine::Canvas>();
+             canvas.AddComponent<engine::RectTransform>();
+             Node& b = canvas.AddChild("Button");
+             b.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {400, 200});
+             b.AddComponent<engine::Image>();
+             engine::Button& button = b.AddComponent<engine::Button>();
+             button.AddListener([&t](engine::Button& clicked) { t.Launch(clicked); });
+             t.engine.Events().PointerDown({540, 960});
+             t.engine.Events().PointerUp({540, 960});
+         }},
+        {"another routine's step",
+         [](OneWait& t) {
+             Probe& p = t.NewProbe("P");
+             p.StartCoroutine([](OneWait* self, Probe* owner) -> Routine {
+                 co_await Wait(0.05f);
+                 self->Launch(*owner);
+             }(&t, &p));
+         }},
+        {"tween completion",
+         [](OneWait& t) {
+             Probe& p = t.NewProbe("P");
+             t.engine.Tweens().Scale(p.node(), {2, 2, 2}, 0.05f).OnComplete([&t, &p] {
+                 t.Launch(p);
+             });
+         }},
+    };
+    const std::vector<Awaiter> awaiters = {
+        {"NextFrame", true, 0, 1},
+        {"Wait(0)", false, 0, 1},
+        {"a wait shorter than the clock's slack", false, 1e-7f, 1},
+        {"a wait shorter than a frame", false, 0.001f, 1},
+        {"a wait of one frame", false, 1.0f / 60.0f, 1},
+        {"a wait of six frames", false, 0.1f, 6},
+        {"a wait of thirty frames", false, 0.5f, 30},
+    };
+    for (const Start& start : starts) {
+        for (const Awaiter& a : awaiters) {
+            OneWait t;
+            t.awaiter = a;
+            t.engine.Advance(3 * kFrame);  // not on the very first frame
+            start.arrange(t);
+            for (int i = 0; i < 20 && !t.started; ++i) t.engine.Frame(kFrame);
+            ASSERT_TRUE(t.started) << start.name;
+            for (int i = 0; i < 40; ++i) t.engine.Frame(kFrame);
+            EXPECT_EQ(t.resumedIn, t.startedIn + a.frames)
+                << a.name << " from " << start.name << ", started in frame " << t.startedIn;
+        }
+    }
 }
 
 }  // namespace

@@ -276,4 +276,64 @@ TEST_F(EngineTweens, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(n.LocalPosition().x, engine::EaseValue(engine::kDefaultEase, 0.5f), 1e-4f);
 }
 
+// Scene 0 holds "Menu" and the persistent "Keeper", each with a component; scene 1
+// has a component that can start a sequence as it wakes. A sequence waits half a
+// second and calls back; scene 1 loads in between.
+TEST(EngineSequenceOwners, SequenceEndsWithItsOwnerAndOneWithoutAnOwnerWithItsScene) {
+    enum class Owner { None, Node, Component };
+    struct Case {
+        const char* name;
+        Owner owner;
+        const char* ownerNode;
+        bool tweensTheKeeper;
+        bool startedByTheNextScene;
+        int callbacks;
+    };
+    const std::vector<Case> cases = {
+        {"no owner, started on the scene that is left", Owner::None, nullptr, false, false, 0},
+        {"a node of the scene that is left", Owner::Node, "Menu", false, false, 0},
+        {"a component of the scene that is left", Owner::Component, "Menu", false, false, 0},
+        {"a node of the scene that is left, tweening a persistent node", Owner::Node, "Menu", true,
+         false, 0},
+        {"a persistent node", Owner::Node, "Keeper", false, false, 1},
+        {"a component of a persistent node", Owner::Component, "Keeper", false, false, 1},
+        {"no owner, started by the next scene as it wakes", Owner::None, nullptr, false, true, 1},
+    };
+    using enginetest::Probe;
+    for (const Case& c : cases) {
+        enginetest::Journal journal;  // outlives the engine, whose tear-down still reports
+        Engine e;
+        int callbacks = 0;
+        auto start = [&] {
+            engine::TweenManager& tweens = e.Tweens();
+            Node* owner = c.ownerNode ? e.Find(c.ownerNode) : nullptr;
+            engine::Sequence& s = c.owner == Owner::None ? tweens.NewSequence()
+                                  : c.owner == Owner::Node
+                                      ? tweens.NewSequence(*owner)
+                                      : tweens.NewSequence(*owner->GetComponent<Probe>());
+            if (c.tweensTheKeeper) s.Append(tweens.Scale(*e.Find("Keeper"), {2, 2, 2}, 0.2f));
+            s.AppendInterval(0.5f).AppendCallback([&callbacks] { ++callbacks; });
+        };
+        e.RegisterScene(0, [&](Engine& w) {
+            w.CreateNode("Menu").AddComponent<Probe>(journal, "menu");
+            Node& keeper = w.CreateNode("Keeper");
+            keeper.AddComponent<Probe>(journal, "keeper");
+            w.DontDestroyOnLoad(keeper);
+        });
+        e.RegisterScene(1, [&](Engine& w) {
+            Probe& p = w.CreateNode("Level").AddComponent<Probe>(journal, "level");
+            if (c.startedByTheNextScene) p.onAwake = [&](Probe&) { start(); };
+        });
+        e.LoadSceneNow(0);
+        if (!c.startedByTheNextScene) start();
+        e.Advance(0.1);
+        e.LoadScene(1);
+        e.Frame(kFrame);
+        ASSERT_EQ(e.ActiveSceneIndex(), 1) << c.name;
+        e.Advance(1.0);
+        EXPECT_EQ(callbacks, c.callbacks) << c.name;
+        EXPECT_EQ(e.Tweens().ActiveCount(), 0u) << c.name;
+    }
+}
+
 }  // namespace

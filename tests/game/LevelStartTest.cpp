@@ -52,7 +52,7 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
         EXPECT_FALSE(game.LevelOver()) << "after tick " << s.tick;
         EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf());
     }
-    EXPECT_GT(ui.timerImage->FillAmount(), 0.0f);
+    EXPECT_NEAR(ui.timerImage->FillAmount(), 1.0f - 300 * 0.00333f, 1e-4);
     ToTick(game, 301, done);
     EXPECT_EQ(ui.timerImage->FillAmount(), 0.0f);
     EXPECT_TRUE(game.LevelOver());
@@ -62,9 +62,10 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
         EXPECT_FALSE(hidden->ActiveSelf()) << hidden->name;
 
     // The pulse of the failed panel's element plays out: 0.8, 1, 0.8, 1 over 1.2 s.
+    // It started with tick 301 and has played that frame already.
     engine::Node& pulsing = *ui.levelFailedPanel->Child(2);
-    game.Wait(0.3);
-    EXPECT_NEAR(pulsing.LocalScale().x, 0.8f, 0.03f);
+    game.Wait(0.3 - kFrame);
+    EXPECT_FLOAT_EQ(pulsing.LocalScale().x, 0.8f);
     game.Wait(0.95);
     EXPECT_FLOAT_EQ(pulsing.LocalScale().x, 1.0f);
 

@@ -52,7 +52,7 @@ TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
     EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
     game.Wait(5);
     EXPECT_EQ(game.Coins(), 50.0f);
-    EXPECT_LT(game.Items().node().Position().x, -9.99f) << "the order slid away";
+    EXPECT_FLOAT_EQ(game.Items().node().Position().x, -10.0f) << "the order slid away";
 }
 
 INSTANTIATE_TEST_SUITE_P(

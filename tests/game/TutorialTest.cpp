@@ -11,6 +11,13 @@ const char* kGuided[] = {"bun bottom", "patty", "cheese", "bun top"};
 
 bool FingerShown(engine::Node& button) { return button.Child(button.ChildCount() - 1)->ActiveSelf(); }
 
+// The whole line, so that a digit after the flag would not pass.
+bool Logged(const core::LogCapture& log, const std::string& line) {
+    for (const core::LogLine& l : log.Lines())
+        if (l.text == line) return true;
+    return false;
+}
+
 bool Pressable(engine::Node& button) {
     auto* b = button.GetComponent<engine::Button>();
     return b->enabled() && b->interactable;
@@ -19,7 +26,7 @@ bool Pressable(engine::Node& button) {
 TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     core::LogCapture log;
     game.Load(1);
-    EXPECT_TRUE(log.Contains("Tutorial.......0"));
+    EXPECT_TRUE(Logged(log, "Tutorial.......0"));
     game::Tutorial& guide = game.Guide();
     game::UIManager& ui = game.Ui();
 
@@ -69,11 +76,30 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     log.Clear();
     game.Relaunch();
     game.Load(1);
-    EXPECT_TRUE(log.Contains("Tutorial.......1"));
+    EXPECT_TRUE(Logged(log, "Tutorial.......1"));
     game.Wait(2.5);
     EXPECT_FALSE(game.Guide().darkPanel->ActiveSelf());
-    EXPECT_LT(game.Ui().timerImage->FillAmount(), 1.0f);
+    EXPECT_NEAR(game.Ui().timerImage->FillAmount(), 1.0f - 25 * 0.00333f, 1e-4) << "25 ticks";
     EXPECT_TRUE(Pressable(game.IngredientButton("patty")));
+}
+
+TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial) {
+    game.Load(1);
+    game.Wait(2.0);
+    game::Tutorial& guide = game.Guide();
+    // Each tap comes well inside the second that lights the next guided button.
+    for (const char* part : kGuided) game.TapIngredient(part);
+    ASSERT_EQ(guide.tutorialDone, 1);
+    game.Wait(1.5);  // longer than any fade a step started
+    const engine::Color background(guide.buttonColorAlways);
+    ASSERT_NE(background, engine::Color::White());
+    game::UIManager& ui = game.Ui();
+    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
+        engine::Node& button = *ui.menuPanel->Child(i);
+        EXPECT_EQ(button.GetComponent<engine::Image>()->color, background) << button.name;
+        EXPECT_EQ(button.Child(0)->GetComponent<engine::Image>()->color, engine::Color::White())
+            << button.name;
+    }
 }
 
 TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {

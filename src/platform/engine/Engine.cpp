@@ -154,6 +154,8 @@ void Engine::UnloadScene() {
     auto roots = std::move(sceneRoots_);
     sceneRoots_.clear();
     for (auto& root : roots) FinalizeDestroy(*root);
+    // After the callbacks, so that what they started on the scene goes too.
+    tweens_->OnSceneUnloaded();
     roots.clear();
 }
 
@@ -472,7 +474,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     // Entries are only ever appended while routines run (the sweep happens at the end
     // of RunRoutines), so this index stays valid across the nested starts below.
     size_t index = routines_.size();
-    routines_.push_back({id, &owner, h, false});
+    routines_.push_back({id, &owner, h, false, frameCount_});
     // Run up to the first wait now.
     h.promise().running = true;
     h.resume();
@@ -485,6 +487,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
 // failed or was stopped meanwhile, and pass a failure on to the caller.
 void Engine::FinishRoutineStep(size_t index, Routine::Handle h) {
     RoutineEntry& entry = routines_[index];
+    entry.yieldedIn = frameCount_;
     std::exception_ptr error = h.promise().error;
     if (entry.dead || h.done() || error) {
         entry.dead = true;
@@ -519,7 +522,11 @@ void Engine::RunRoutines() {
             continue;
         }
         Routine::Handle h = routines_[i].handle;
-        if (h.promise().wakeTime > time_ + kTimeSlack) continue;
+        // A wait never ends in the frame it began in, however short: the clock's slack
+        // would otherwise let NextFrame or Wait(0) from Start, Update or a click resume
+        // straight away.
+        if (routines_[i].yieldedIn >= frameCount_ || h.promise().wakeTime > time_ + kTimeSlack)
+            continue;
         h.promise().running = true;
         h.resume();
         h.promise().running = false;

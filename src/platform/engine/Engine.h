@@ -113,6 +113,7 @@ private:
         Component* owner;
         Routine::Handle handle;
         bool dead;
+        uint64_t yieldedIn;  // the frame of its last wait: it resumes in a later one
     };
     struct InvokeEntry {
         Component* owner;

@@ -62,7 +62,8 @@ private:
 // Current game time, for the awaiters below (defined by the engine).
 double RoutineClockNow();
 
-// `co_await Wait(s)`: resume on the first frame at which s seconds of game time have passed.
+// `co_await Wait(s)`: resume on the first frame at which s seconds of game time have passed,
+// and never in the frame the wait began in.
 struct Wait {
     float seconds;
     bool await_ready() const noexcept { return false; }
@@ -76,7 +77,7 @@ struct Wait {
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        h.promise().wakeTime = RoutineClockNow() + 1e-9;
+        h.promise().wakeTime = RoutineClockNow();
     }
     void await_resume() const noexcept {}
 };

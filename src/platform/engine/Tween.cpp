@@ -161,6 +161,29 @@ void Tweener::Goto(float t) {
 
 // ---- Sequence ------------------------------------------------------------------
 
+Sequence::Sequence(std::shared_ptr<const LifeToken> scene)
+    : ownerKind_(Owner::Scene), scene_(std::move(scene)) {
+    ease_ = Ease::Linear;
+}
+
+Sequence::Sequence(Node& owner) : ownerKind_(Owner::Node), ownerNode_(&owner) {
+    ease_ = Ease::Linear;
+}
+
+Sequence::Sequence(Component& owner) : ownerKind_(Owner::Component), ownerComponent_(&owner) {
+    ease_ = Ease::Linear;
+}
+
+// From the destroy call on, not only once the owner is freed at the end of the frame.
+bool Sequence::OwnerAlive() const {
+    switch (ownerKind_) {
+        case Owner::Scene: return scene_->alive;
+        case Owner::Node: return ownerNode_ && !ownerNode_->IsDestroyed();
+        case Owner::Component: return ownerComponent_ && !ownerComponent_->IsDestroyed();
+    }
+    return false;
+}
+
 void Sequence::Add(float at, Tween& tween) {
     if (&tween == this) {
         Log::Error("Sequence -> a sequence cannot contain itself");
@@ -210,6 +233,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 }
 
 bool Sequence::TargetAlive() const {
+    if (!OwnerAlive()) return false;
     for (const Item& item : items_)
         if (item.tween && !item.tween->TargetAlive()) return false;
     return true;
@@ -338,10 +362,16 @@ Tweener& TweenManager::Fade(Image& image, float alpha, float duration) {
     return t;
 }
 
-Sequence& TweenManager::NewSequence() { return Add(std::make_unique<Sequence>()); }
+Sequence& TweenManager::NewSequence() { return Add(std::make_unique<Sequence>(scene_)); }
+
+Sequence& TweenManager::NewSequence(Node& owner) { return Add(std::make_unique<Sequence>(owner)); }
+
+Sequence& TweenManager::NewSequence(Component& owner) {
+    return Add(std::make_unique<Sequence>(owner));
+}
 
 Sequence& TweenManager::Pulse(Node& node, std::initializer_list<float> scales, float step) {
-    Sequence& s = NewSequence();
+    Sequence& s = NewSequence(node);
     for (float k : scales) s.Append(Scale(node, {k, k, k}, step));
     return s;
 }
@@ -400,6 +430,17 @@ void TweenManager::KillAll() {
     for (auto& t : active_)
         if (t) t->killed_ = true;
     sweep_ = true;
+}
+
+void TweenManager::OnSceneUnloaded() {
+    scene_->alive = false;
+    scene_ = std::make_shared<LifeToken>();
+    // Marked, not erased: this may run while Update walks the list.
+    for (auto& t : active_)
+        if (t && !t->killed_ && !t->TargetAlive()) {
+            t->killed_ = true;
+            sweep_ = true;
+        }
 }
 
 void TweenManager::KillTweensOf(const Node& node) {

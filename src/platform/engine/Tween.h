@@ -2,7 +2,9 @@
 // Tweens: timed changes of a node's scale, position, rotation, or of an image's
 // colour and alpha, with an ease, loops and a completion callback; and sequences
 // that chain tweens, intervals and callbacks. A tween is bound to its target and
-// dies with it silently: no callback ever runs for a destroyed target.
+// dies with it silently: no callback ever runs for a destroyed target. A sequence
+// also belongs to an owner (a node or a component, else the scene it was started in)
+// and dies with it the same way, so an interval and a callback cannot outlive a screen.
 
 #include <functional>
 #include <memory>
@@ -109,7 +111,10 @@ private:
 // measures the tween when it is added.
 class Sequence final : public Tween {
 public:
-    Sequence() { ease_ = Ease::Linear; }
+    // `scene` stays alive as long as the scene the sequence belongs to.
+    explicit Sequence(std::shared_ptr<const LifeToken> scene);
+    explicit Sequence(Node& owner);
+    explicit Sequence(Component& owner);
     // After everything appended so far.
     Sequence& Append(Tween& tween);
     // At the same time as the last appended tween.
@@ -137,6 +142,12 @@ private:
     void Add(float at, Tween& tween);
     void GoBack(float t);
     bool Stopped() const { return killed_ || !TargetAlive(); }
+    bool OwnerAlive() const;
+    enum class Owner { Scene, Node, Component };
+    Owner ownerKind_;
+    std::shared_ptr<const LifeToken> scene_;
+    Ref<Node> ownerNode_;
+    Ref<Component> ownerComponent_;
     std::vector<Item> items_;
     float duration_ = 0;
     float lastStart_ = 0;
@@ -155,13 +166,20 @@ public:
     Tweener& Rotate(Node& node, Vec3 euler, float duration, RotateMode mode = RotateMode::Fast);
     Tweener& Color(Image& image, engine::Color to, float duration);
     Tweener& Fade(Image& image, float alpha, float duration);
+    // A sequence of the active scene, dropped when the scene is unloaded.
     Sequence& NewSequence();
+    // A sequence that lives as long as its owner, across scene loads if the owner is persistent.
+    Sequence& NewSequence(Node& owner);
+    Sequence& NewSequence(Component& owner);
 
     // The common pulse of the game: uniform scale through the given values, each over `step`.
     Sequence& Pulse(Node& node, std::initializer_list<float> scales, float step);
 
     void Update(double dt);
     void KillAll();
+    // The active scene is going: its sequences, and every tween whose target or owner
+    // went with it, stop at once.
+    void OnSceneUnloaded();
     // Kills the tweens whose target is this node (or an image on it).
     void KillTweensOf(const Node& node);
     size_t ActiveCount() const;
@@ -177,6 +195,7 @@ private:
         return ref;
     }
     std::vector<std::unique_ptr<Tween>> active_;
+    std::shared_ptr<LifeToken> scene_ = std::make_shared<LifeToken>();
     bool updating_ = false;  // tweens are not freed while Update walks them
     bool sweep_ = false;
 };
