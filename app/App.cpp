@@ -18,7 +18,9 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#if ORDERUP_WITH_SDL
 #include "platform/video/sdl/SdlRenderer.h"
+#endif
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -90,11 +92,14 @@ int Run(int argc, char** argv) {
     }
 
     std::unique_ptr<video::Renderer> renderer;
+#if ORDERUP_WITH_SDL
     // Windowed, the renderer is created once the start screen is built (see below).
     video::SdlRenderer* window = nullptr;
+#endif
     if (options.headless) {
         renderer = std::make_unique<video::NullRenderer>(options.windowWidth, options.windowHeight);
     } else {
+#if ORDERUP_WITH_SDL
         video::SdlOptions sdl;
         sdl.windowWidth = options.windowWidth;
         sdl.windowHeight = options.windowHeight;
@@ -105,6 +110,10 @@ int Run(int argc, char** argv) {
         }
         window = opened.get();
         renderer = std::move(opened);
+#else
+        Log::Error("this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); use --headless");
+        return 1;
+#endif
     }
 
     engine::EngineConfig config;
@@ -127,6 +136,7 @@ int Run(int argc, char** argv) {
         return 1;
     }
     world.LoadSceneNow(0);
+#if ORDERUP_WITH_SDL
     if (window) {
         // Drawn before there is a renderer, the start screen only sets its sprites
         // rasterising on worker threads, and they get ready while the renderer is
@@ -137,6 +147,7 @@ int Run(int argc, char** argv) {
             return 1;
         }
     }
+#endif
 
     std::unique_ptr<ScriptRunner> runner;
     if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(), std::cout);
