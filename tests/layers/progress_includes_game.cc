@@ -1,0 +1,2 @@
+// Must not compile: progress sits below level play.
+#include "game/UIManager.h"

@@ -1,0 +1,2 @@
+// Must not compile: storage sits beside the engine, on the core only.
+#include "platform/engine/Node.h"

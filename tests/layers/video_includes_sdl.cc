@@ -1,0 +1,2 @@
+// Must not compile: the backend-neutral drawing code knows no backend.
+#include "platform/video/sdl/SdlRenderer.h"
