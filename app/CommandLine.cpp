@@ -112,7 +112,12 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                    "Folder for the player's progress and the log (default: $XDG_DATA_HOME/orderup, "
                    "else ~/.local/share/orderup)")
         ->type_name("DIR")
-        ->default_str(defaultData.empty() ? "none: set HOME or XDG_DATA_HOME" : defaultData);
+        ->default_str(defaultData.empty() ? "none: set HOME or XDG_DATA_HOME" : defaultData)
+        // An unset shell variable must not quietly play on the player's own progress.
+        ->check([](const std::string& value) {
+            return value.empty() ? std::string("the folder name is empty (leave the option out for the default)")
+                                 : std::string();
+        });
     cli.add_option("--settings", o.settingsFile,
                    "JSON file with the device's facts and the deployment values (default: none, desktop defaults)")
         ->type_name("FILE");

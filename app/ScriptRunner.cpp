@@ -138,7 +138,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
 
 bool ScriptRunner::Load(const std::string& file, Script& out, std::string& error) {
     std::string text, readError;
-    if (!storage::Files::ReadText(file, text, readError)) {
+    // A script may come through a pipe (a shell's process substitution), never endless.
+    if (!storage::Files::ReadText(file, text, readError, {.maxBytes = 1u << 20, .regularFileOnly = false})) {
         error = "script: " + readError;
         return false;
     }

@@ -3,8 +3,8 @@
 // subsystem reads and writes its keys through these static calls, so no game class has
 // to carry the store around.
 //
-// Without a store (start-up failed to open one, or a test did not set one up) the game
-// still runs: reads give their defaults and each write logs an error naming the key it
+// Without a store (a test that set none up; the app stops at start-up when it cannot
+// open one) reads give their defaults and each write logs an error naming the key it
 // dropped. Main thread only, like the store itself.
 
 #include <cstdint>

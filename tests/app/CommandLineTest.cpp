@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"SafeAreaShort", {"--safe-area", "0,0,10"}},
                       BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
                       BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
-                      BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}}),
+                      BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}},
+                      BadArgs{"DataDirEmpty", {"--data-dir", ""}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {

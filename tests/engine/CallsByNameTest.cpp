@@ -128,9 +128,10 @@ TEST(EngineMainThreadQueue, WorkPostedFromAnotherThreadRunsOnTheNextFrameOnTheMa
     Engine engine;
     std::vector<std::thread::id> ranOn;
     std::vector<int> order;
-    std::thread worker([&] {
+    // The worker is handed the queue; it never asks which engine is current.
+    std::thread worker([&, &queue = engine.MainThread()] {
         for (int i = 0; i < 100; ++i)
-            engine::MainThread::Post([&, i] {
+            queue.Post([&, i] {
                 ranOn.push_back(std::this_thread::get_id());
                 order.push_back(i);
             });

@@ -1,6 +1,7 @@
 #include "progress/SaveJson.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -60,6 +61,12 @@ Placed AFolder() {
                 EXPECT_TRUE(fs::is_directory(path)) << path;
                 EXPECT_EQ(ReadFile(path + "/note.txt"), "kept");
             }};
+}
+
+// Reading a FIFO that nobody writes to would block start-up for good.
+Placed AFifo() {
+    return {[](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; },
+            [](const std::string& path) { EXPECT_TRUE(fs::is_fifo(path)) << path; }};
 }
 
 Placed ASocket() {
@@ -288,8 +295,9 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         {"null for a flag", Bytes(R"({"coinNumber":80,"coinAdded":null})"), "coinAdded"},
         {"a balance beyond a float", Bytes(R"({"coinNumber":1e40,"coinAdded":true})"), "coinNumber"},
         // Reads that fail, for root as well.
-        {"a folder in its place", AFolder(), "Is a directory"},
+        {"a folder in its place", AFolder(), "not a regular file"},
         {"a socket in its place", ASocket(), "No such device or address"},
+        {"a FIFO in its place", AFifo(), "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

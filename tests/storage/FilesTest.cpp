@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -49,6 +51,38 @@ TEST(FilesReadText, FailureNamesThePathAndKeepsOut) {
         EXPECT_NE(error.find(path), std::string::npos) << error;
         EXPECT_EQ(out, "before");
     }
+}
+
+TEST(FilesReadText, WhatCouldHangOrNeverEndIsRefusedAtOnce) {
+    TempFolder folder;
+    const std::string fifo = folder.File("levels.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteFile(folder.File("big.json"), std::string(2000, 'x'));
+    struct Case {
+        const char* name;
+        std::string path;
+        Files::ReadLimits limits;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Without a writer, a blocking open of a FIFO never returns.
+        {"a FIFO", fifo, {}, "not a regular file"},
+        {"a device", "/dev/zero", {}, "not a regular file"},
+        {"a file above the limit", folder.File("big.json"), {.maxBytes = 1999}, "larger than 1999 bytes"},
+        // Where devices and pipes are allowed, the limit still ends an endless one.
+        {"an endless device", "/dev/zero", {.maxBytes = 100000, .regularFileOnly = false}, "larger than 100000 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "before", error;
+        EXPECT_FALSE(Files::ReadText(c.path, out, error, c.limits));
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(out, "before");
+    }
+    std::string out, error;
+    EXPECT_TRUE(Files::ReadText(folder.File("big.json"), out, error, {.maxBytes = 2000})) << "exactly the limit";
+    EXPECT_EQ(out.size(), 2000u);
 }
 
 TEST(FilesWriteTextAtomic, CreatesAndReplacesWholeContent) {

@@ -87,6 +87,9 @@ public:
     TweenManager& Tweens() { return *tweens_; }
     EventSystem& Events() { return *events_; }
     Resources& Assets() { return *resources_; }
+    // Work from other threads: a worker is handed this queue when it is built (never
+    // through Current(), which a worker thread must not read) and posts to it; the work
+    // runs at the start of the next frame.
     MainThreadQueue& MainThread() { return *mainThread_; }
     Platform& Device() { return platform_; }
     // The platform services of this run (see Services.h); tests may swap one in place.
@@ -191,11 +194,5 @@ inline Node& Instantiate(const Node& original, Node* parent) {
 inline PlatformServices& Services() { return Engine::Current().Services(); }
 inline float DeltaTime() { return Engine::Current().DeltaTime(); }
 inline Node* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
-
-// Hands work to the main thread of the current engine from any thread; it runs at the
-// start of the next frame.
-struct MainThread {
-    static void Post(std::function<void()> work) { Engine::Current().MainThread().Post(std::move(work)); }
-};
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/engine/Core.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/Object.h"
 
 namespace engine {

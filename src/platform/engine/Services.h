@@ -17,8 +17,8 @@ class DeviceActions;
 namespace engine {
 
 struct PlatformServices {
-    // Null when none could be opened: progress::PlayerPrefs then answers defaults and
-    // reports every write it drops.
+    // Null only in tests that need none (the app stops when it cannot open one):
+    // progress::PlayerPrefs then answers defaults and reports every write it drops.
     storage::PreferenceStore* prefs = nullptr;
     // Null: the engine uses the desktop's, which logs each request.
     device::DeviceActions* device = nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/Resources.h"
 
 namespace engine {

@@ -52,11 +52,28 @@ bool Files::Exists(const std::string& path) {
 }
 
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return ReadText(path, out, error, ReadLimits{});
+}
+
+bool Files::ReadText(const std::string& path, std::string& out, std::string& error, const ReadLimits& limits) {
+    // Non-blocking, so that opening a FIFO nobody writes to returns at once; for a regular
+    // file the flag changes nothing.
+    const int flags = O_RDONLY | O_CLOEXEC | (limits.regularFileOnly ? O_NONBLOCK : 0);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
         error = "cannot open " + path + ": " + ErrnoText(errno);
         return false;
     }
+    auto fail = [&](std::string why) {
+        ::close(fd);
+        error = std::move(why);
+        return false;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail("cannot read " + path + ": " + ErrnoText(errno));
+    if (limits.regularFileOnly && !S_ISREG(info.st_mode)) return fail("cannot read " + path + ": not a regular file");
+    const std::string tooLarge = "cannot read " + path + ": larger than " + std::to_string(limits.maxBytes) + " bytes";
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limits.maxBytes) return fail(tooLarge);
     std::string text;
     char buffer[16384];
     for (;;) {
@@ -64,10 +81,10 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = "cannot read " + path + ": " + ErrnoText(errno);
-            ::close(fd);
-            return false;
+            return fail("cannot read " + path + ": " + ErrnoText(errno));
         }
+        // A file that grows while it is read, or a device that never ends.
+        if (text.size() + static_cast<size_t>(n) > limits.maxBytes) return fail(tooLarge);
         text.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);

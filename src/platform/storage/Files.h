@@ -15,8 +15,18 @@ public:
 
     static bool Exists(const std::string& path);
 
-    // Reads the whole file as bytes (no newline translation).
+    struct ReadLimits {
+        // A larger file is refused rather than read into memory.
+        size_t maxBytes = 16u << 20;
+        // Refuses FIFOs, devices and sockets: reading one could block start-up for good
+        // (a FIFO without a writer) or never end (/dev/zero).
+        bool regularFileOnly = true;
+    };
+
+    // Reads the whole file as bytes (no newline translation), within `limits`; the error
+    // names the path and what was wrong.
     static bool ReadText(const std::string& path, std::string& out, std::string& error);
+    static bool ReadText(const std::string& path, std::string& out, std::string& error, const ReadLimits& limits);
 
     // Replaces the file so that, whatever happens (failed write, crash, power cut), it
     // holds either its old content or the new one: the text goes to a temporary file in
