@@ -108,8 +108,9 @@ int GameLoop::Run() {
         }
 
         double dt = options_.step;
-        const double frameStart = Now();
+        double frameStart = 0;  // headless frames read no clock
         if (!options_.headless) {
+            frameStart = Now();
             if (clockRestart_) {
                 last = frameStart;
                 clockRestart_ = false;

@@ -4,10 +4,11 @@
 // tests play many levels, so the figure that matters is how much faster than real time
 // a level goes ("realtime_factor": game seconds per wall second, loading included).
 //
-//   ./orderup_bench --benchmark_filter=HeadlessLevel
+//   ./orderup_bench --benchmark_filter=Level
 //
 // Target on the development machine: at least 10,000 times real time, i.e. a 30-second
-// level within 3 ms.
+// level within 3 ms. Windowed, every frame also walks the level screen to collect its
+// draws (BM_LevelCollect), which is what headless runs leave out.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +26,7 @@
 #include "platform/device/RecordingDeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/SqlitePreferenceStore.h"
+#include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
 #include "progress/PrefKeys.h"
 #include "scenes/Scenes.h"
@@ -80,6 +82,8 @@ public:
         return true;
     }
 
+    engine::Engine& World() { return *world_; }
+
     // Opens the level and plays it out headless; false when the level did not end.
     bool PlayLevel(std::string& error) {
         world_->LoadSceneNow(kLevel);
@@ -122,5 +126,22 @@ void BM_HeadlessLevel(benchmark::State& state) {
     state.counters["realtime_factor"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One windowed frame's walk over the level screen, without the renderer's work.
+void BM_LevelCollect(benchmark::State& state) {
+    QuietConsole quiet;
+    LevelBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    HeadlessGame game;
+    std::string error;
+    if (!game.Launch(folder.Path(), error)) return state.SkipWithError(error.c_str());
+    game.World().LoadSceneNow(kLevel);
+    game.World().Advance(1.0);
+    video::SceneDrawer drawer;
+    for (auto _ : state) drawer.Collect(game.World());
+    state.counters["sprites"] = static_cast<double>(drawer.SpriteCount());
+    state.counters["texts"] = static_cast<double>(drawer.TextCount());
+}
+BENCHMARK(BM_LevelCollect)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
