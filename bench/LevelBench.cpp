@@ -25,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/RecordingDeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
@@ -139,6 +140,15 @@ void BM_LevelCollect(benchmark::State& state) {
     game.World().Advance(1.0);
     video::SceneDrawer drawer;
     for (auto _ : state) drawer.Collect(game.World());
+    size_t nodes = 0, components = 0;
+    auto count = [&](auto& self, const engine::Node& n) -> void {
+        ++nodes;
+        components += n.Components().size();
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    game.World().ForEachRoot([&](engine::Node& root) { count(count, root); });
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["components"] = static_cast<double>(components);
     state.counters["sprites"] = static_cast<double>(drawer.SpriteCount());
     state.counters["texts"] = static_cast<double>(drawer.TextCount());
 }
