@@ -74,8 +74,11 @@ void GameLoop::IdleUntil(double deadline) {
 }
 
 void GameLoop::Draw(double frameStart) {
+    // Nobody looks at a headless frame: collecting its draws would be most of the
+    // run's cost. Taps and drags hit-test against the scene itself, not a draw list.
+    if (options_.headless) return;
     drawer_.Collect(engine_);
-    const bool skippable = !options_.headless && options_.skipUnchangedFrames && !forcePresent_ &&
+    const bool skippable = options_.skipUnchangedFrames && !forcePresent_ &&
                            Now() - lastPresent_ < options_.refreshSeconds && drawer_.Unchanged();
     if (skippable)
         IdleUntil(frameStart + options_.idleFrameSeconds);
@@ -86,8 +89,10 @@ void GameLoop::Draw(double frameStart) {
 int GameLoop::Run() {
     // The scene as loaded, before any command or frame: a script of only `quit`
     // measures start-up to the first presented frame.
-    drawer_.Collect(engine_);
-    Present();
+    if (!options_.headless) {
+        drawer_.Collect(engine_);
+        Present();
+    }
     if (options_.headless && !script_) {
         core::Log::Info("headless without --script: nothing to run");
         return 0;
@@ -103,8 +108,9 @@ int GameLoop::Run() {
         }
 
         double dt = options_.step;
-        const double frameStart = Now();
+        double frameStart = 0;  // headless frames read no clock
         if (!options_.headless) {
+            frameStart = Now();
             if (clockRestart_) {
                 last = frameStart;
                 clockRestart_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop: window events in, one engine frame, the scene drawn and presented.
-// Headless, every frame is exactly `step` seconds and nothing waits for the clock;
+// Headless, every frame is exactly `step` seconds, nothing waits for the clock and
+// nothing is drawn (there is no picture to look at; screenshots need a window);
 // windowed, a frame lasts as long as it really took (at most 0.1 s, so a stall does
 // not throw the game forward), presenting paces the loop, and while the window is
 // hidden or minimised no frame runs and the loop sleeps on the event queue.
@@ -25,7 +26,7 @@ namespace app {
 class ScriptRunner;
 
 struct LoopOptions {
-    bool headless = false;
+    bool headless = false;             // fixed steps and no drawing at all
     double step = 1.0 / 60.0;          // headless frame time
     double maxFrameSeconds = 0.1;      // windowed frames are clamped to this
     bool screenFollowsWindow = false;  // the window's size is the device screen's

@@ -4,7 +4,8 @@
 //
 // Targets on the development machine: a busy frame (1,000 nodes, 200 tweens, 100
 // routines) within 50 us, instantiating a 50-node card within 20 us, and an idle
-// frame with no heap allocation at all ("allocs/frame" counter).
+// frame with no heap allocation at all ("allocs/frame" counter). BM_EngineGetComponent*
+// time component lookups.
 
 #include <benchmark/benchmark.h>
 
@@ -207,6 +208,36 @@ void BM_EngineIdleFrame(benchmark::State& state) {
         frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
 }
 BENCHMARK(BM_EngineIdleFrame)->Unit(benchmark::kMicrosecond);
+
+// The lookups drawing and hit testing make for every node of every frame: its image,
+// its label (mostly absent) and its button. Per round of three lookups.
+void BM_EngineGetComponent(benchmark::State& state) {
+    QuietLog quiet;
+    Engine engine;
+    Node& canvas = engine.CreateNode("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<RectTransform>();
+    const Node& node = AddUiNode(canvas, "Buy", 2, 0);  // rect, image, button
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(node.GetComponent<engine::Image>());
+        benchmark::DoNotOptimize(node.GetComponent<engine::Text>());
+        benchmark::DoNotOptimize(node.GetComponent<engine::Button>());
+    }
+}
+BENCHMARK(BM_EngineGetComponent)->Unit(benchmark::kNanosecond);
+
+// A lookup through a base class (whatever the node draws), which a type id alone
+// cannot answer.
+void BM_EngineGetComponentOfBase(benchmark::State& state) {
+    QuietLog quiet;
+    Engine engine;
+    Node& canvas = engine.CreateNode("Canvas");
+    canvas.AddComponent<engine::Canvas>();
+    canvas.AddComponent<RectTransform>();
+    const Node& node = AddUiNode(canvas, "Buy", 2, 0);
+    for (auto _ : state) benchmark::DoNotOptimize(node.GetComponent<engine::Graphic>());
+}
+BENCHMARK(BM_EngineGetComponentOfBase)->Unit(benchmark::kNanosecond);
 
 // A shop card: 50 nodes with rects, images, buttons and reference-holding components.
 Node& BuildCard(Engine& engine, Node& shop) {

@@ -143,6 +143,20 @@ TEST_F(ScriptRun, TapOnACoveredButtonReachesTheCoverInstead) {
     EXPECT_EQ(screen.covered, 1);
 }
 
+// Headless frames are never drawn, so taps must find their target in the live scene
+// rather than in a list of draws: here the cover goes away during the run and the
+// next tap reaches the button that was under it.
+TEST_F(ScriptRun, HeadlessTapsHitTheSceneAsItIsWithNothingDrawn) {
+    Node* cover = engine_->Find("Cover");
+    engine_->Find("Canvas")->Find("A/OK")->GetComponent<engine::Button>()->AddListener([cover] { cover->SetActive(false); });
+    EXPECT_EQ(Run("tap Covered\ntap OK\ntap Covered\ndrag Scroll -300 40 0.2\n", 0.1), 0) << error;
+    EXPECT_EQ(screen.okA, 1);
+    EXPECT_EQ(screen.covered, 1);
+    EXPECT_GT(screen.drags, 0);
+    EXPECT_EQ(renderer.Frames(), 0);
+    EXPECT_EQ(renderer.TotalSpriteDraws() + renderer.TotalTextDraws(), 0);
+}
+
 struct TapFailure {
     const char* target;
     const char* says;

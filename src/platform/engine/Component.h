@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -53,6 +54,18 @@ public:
 
 using RoutineId = unsigned long long;
 
+// Names a component class with one address per class, fixed at compile time, so a
+// lookup can tell a component's class without a cast.
+using ComponentTypeId = const void*;
+namespace detail {
+template <class T>
+inline constexpr char kComponentTypeTag = 0;
+}
+template <class T>
+constexpr ComponentTypeId ComponentTypeOf() {
+    return &detail::kComponentTypeTag<std::remove_cv_t<T>>;
+}
+
 class Component : public Object {
 public:
     Component() = default;
@@ -62,6 +75,8 @@ public:
     ~Component() override = default;
 
     Node& node() const { return *node_; }
+    // The class the component was made as when it comes from ComponentOf, else null.
+    ComponentTypeId TypeId() const { return typeId_; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     bool IsActiveAndEnabled() const;
@@ -97,7 +112,10 @@ protected:
 private:
     friend class Node;
     friend class Engine;
+    template <class, class>
+    friend class ComponentOf;
     Node* node_ = nullptr;
+    ComponentTypeId typeId_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -106,14 +124,53 @@ private:
     size_t listIndex_ = 0;  // slot in the engine's component list, so forgetting it is O(1)
 };
 
-// Gives a component class its Clone through the copy constructor.
+// Gives a component class its Clone through the copy constructor, and its type id.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
 public:
+    using ComponentClass = Derived;
+
     using Base::Base;
+    ComponentOf() = default;
+    // Written out so that a copy (Clone, Instantiate) is stamped like a new component.
+    ComponentOf(const ComponentOf& other) : Base(other) {}
+
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+
+private:
+    // Written once the bases are built, whichever constructor runs. A subclass made
+    // through a ComponentOf of its own writes after its base's, so the id left is
+    // that of the class the component was made as.
+    struct TypeStamp {
+        explicit TypeStamp(Component& component) { component.typeId_ = ComponentTypeOf<Derived>(); }
+    };
+    [[no_unique_address]] TypeStamp stamp_{*this};
 };
+
+namespace detail {
+// A class made through its own ComponentOf and declared final has no subclasses: a
+// component is one exactly when its type id says so.
+template <class T>
+concept KnownByTypeId = std::is_final_v<T> && requires { typename T::ComponentClass; } &&
+                        std::is_same_v<std::remove_cv_t<T>, typename T::ComponentClass>;
+}  // namespace detail
+
+// The component as a T, or null, like dynamic_cast: the type id answers first, and
+// the cast is left only for what the id cannot tell (a base class, an interface).
+template <class T>
+T* ComponentCast(Component* component) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (!component) return nullptr;
+        if (component->TypeId() == ComponentTypeOf<T>()) return static_cast<T*>(component);
+        if constexpr (detail::KnownByTypeId<T>)
+            return nullptr;
+        else
+            return dynamic_cast<T*>(component);
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 }  // namespace engine

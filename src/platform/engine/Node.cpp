@@ -202,14 +202,14 @@ void Node::SetPosition(Vec3 world) {
 
 void Node::Attach(std::unique_ptr<Component> component) {
     component->node_ = this;
-    if (auto* rect = dynamic_cast<RectTransform*>(component.get())) {
+    if (auto* rect = ComponentCast<RectTransform>(component.get())) {
         // The rect takes over the position the node had.
         Vec3 position = localPosition_;
         rect_ = rect;
         rect_->AssignLocalPosition(position);
     }
     if (!canvas_)
-        if (auto* canvas = dynamic_cast<Canvas*>(component.get())) canvas_ = canvas;
+        if (auto* canvas = ComponentCast<Canvas>(component.get())) canvas_ = canvas;
     Component& ref = *component;
     components_.push_back(std::move(component));
     if (destroyed_) {

@@ -71,10 +71,11 @@ public:
         Attach(std::move(component));
         return ref;
     }
+    // The first component in attach order that is a T (a subclass counts).
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>

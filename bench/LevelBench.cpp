@@ -1,0 +1,157 @@
+// What a whole level costs headless: the real scenes from the content file, a level
+// screen loaded and its 30-second timer left to run out, at 60 frames a second through
+// the same loop and script runner as `orderup --headless --script`. Automation and
+// tests play many levels, so the figure that matters is how much faster than real time
+// a level goes ("realtime_factor": game seconds per wall second, loading included).
+//
+//   ./orderup_bench --benchmark_filter=Level
+//
+// Target on the development machine: at least 10,000 times real time, i.e. a 30-second
+// level within 3 ms. Windowed, every frame also walks the level screen to collect its
+// draws (BM_LevelCollect), which is what headless runs leave out.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "GameLoop.h"
+#include "ScriptRunner.h"
+#include "game/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/device/RecordingDeviceActions.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/storage/SqlitePreferenceStore.h"
+#include "platform/video/SceneDrawer.h"
+#include "platform/video/null/NullRenderer.h"
+#include "progress/PrefKeys.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+// The level screen whose timer runs from the moment it opens.
+constexpr int kLevel = 2;
+// The timer empties after 301 ticks of 0.1 s; a little more lets the failed panel open.
+constexpr const char* kPlayScript = "wait 30.5\n";
+constexpr double kPlaySeconds = 30.5;
+
+class LevelBenchFolder {
+public:
+    LevelBenchFolder() {
+        std::string pattern = "/tmp/orderup-level-bench-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~LevelBenchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    LevelBenchFolder(const LevelBenchFolder&) = delete;
+    LevelBenchFolder& operator=(const LevelBenchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class QuietConsole {
+public:
+    QuietConsole() { core::Log::SetConsole(false); }
+    ~QuietConsole() { core::Log::SetConsole(true); }
+};
+
+// A device that has done the guided first level, with the start screen up.
+class HeadlessGame {
+public:
+    bool Launch(const std::string& folder, std::string& error) {
+        prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
+        if (!prefs_) return false;
+        prefs_->SetInt(progress::PrefKeys::kTutorial, 1);
+        engine::EngineConfig config;
+        config.services.prefs = prefs_.get();
+        config.services.device = &device_;
+        config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
+        config.platform.application.persistentDataPath = folder;
+        config.seed = 7;
+        world_ = std::make_unique<engine::Engine>(config);
+        if (!scenes::InstallScenes(*world_, config.assetsFolder, error)) return false;
+        world_->LoadSceneNow(0);
+        return true;
+    }
+
+    engine::Engine& World() { return *world_; }
+
+    // Opens the level and plays it out headless; false when the level did not end.
+    bool PlayLevel(std::string& error) {
+        world_->LoadSceneNow(kLevel);
+        app::Script script;
+        if (!app::ScriptRunner::Parse(kPlayScript, "level.txt", script, error)) return false;
+        std::ostringstream out;
+        app::ScriptRunner runner(std::move(script), *world_, renderer_, prefs_.get(), out);
+        app::LoopOptions options;
+        options.headless = true;
+        app::GameLoop loop(*world_, renderer_, options, &runner);
+        if (loop.Run() != 0) {
+            error = loop.ScriptError();
+            return false;
+        }
+        if (!game::GameManager::Instance || !game::GameManager::Instance->isLevelComplete) {
+            error = "the level's timer did not run out";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<storage::PreferenceStore> prefs_;
+    device::RecordingDeviceActions device_;
+    std::unique_ptr<engine::Engine> world_;
+    video::NullRenderer renderer_;
+};
+
+void BM_HeadlessLevel(benchmark::State& state) {
+    QuietConsole quiet;
+    LevelBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    HeadlessGame game;
+    std::string error;
+    if (!game.Launch(folder.Path(), error)) return state.SkipWithError(error.c_str());
+    for (auto _ : state)
+        if (!game.PlayLevel(error)) return state.SkipWithError(error.c_str());
+    const double gameSeconds = kPlaySeconds * static_cast<double>(state.iterations());
+    // Divided by the real time of the whole run (see UseRealTime below).
+    state.counters["realtime_factor"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One windowed frame's walk over the level screen, without the renderer's work.
+void BM_LevelCollect(benchmark::State& state) {
+    QuietConsole quiet;
+    LevelBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    HeadlessGame game;
+    std::string error;
+    if (!game.Launch(folder.Path(), error)) return state.SkipWithError(error.c_str());
+    game.World().LoadSceneNow(kLevel);
+    game.World().Advance(1.0);
+    video::SceneDrawer drawer;
+    for (auto _ : state) drawer.Collect(game.World());
+    size_t nodes = 0, components = 0;
+    auto count = [&](auto& self, const engine::Node& n) -> void {
+        ++nodes;
+        components += n.Components().size();
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    game.World().ForEachRoot([&](engine::Node& root) { count(count, root); });
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["components"] = static_cast<double>(components);
+    state.counters["sprites"] = static_cast<double>(drawer.SpriteCount());
+    state.counters["texts"] = static_cast<double>(drawer.TextCount());
+}
+BENCHMARK(BM_LevelCollect)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
