@@ -81,7 +81,8 @@ TEST_F(Autoplay, GivesUpOnAButtonThatNeverUnlocks) {
     EXPECT_EQ(Run("autoplay\n"), 1);
     EXPECT_NE(error.find("play.txt:1: autoplay: the next ingredient"), std::string::npos) << error;
     EXPECT_NE(error.find("not interactable"), std::string::npos) << error;
-    EXPECT_NEAR(game.World().Time() - before, app::ScriptRunner::kAutoplayPatience, 0.1);
+    // Frames of 1/60 s: the patience ends on the frame that reaches it.
+    EXPECT_NEAR(game.World().Time() - before, app::ScriptRunner::kAutoplayPatience, 1.0 / 60 + 1e-9);
 }
 
 }  // namespace
