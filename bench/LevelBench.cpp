@@ -11,7 +11,6 @@
 // draws (BM_LevelCollect), which is what headless runs leave out.
 
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -41,7 +40,7 @@ constexpr const char* kPlayScript = "wait 30.5\n";
 constexpr double kPlaySeconds = 30.5;
 
 class LevelBenchFolder {
-public:
+  public:
     LevelBenchFolder() {
         std::string pattern = "/tmp/orderup-level-bench-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -54,19 +53,19 @@ public:
     LevelBenchFolder& operator=(const LevelBenchFolder&) = delete;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 class QuietConsole {
-public:
+  public:
     QuietConsole() { core::Log::SetConsole(false); }
     ~QuietConsole() { core::Log::SetConsole(true); }
 };
 
 // A device that has done the guided first level, with the start screen up.
 class HeadlessGame {
-public:
+  public:
     bool Launch(const std::string& folder, std::string& error) {
         prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
         if (!prefs_) return false;
@@ -106,7 +105,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::unique_ptr<storage::PreferenceStore> prefs_;
     device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;
@@ -124,7 +123,8 @@ void BM_HeadlessLevel(benchmark::State& state) {
         if (!game.PlayLevel(error)) return state.SkipWithError(error.c_str());
     const double gameSeconds = kPlaySeconds * static_cast<double>(state.iterations());
     // Divided by the real time of the whole run (see UseRealTime below).
-    state.counters["realtime_factor"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 

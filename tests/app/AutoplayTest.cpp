@@ -9,14 +9,14 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "game/GameFixture.h"
-#include "progress/PlayerPrefs.h"
 #include "platform/video/null/NullRenderer.h"
+#include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
 namespace {
 
 class Autoplay : public game_test::GameTest {
-protected:
+  protected:
     Autoplay() { core::Log::SetConsole(false); }
     ~Autoplay() override { core::Log::SetConsole(true); }
 
@@ -57,7 +57,8 @@ TEST_F(Autoplay, StopsAfterTheGivenNumberOfTaps) {
 TEST_F(Autoplay, MistakeDuringTheTutorialSaysWhyItCannot) {
     EXPECT_EQ(Run("tap LevelNextStart\nwait 3\nmistake\n"), 1);
     EXPECT_NE(error.find("play.txt:3: mistake: "), std::string::npos) << error;
-    EXPECT_NE(error.find("during the tutorial only the guided button is"), std::string::npos) << error;
+    EXPECT_NE(error.find("during the tutorial only the guided button is"), std::string::npos)
+        << error;
 }
 
 TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
@@ -82,7 +83,8 @@ TEST_F(Autoplay, GivesUpOnAButtonThatNeverUnlocks) {
     EXPECT_NE(error.find("play.txt:1: autoplay: the next ingredient"), std::string::npos) << error;
     EXPECT_NE(error.find("not interactable"), std::string::npos) << error;
     // Frames of 1/60 s: the patience ends on the frame that reaches it.
-    EXPECT_NEAR(game.World().Time() - before, app::ScriptRunner::kAutoplayPatience, 1.0 / 60 + 1e-9);
+    EXPECT_NEAR(game.World().Time() - before, app::ScriptRunner::kAutoplayPatience,
+                1.0 / 60 + 1e-9);
 }
 
 }  // namespace

@@ -23,22 +23,22 @@ class Base : public engine::ComponentOf<Base> {};
 class Made final : public engine::ComponentOf<Made, Base> {};
 // A subclass without a ComponentOf of its own: it carries its base's id.
 class Plain final : public Base {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Plain>(*this); }
 };
 // An interface next to the component base, as the screen controller has.
 class Labelled {
-public:
+  public:
     virtual ~Labelled() = default;
     virtual std::string Label() const = 0;
 };
 class Shows final : public engine::ComponentOf<Shows>, public Labelled {
-public:
+  public:
     std::string Label() const override { return "shows"; }
 };
 // A component class written by hand, with no id at all.
 class Unmade final : public Component {
-public:
+  public:
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Unmade>(*this); }
 };
 

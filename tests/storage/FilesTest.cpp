@@ -1,13 +1,11 @@
-#include "platform/storage/Files.h"
-
-#include "storage/StorageTestSupport.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+
+#include "platform/storage/Files.h"
+#include "storage/StorageTestSupport.h"
 
 namespace storage {
 namespace {
@@ -30,12 +28,14 @@ TEST(FilesPathJoin, JoinsWithExactlyOneSeparator) {
         {"data", "/abs/levels.json", "/abs/levels.json"},
         {"a/b", "c/d", "a/b/c/d"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Files::PathJoin(c.a, c.b), c.joined) << c.a << " + " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(Files::PathJoin(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
 
 TEST(FilesReadText, ReadsEveryByte) {
     TempFolder folder;
-    const std::string bytes = std::string("line one\r\nzero \0 byte, caf\xc3\xa9\n", 30) + std::string(40000, 'x');
+    const std::string bytes =
+        std::string("line one\r\nzero \0 byte, caf\xc3\xa9\n", 30) + std::string(40000, 'x');
     WriteFile(folder.File("f.txt"), bytes);
     std::string out, error;
     ASSERT_TRUE(Files::ReadText(folder.File("f.txt"), out, error)) << error;
@@ -68,9 +68,15 @@ TEST(FilesReadText, WhatCouldHangOrNeverEndIsRefusedAtOnce) {
         // Without a writer, a blocking open of a FIFO never returns.
         {"a FIFO", fifo, {}, "not a regular file"},
         {"a device", "/dev/zero", {}, "not a regular file"},
-        {"a file above the limit", folder.File("big.json"), {.maxBytes = 1999}, "larger than 1999 bytes"},
+        {"a file above the limit",
+         folder.File("big.json"),
+         {.maxBytes = 1999},
+         "larger than 1999 bytes"},
         // Where devices and pipes are allowed, the limit still ends an endless one.
-        {"an endless device", "/dev/zero", {.maxBytes = 100000, .regularFileOnly = false}, "larger than 100000 bytes"},
+        {"an endless device",
+         "/dev/zero",
+         {.maxBytes = 100000, .regularFileOnly = false},
+         "larger than 100000 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +87,8 @@ TEST(FilesReadText, WhatCouldHangOrNeverEndIsRefusedAtOnce) {
         EXPECT_EQ(out, "before");
     }
     std::string out, error;
-    EXPECT_TRUE(Files::ReadText(folder.File("big.json"), out, error, {.maxBytes = 2000})) << "exactly the limit";
+    EXPECT_TRUE(Files::ReadText(folder.File("big.json"), out, error, {.maxBytes = 2000}))
+        << "exactly the limit";
     EXPECT_EQ(out.size(), 2000u);
 }
 
@@ -192,7 +199,8 @@ TEST(FilesEnsureWritableFolder, CreatesParentsAndLeavesNoProbe) {
 TEST(FilesEnsureWritableFolder, RejectsWhatCannotHoldFiles) {
     TempFolder folder;
     WriteFile(folder.File("plain"), "x");
-    for (const std::string& path : {folder.File("plain"), folder.File("plain/sub"), std::string("/proc/orderup")}) {
+    for (const std::string& path :
+         {folder.File("plain"), folder.File("plain/sub"), std::string("/proc/orderup")}) {
         std::string error;
         EXPECT_FALSE(Files::EnsureWritableFolder(path, error)) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;

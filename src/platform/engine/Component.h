@@ -20,7 +20,7 @@ class Component;
 // Methods that can be called by name: timed calls (Invoke) and messages from
 // plug-ins (SendMessage). Each class lists its own in a small table.
 class MethodTable {
-public:
+  public:
     using Call = std::function<void(Component&, const std::string&)>;
     struct Entry {
         std::string name;
@@ -32,16 +32,17 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     std::vector<Entry> entries_;
 };
 
 template <class T>
 class MethodTableOf : public MethodTable {
-public:
+  public:
     MethodTableOf& Add(std::string name, void (T::*method)()) {
-        entries_.push_back(
-            {std::move(name), [method](Component& c, const std::string&) { (static_cast<T&>(c).*method)(); }});
+        entries_.push_back({std::move(name), [method](Component& c, const std::string&) {
+                                (static_cast<T&>(c).*method)();
+                            }});
         return *this;
     }
     MethodTableOf& Add(std::string name, void (T::*method)(const std::string&)) {
@@ -67,7 +68,7 @@ constexpr ComponentTypeId ComponentTypeOf() {
 }
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // Copies carry the configuration, never the runtime state (owner, routines, lifecycle).
     Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
@@ -101,7 +102,7 @@ public:
     // Points references into a freshly instantiated subtree at the copies.
     virtual void RemapReferences(const Remapper&) {}
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -109,7 +110,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Node;
     friend class Engine;
     template <class, class>
@@ -127,7 +128,7 @@ private:
 // Gives a component class its Clone through the copy constructor, and its type id.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using ComponentClass = Derived;
 
     using Base::Base;
@@ -139,7 +140,7 @@ public:
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
 
-private:
+  private:
     // Written once the bases are built, whichever constructor runs. A subclass made
     // through a ComponentOf of its own writes after its base's, so the id left is
     // that of the class the component was made as.
@@ -153,8 +154,10 @@ namespace detail {
 // A class made through its own ComponentOf and declared final has no subclasses: a
 // component is one exactly when its type id says so.
 template <class T>
-concept KnownByTypeId = std::is_final_v<T> && requires { typename T::ComponentClass; } &&
-                        std::is_same_v<std::remove_cv_t<T>, typename T::ComponentClass>;
+concept KnownByTypeId = std::is_final_v<T> && requires {
+    typename T::ComponentClass;
+} && std::is_same_v < std::remove_cv_t<T>,
+typename T::ComponentClass > ;
 }  // namespace detail
 
 // The component as a T, or null, like dynamic_cast: the type id answers first, and

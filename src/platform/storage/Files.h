@@ -8,7 +8,7 @@
 namespace storage {
 
 class Files {
-public:
+  public:
     // Joins a folder and a name with one '/'. An absolute b stands alone, an empty side
     // gives the other, so joining never invents a root or doubles a separator.
     static std::string PathJoin(const std::string& a, const std::string& b);
@@ -26,13 +26,15 @@ public:
     // Reads the whole file as bytes (no newline translation), within `limits`; the error
     // names the path and what was wrong.
     static bool ReadText(const std::string& path, std::string& out, std::string& error);
-    static bool ReadText(const std::string& path, std::string& out, std::string& error, const ReadLimits& limits);
+    static bool ReadText(const std::string& path, std::string& out, std::string& error,
+                         const ReadLimits& limits);
 
     // Replaces the file so that, whatever happens (failed write, crash, power cut), it
     // holds either its old content or the new one: the text goes to a temporary file in
     // the same folder, is synced, renamed over the target, and the folder is synced. On
     // failure the temporary file is removed and the target is left as it was.
-    static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string& error);
+    static bool WriteTextAtomic(const std::string& path, const std::string& text,
+                                std::string& error);
 
     // Renames from to to, replacing a file already at to.
     static bool Rename(const std::string& from, const std::string& to, std::string& error);
@@ -40,7 +42,8 @@ public:
     // Renames path to path + suffix, keeps the broken file for a later look instead of
     // deleting it. When that name is taken it adds ".1", ".2", ... so an older copy is
     // never overwritten. Returns the new path, or "" (and error) when nothing was moved.
-    static std::string MoveAside(const std::string& path, const std::string& suffix, std::string& error);
+    static std::string MoveAside(const std::string& path, const std::string& suffix,
+                                 std::string& error);
 
     // Creates the folder with its parents when missing and proves it writable by creating
     // and removing a probe file (permission bits alone do not tell: read-only mounts, full
