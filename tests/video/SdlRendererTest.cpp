@@ -68,24 +68,26 @@ struct Probe {
     Pixel expected;
 };
 
-TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
+TEST_P(SdlRendererTest, FlatRectsLandWhereTheFittedCanvasPutsThem) {
     struct Case {
         int w, h;
         std::vector<Probe> probes;  // window pixels, worked out by hand
     };
     // Red fills the canvas's bottom-left quarter, half-transparent white its
-    // top-right quarter; a red row and a red column run past the canvas edges.
+    // top-right quarter; a red row and a red column run past the canvas edges and on
+    // into the room beside it, as a backdrop does. Where nothing is drawn that room
+    // keeps the letterbox colour.
     const Case cases[] = {
         // Bars left and right: the canvas spans x 46.9..553.1.
         {600, 900,
          {{60, 880, kRed}, {290, 460, kRed}, {310, 460, kBg}, {60, 440, kBg}, {400, 200, kHalfWhiteOverBg},
           {20, 450, kBars}, {590, 450, kBars}, {550, 100, kHalfWhiteOverBg}, {557, 100, kBars},
-          {20, 410, kBars}, {300, 410, kRed}, {590, 410, kBars}}},
+          {20, 410, kRed}, {300, 410, kRed}, {590, 410, kRed}}},
         // Bars above and below: the canvas spans y 155.6..1044.4.
         {500, 1200,
          {{10, 1040, kRed}, {240, 605, kRed}, {260, 605, kBg}, {10, 595, kBg}, {400, 300, kHalfWhiteOverBg},
           {10, 150, kBars}, {10, 1050, kBars}, {240, 160, kBg}, {260, 160, kHalfWhiteOverBg},
-          {260, 150, kBars}, {435, 100, kBars}, {435, 600, kRed}, {435, 1100, kBars}}},
+          {260, 150, kBars}, {435, 100, kRed}, {435, 600, kRed}, {435, 1100, kRed}, {400, 1100, kBars}}},
         // Exactly 9:16: no bars at all.
         {540, 960,
          {{5, 955, kRed}, {265, 485, kRed}, {275, 485, kBg}, {5, 475, kBg}, {400, 200, kHalfWhiteOverBg},
@@ -100,7 +102,7 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
         r->BeginFrame(kBackground);
         r->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
         r->DrawSprite({"", {540, 960, 540, 960}, {1, 1, 1, 0.5f}});
-        // Drawn past the canvas edges: must not spill into the bars.
+        // Drawn past the canvas edges.
         r->DrawSprite({"", {-300, 1000, 1700, 100}, {1, 0, 0, 1}});
         r->DrawSprite({"", {900, -300, 80, 2520}, {1, 0, 0, 1}});
         r->EndFrame();

@@ -89,6 +89,7 @@ public:
     Resources& Assets() { return *resources_; }
     MainThreadQueue& MainThread() { return *mainThread_; }
     Platform& Device() { return platform_; }
+    const Platform& Device() const { return platform_; }
     // The platform services of this run (see Services.h); tests may swap one in place.
     PlatformServices& Services() { return services_; }
     Random& Rng() { return random_; }
