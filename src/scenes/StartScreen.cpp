@@ -24,7 +24,7 @@ void BuildBackdrop(engine::Engine& world) {
         ->raycastTarget = false;
     AddTiledImage(TopStrip(diner, "Awning", 250), "UI/awning-tile", {180, 250});
     for (float side : {-1.0f, 1.0f})
-        ImageNode(diner, side < 0 ? "LampLeft" : "LampRight", "UI/lamp", kTop, {side * 430, -284}, {148, 204})
+        ImageNode(diner, side < 0 ? "LampLeft" : "LampRight", "UI/lamp", kTop, {side * 430, -270}, {148, 204})
             .GetComponent<engine::Image>()
             ->raycastTarget = false;
     AddTiledImage(BottomStrip(diner, "Counter", 450), "UI/floor-tile", {120, 450});
