@@ -96,8 +96,7 @@ void UIManager::TimerTick() {
         HideLevelControls();
         levelFailedPanel->SetActive(true);
         Pulse(*levelFailedPanel->Child(2));
-        if (customer)
-            if (auto* face = customer->GetComponent<engine::Animator>()) face->SetInteger("Play", 2);
+        if (auto* face = customer ? customer->GetComponent<engine::Animator>() : nullptr) face->SetInteger("Play", 2);
         GameManager::Instance->LevelComplete();
     }
     if (fill > 0.48f && fill <= 0.66f)

@@ -72,7 +72,8 @@ void BuildStartScreen(engine::Engine& world) {
         false;
     Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
 
-    Node& hint = ImageNode(canvas, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
+    Node& bottomBar = BottomStrip(canvas, "BottomBar", 300);
+    Node& hint = ImageNode(bottomBar, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40, kCream);
 }
