@@ -7,7 +7,7 @@
 namespace game {
 
 class OrderRating {
-public:
+  public:
     static constexpr int kMaxStars = 3;
     // `timeLeft` is the timer's fill when the order was completed (1 full, 0 out).
     static int Stars(float timeLeft, int mistakes);

@@ -3,8 +3,8 @@
 #include "game/GameManager.h"
 #include "game/OrderRating.h"
 #include "game/Tutorial.h"
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"
@@ -36,9 +36,9 @@ void UIManager::RemapReferences(const engine::Remapper& remap) {
     remap(coinAmount);
     remap(coinMainMenuShop);
     remap(coinAmountLevelComplete);
-    for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer, &menu,
-                      &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel, &shopButton,
-                      &cancelButton, &coinPanel, &customer, &levelCompleteStars})
+    for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
+                      &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
+                      &shopButton, &cancelButton, &coinPanel, &customer, &levelCompleteStars})
         remap(*ref);
 }
 
@@ -51,7 +51,8 @@ void UIManager::Start() {
     if (currentLevel >= 2) StartCoroutine(StartMoving());
     if (currentLevel <= 0) return;
     if (currentLevel == 1) GameStart();
-    for (int i = 0; i < menuImages->ChildCount(); ++i) menuImgPos.push_back(menuImages->Child(i)->Position());
+    for (int i = 0; i < menuImages->ChildCount(); ++i)
+        menuImgPos.push_back(menuImages->Child(i)->Position());
     ShowCoin();
 }
 
@@ -60,13 +61,16 @@ void UIManager::GameStart() {
     if (tutorial->tutorialDone <= 0) {
         // The buttons keep their look but stop responding until the guide unlocks them.
         for (int i = 0; i < menuPanel->ChildCount(); ++i)
-            if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>()) button->SetEnabled(false);
+            if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>())
+                button->SetEnabled(false);
         StartCoroutine(TutorialStart());
     }
     if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
 }
 
-void UIManager::TimerStart() { StartCoroutine(StartMoving()); }
+void UIManager::TimerStart() {
+    StartCoroutine(StartMoving());
+}
 
 Routine UIManager::StartMoving() {
     if (GameManager::Instance->isLevelComplete) co_return;
@@ -96,7 +100,8 @@ void UIManager::TimerTick() {
         HideLevelControls();
         levelFailedPanel->SetActive(true);
         Pulse(*levelFailedPanel->Child(2));
-        if (auto* face = customer ? customer->GetComponent<engine::Animator>() : nullptr) face->SetInteger("Play", 2);
+        if (auto* face = customer ? customer->GetComponent<engine::Animator>() : nullptr)
+            face->SetInteger("Play", 2);
         GameManager::Instance->LevelComplete();
     }
     if (fill > 0.48f && fill <= 0.66f)
@@ -112,7 +117,9 @@ Routine UIManager::TutorialStart() {
     tutorial->ResetFingerPosition();
 }
 
-void UIManager::Restart() { engine::LoadScene(0); }
+void UIManager::Restart() {
+    engine::LoadScene(0);
+}
 
 void UIManager::Update() {
     if (!moveImage) return;
@@ -131,12 +138,15 @@ void UIManager::HideLevelControls() {
     Show(menuImages, false);
 }
 
-void UIManager::Pulse(Node& node) { engine::Tweens().Pulse(node, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f); }
+void UIManager::Pulse(Node& node) {
+    engine::Tweens().Pulse(node, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f);
+}
 
 // ---- order display --------------------------------------------------------------
 
 void UIManager::ShowButtons(int numberOfButons) {
-    for (int i = 0; i < numberOfButons && i < menuPanel->ChildCount(); ++i) menuPanel->Child(i)->SetActive(true);
+    for (int i = 0; i < numberOfButons && i < menuPanel->ChildCount(); ++i)
+        menuPanel->Child(i)->SetActive(true);
 }
 
 void UIManager::MoveBurgerParts() {
@@ -156,7 +166,9 @@ void UIManager::SubMenuDone(const std::string& objectName) {
     }
 }
 
-void UIManager::MainItemDone() { menuImages->Child(0)->Child(0)->SetActive(true); }
+void UIManager::MainItemDone() {
+    menuImages->Child(0)->Child(0)->SetActive(true);
+}
 
 void UIManager::HideCompletedInstruction() {
     Node* row = menu->Child(instructionIndex);
@@ -185,7 +197,9 @@ void UIManager::Shake() {
     engine::Tweens().Pulse(picture, {0.9f, 1.0f}, 0.1f);
 }
 
-void UIManager::MistakeAnim() { StartCoroutine(MistakeAnimation()); }
+void UIManager::MistakeAnim() {
+    StartCoroutine(MistakeAnimation());
+}
 
 Routine UIManager::MistakeAnimation() {
     Node* sign = menuImages->Child(menuImages->ChildCount() - 1);
@@ -215,7 +229,8 @@ void UIManager::LevelComplete() {
     if (currentLevel == 1) SaveLevel::Instance->CoinIncrease(7.5f);
     ShowCoin();
     // The coin panel goes with the play controls; the card shows the new total instead.
-    if (coinAmountLevelComplete) coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
+    if (coinAmountLevelComplete)
+        coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
     ShowStars(OrderRating::Stars(timerImage->FillAmount(), mistakes));
     Show(restartPanel, false);
     Show(timer, false);
@@ -236,12 +251,24 @@ void UIManager::ShowStars(int stars) {
 
 // ---- navigation --------------------------------------------------------------------
 
-void UIManager::Level0() { engine::LoadScene(0); }
-void UIManager::Level1() { engine::LoadScene(1); }
-void UIManager::LevelLast() { engine::LoadScene(8); }
-void UIManager::LevelRestart() { engine::LoadScene(currentLevel); }
-void UIManager::LevelNext() { LoadNextLevelOfRotation(); }
-void UIManager::LevelNextStart() { LoadNextLevelOfRotation(); }
+void UIManager::Level0() {
+    engine::LoadScene(0);
+}
+void UIManager::Level1() {
+    engine::LoadScene(1);
+}
+void UIManager::LevelLast() {
+    engine::LoadScene(8);
+}
+void UIManager::LevelRestart() {
+    engine::LoadScene(currentLevel);
+}
+void UIManager::LevelNext() {
+    LoadNextLevelOfRotation();
+}
+void UIManager::LevelNextStart() {
+    LoadNextLevelOfRotation();
+}
 
 void UIManager::LoadNextLevelOfRotation() {
     SaveLevel& wallet = *SaveLevel::Instance;
@@ -249,7 +276,9 @@ void UIManager::LoadNextLevelOfRotation() {
     engine::LoadScene(wallet.levelsToLoad[static_cast<size_t>(i)]);
 }
 
-void UIManager::HideShopPanel() { Show(shopPanel, false); }
+void UIManager::HideShopPanel() {
+    Show(shopPanel, false);
+}
 
 void UIManager::ShowShopPanelNew() {
     Show(shopButton, false);
@@ -276,7 +305,9 @@ void UIManager::HideGetMorePanel() {
 
 // ---- coin labels --------------------------------------------------------------------
 
-void UIManager::ShowCoin() { coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber); }
+void UIManager::ShowCoin() {
+    coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber);
+}
 
 void UIManager::ShowCoinLevel0() {
     coinMainMenuShop->text = progress::CoinText(SaveLevel::Instance->coinNumber);

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
@@ -20,11 +20,13 @@ void SaveJson::Awake() {
     CreateFileLevels();
 }
 
-void SaveJson::Start() { core::Log::Info(engine::World().Device().Application().persistentDataPath); }
+void SaveJson::Start() {
+    core::Log::Info(engine::World().Device().Application().persistentDataPath);
+}
 
 void SaveJson::CreateFileLevels() {
-    filePathLevels =
-        storage::Files::PathJoin(engine::World().Device().Application().persistentDataPath, kFileName);
+    filePathLevels = storage::Files::PathJoin(
+        engine::World().Device().Application().persistentDataPath, kFileName);
     if (storage::Files::Exists(filePathLevels)) LoadLevels();
 }
 
@@ -62,10 +64,12 @@ bool SaveJson::LoadLevels() {
         return false;
     }
     nlohmann::json object;
-    const bool loaded = storage::ParseJson(text, object, error) &&
-                        storage::ReadJsonRecord(
-                            object, [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
-                            error);
+    const bool loaded =
+        storage::ParseJson(text, object, error) &&
+        storage::ReadJsonRecord(
+            object,
+            [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
+            error);
     if (!loaded) {
         MoveBrokenFileAside(error);
         return false;
@@ -74,7 +78,9 @@ bool SaveJson::LoadLevels() {
     return true;
 }
 
-bool SaveJson::SaveAndReload() { return SaveLevels() && LoadLevels(); }
+bool SaveJson::SaveAndReload() {
+    return SaveLevels() && LoadLevels();
+}
 
 void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     // The next save would replace the file and with it the only copy of the progress.
@@ -82,12 +88,14 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     const std::string suffix = ".corrupt-" + std::to_string(std::time(nullptr));
     const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
     if (moved.empty()) {
-        core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
-                            filePathLevels, reason, error);
+        core::Log::Errorf(
+            "SaveJson -> {} is not a readable wallet ({}) and could not be moved aside: {}",
+            filePathLevels, reason, error);
         return;
     }
-    core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
-                        filePathLevels, reason, moved);
+    core::Log::Errorf(
+        "SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
+        filePathLevels, reason, moved);
 }
 
 }  // namespace progress

@@ -15,7 +15,7 @@
 namespace progress {
 
 class SaveJson : public engine::ComponentOf<SaveJson> {
-public:
+  public:
     static engine::Ref<SaveJson> Instance;
     static constexpr const char* kFileName = "levels.json";
 
@@ -33,11 +33,11 @@ public:
     // failed write never undoes the change in memory.
     bool SaveAndReload();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     void MoveBrokenFileAside(const std::string& reason);
 };
 

@@ -20,13 +20,15 @@ using engine::Vec3;
 namespace {
 
 // The item being built lives on the world canvas: 1 world unit is 192 canvas units.
-constexpr float kPartScale = 0.8f;    // art size -> canvas units on the plate
+constexpr float kPartScale = 0.8f;      // art size -> canvas units on the plate
 constexpr float kPictureScale = 0.36f;  // art size -> canvas units in the order picture
-constexpr float kPictureSpread = 34;  // exploded picture: canvas units between elements
-constexpr float kStackStep = 0.6f;    // a part sits 60% of the one below's height higher
+constexpr float kPictureSpread = 34;    // exploded picture: canvas units between elements
+constexpr float kStackStep = 0.6f;      // a part sits 60% of the one below's height higher
 constexpr float kCanvasPerUnit = 192;
 
-float WorldUnits(float canvasUnits) { return canvasUnits / kCanvasPerUnit; }
+float WorldUnits(float canvasUnits) {
+    return canvasUnits / kCanvasPerUnit;
+}
 
 // The result panels' shade: dark enough to set the card apart, light enough to see
 // the customer's face above it.
@@ -41,19 +43,24 @@ void BuildBackdrop(engine::Engine& world) {
     Node& diner = ScreenCover(canvas, "Diner");
     auto band = [&diner](const std::string& name, Vec2 anchorMin, float fromTopMin, Vec2 anchorMax,
                          float fromTopMax) -> Node& {
-        return Band(diner, name, anchorMin, anchorMax, {0, anchorMin.y == 0.5f ? FromTop(fromTopMin) : 0},
+        return Band(diner, name, anchorMin, anchorMax,
+                    {0, anchorMin.y == 0.5f ? FromTop(fromTopMin) : 0},
                     {0, anchorMax.y == 0.5f ? FromTop(fromTopMax) : 0});
     };
     AddTiledImage(band("Wall", {0, 0.5f}, 912, {1, 1}, 0), "UI/wall-tile", {120, 120});
-    AddFlat(TopStrip(diner, "Cornice", 40), engine::Color32{0xf3, 0xcf, 0xa2, 0xff}).raycastTarget = false;
+    AddFlat(TopStrip(diner, "Cornice", 40), engine::Color32{0xf3, 0xcf, 0xa2, 0xff}).raycastTarget =
+        false;
     ImageNode(diner, "Window", "UI/diner-window", kCenter, {0, FromTop(518)}, {808, 544})
         .GetComponent<Image>()
         ->raycastTarget = false;
-    AddTiledImage(band("Wainscot", {0, 0.5f}, 1180, {1, 0.5f}, 912), "UI/wainscot-tile", {120, 268});
+    AddTiledImage(band("Wainscot", {0, 0.5f}, 1180, {1, 0.5f}, 912), "UI/wainscot-tile",
+                  {120, 268});
     AddTiledImage(band("Counter", {0, 0.5f}, 1304, {1, 0.5f}, 1180), "UI/counter-tile", {120, 124});
     AddTiledImage(band("Cabinet", {0, 0.5f}, 1836, {1, 0.5f}, 1304), "UI/cabinet-tile", {180, 532});
-    AddFlat(band("Floor", {0, 0}, 0, {1, 0.5f}, 1836), engine::Color32{0xb8, 0x49, 0x3a, 0xff}).raycastTarget = false;
-    AddFlat(band("Skirting", {0, 0.5f}, 1848, {1, 0.5f}, 1836), engine::Color32{0xcf, 0xca, 0xc4, 0xff})
+    AddFlat(band("Floor", {0, 0}, 0, {1, 0.5f}, 1836), engine::Color32{0xb8, 0x49, 0x3a, 0xff})
+        .raycastTarget = false;
+    AddFlat(band("Skirting", {0, 0.5f}, 1848, {1, 0.5f}, 1836),
+            engine::Color32{0xcf, 0xca, 0xc4, 0xff})
         .raycastTarget = false;
 }
 
@@ -86,18 +93,21 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
         const Ingredient& ing = content.IngredientNamed(level.sides[i]);
         float w = WorldUnits(ing.size.x * 0.7f), h = WorldUnits(ing.size.y * 0.7f);
         float x = i == 0 ? -1.78f : 1.78f;
-        WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h}).SetActive(false);
+        WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h})
+            .SetActive(false);
     }
     return item;
 }
 
 // The order ticket: title, the exploded picture that stacks up as the player builds,
 // the side pictures with their done marks, the mistake sign and the instruction list.
-Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content, game::UIManager& ui) {
+Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content,
+                     game::UIManager& ui) {
     Node& orderCard = Rect(canvas, "OrderCard", kCenter, {250, FromTop(560)}, {520, 700});
     Node& card = ImageNode(orderCard, "Card", "UI/card", kCenter, {0, 0}, {520, 700},
                            content.ColorNamed("cardAfterTutorial"));
-    Node& header = ImageNode(card, "Header", "UI/panel-header", kCenter, {0, 292}, {460, 104}, kWhite);
+    Node& header =
+        ImageNode(card, "Header", "UI/panel-header", kCenter, {0, 292}, {460, 104}, kWhite);
     Label(header, "Title", "ORDER", kCenter, {0, 6}, {400, 80}, 50, kCream, true);
 
     Node& shaker = Rect(card, "OrderPicture", kCenter, {-60, 110}, {320, 240});
@@ -109,7 +119,8 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
                                   {0, kPictureSpread * static_cast<float>(i)},
                                   {ing.size.x * kPictureScale, ing.size.y * kPictureScale});
         element.GetComponent<Image>()->raycastTarget = false;
-        if (i == 0) ImageNode(element, "Done", "UI/check", kCenter, {-100, 0}, {60, 60}).SetActive(false);
+        if (i == 0)
+            ImageNode(element, "Done", "UI/check", kCenter, {-100, 0}, {60, 60}).SetActive(false);
     }
     for (size_t i = 0; i < level.sides.size(); ++i) {
         const Ingredient& ing = content.IngredientNamed(level.sides[i]);
@@ -129,13 +140,16 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
     // The rows share the ticket between the picture and the dashed line above the torn
     // edge; a long order gets narrower rows rather than rows on the tear.
     constexpr float kListTop = 2, kListHeight = 280, kRowStep = 50;
-    const float step = std::min(kRowStep, kListHeight / static_cast<float>(std::max<size_t>(level.main.size(), 1)));
+    const float step = std::min(
+        kRowStep, kListHeight / static_cast<float>(std::max<size_t>(level.main.size(), 1)));
     const float rowHeight = step - 6;
-    Node& rows = Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
+    Node& rows =
+        Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
     ui.menu = &rows;
     for (size_t i = 0; i < level.main.size(); ++i) {
         Node& row = ImageNode(rows, "Step " + std::to_string(i + 1), "UI/white", kTopLeft,
-                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight}, {1, 1, 1, 0.55f});
+                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
+                              {1, 1, 1, 0.55f});
         // Breathes from its left end, so the text does not slide sideways, and lights up
         // while it is the step the guide points at.
         row.rectTransform()->pivot = {0, 0.5f};
@@ -145,15 +159,17 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         breathe.idle.period = 0.8f;
         breathe.idle.sprite = "UI/row-highlight";
         breathe.SetEnabled(false);
-        engine::Text& label = Label(row, "Label",
-                                    std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label,
-                                    kCenter, {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
+        engine::Text& label = Label(
+            row, "Label",
+            std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label, kCenter,
+            {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
     }
     return orderCard;
 }
 
-Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Content& content, LevelNodes nodes) {
+Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Content& content,
+                           LevelNodes nodes) {
     Node& panel = ImageNode(bottomBar, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
                             content.ColorNamed("panelActive"));
     size_t count = level.buttons.size();
@@ -182,9 +198,11 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             icon.GetComponent<Image>()->preserveAspect = true;
             icon.GetComponent<Image>()->raycastTarget = false;
-            Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown, true);
+            Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown,
+                  true);
             // Below the button, its tip at the lower edge: the label stays readable.
-            Node& finger = ImageNode(button.node(), "Finger", "UI/finger", kCenter, {0, -163}, {100, 122});
+            Node& finger =
+                ImageNode(button.node(), "Finger", "UI/finger", kCenter, {0, -163}, {100, 122});
             finger.GetComponent<Image>()->raycastTarget = false;
             auto& nudge = finger.AddComponent<engine::Animator>();
             nudge.idle.offsetAmplitude = {0, 10};
@@ -202,18 +220,21 @@ void MakeResultPanel(Node& panel) {
     panel.AddComponent<engine::TapDelay>().seconds = 0.3f;
 }
 
-Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message, float centreFromTop,
-                      engine::Vec2 size) {
-    Node& card = ImageNode(parent, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size, kCream);
+Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message,
+                      float centreFromTop, engine::Vec2 size) {
+    Node& card =
+        ImageNode(parent, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size, kCream);
     Label(card, "Title", title, kTop, {0, -95}, {size.x - 80, 130}, 96, kBrown, true);
     Label(card, "Message", message, kTop, {0, -200}, {size.x - 80, 70}, 44, kBrown);
     return card;
 }
 
 // Buttons sit inside the card's border: `y` is the centre above the card's bottom edge.
-engine::Button& ResultButton(Node& card, const std::string& name, const std::string& icon, const std::string& text,
-                             engine::Vec2 at, float width, Color tint, std::function<void()> onClick) {
-    auto& button = ButtonNode(card, name, "UI/button", kBottom, at, {width, 150}, tint, std::move(onClick));
+engine::Button& ResultButton(Node& card, const std::string& name, const std::string& icon,
+                             const std::string& text, engine::Vec2 at, float width, Color tint,
+                             std::function<void()> onClick) {
+    auto& button =
+        ButtonNode(card, name, "UI/button", kBottom, at, {width, 150}, tint, std::move(onClick));
     const float iconSize = width > 400 ? 84.0f : 64.0f;
     ImageNode(button.node(), "Icon", icon, kLeft, {28 + iconSize / 2, 6}, {iconSize, iconSize})
         .GetComponent<Image>()
@@ -230,7 +251,8 @@ engine::Button& ResultButton(Node& card, const std::string& name, const std::str
 void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Content& content) {
     // The singletons live on the start screen; only a level opened directly (tests,
     // automation) makes them here, so a normal level load does not read the save file again.
-    if (!game::GameManager::Instance) world.CreateNode("GameManager").AddComponent<game::GameManager>();
+    if (!game::GameManager::Instance)
+        world.CreateNode("GameManager").AddComponent<game::GameManager>();
     if (!progress::SaveLevel::Instance) {
         Node& save = world.CreateNode("SaveLevel");
         save.AddComponent<progress::SaveLevel>();
@@ -265,8 +287,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     // Top bar, along the top edge: restart, timer, coins.
     Node& topBar = TopStrip(canvas, "TopBar", 220);
     Node& restart = Rect(topBar, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
-    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0}, {150, 150}, kTeal,
-                                     [uiRef] { uiRef->LevelRestart(); });
+    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
+                                     {150, 150}, kTeal, [uiRef] { uiRef->LevelRestart(); });
     ImageNode(restartButton.node(), "Icon", "UI/restart", kCenter, {0, 0}, {90, 90})
         .GetComponent<Image>()
         ->raycastTarget = false;
@@ -277,7 +299,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& fill = Stretched(timer, "TimerFill");
     Image& fillImage = AddImage(fill, "UI/timer-fill", content.ColorNamed("timerStart"));
     fillImage.fillMethod = engine::FillMethod::Horizontal;
-    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -74}, {480, 52}, 40, kBrown, true)
+    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -74}, {480, 52}, 40, kBrown,
+          true)
         .node()
         .SetActive(false);
     ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
@@ -290,12 +313,14 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // The play area, centred between the bars: the level's name on a sign over the
     // window, the customer and the order ticket; the order itself is on the world canvas.
-    Node& sign = ImageNode(canvas, "StartPanel", "UI/coin-panel", kCenter, {-290, FromTop(300)}, {440, 84});
+    Node& sign =
+        ImageNode(canvas, "StartPanel", "UI/coin-panel", kCenter, {-290, FromTop(300)}, {440, 84});
     sign.GetComponent<Image>()->raycastTarget = false;
     Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
     ui.startPanel = &sign;
 
-    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kCenter, {-330, FromTop(580)}, {360, 420});
+    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kCenter,
+                               {-330, FromTop(580)}, {360, 420});
     customer.GetComponent<Image>()->raycastTarget = false;
     auto& reaction = customer.AddComponent<engine::Animator>();
     engine::AnimationClip happy;
@@ -325,10 +350,11 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& panel = BuildIngredientPanel(bottomBar, level, content, nodes);
     ui.menuPanel = &panel;
 
-    auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75}, {140, 140}, kRed,
-                              [uiRef] { uiRef->Level0(); });
-    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80}).GetComponent<Image>()->raycastTarget =
-        false;
+    auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75},
+                              {140, 140}, kRed, [uiRef] { uiRef->Level0(); });
+    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
     ui.cancelButton = &cancel.node();
 
     // Result panels: a shade that catches every tap, and a card that pulses. The cards
@@ -337,7 +363,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     MakeResultPanel(complete);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
-        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", 1180, {840, 960});
+        Node& card =
+            BuildResultCard(complete, "Order up!", "The customer loves it!", 1180, {840, 960});
         Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
         for (int i = 0; i < 3; ++i) {
             const bool middle = i == 1;
@@ -354,13 +381,16 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         // The wallet as it stands with the reward in it.
         Node& wallet = ImageNode(card, "Wallet", "UI/coin-panel", kTop, {0, -520}, {300, 84});
         ImageNode(wallet, "Coin", "UI/coin", kLeft, {46, 0}, {60, 60});
-        engine::Text& total = Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
+        engine::Text& total =
+            Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
         total.minFontSize = 26;
         ui.coinAmountLevelComplete = &total;
-        ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen, [uiRef] { uiRef->LevelNext(); });
+        ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
+                     [uiRef] { uiRef->LevelNext(); });
         ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
+                     [uiRef] { uiRef->Level0(); });
     }
     complete.SetActive(false);
     ui.levelCompletePanel = &complete;
@@ -370,15 +400,18 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     {
         Rect(failed, "Spacer", kCenter, {0, 0}, {10, 10});
         // The alarm rings on the card's corner.
-        Node& alarm = ImageNode(failed, "Clock", "UI/clock", kCenter, {330, FromTop(770)}, {150, 150});
+        Node& alarm =
+            ImageNode(failed, "Clock", "UI/clock", kCenter, {330, FromTop(770)}, {150, 150});
         alarm.GetComponent<Image>()->raycastTarget = false;
         auto& ring = alarm.AddComponent<engine::Animator>();
         ring.idle.turnAmplitude = 14;
         ring.idle.period = 0.25f;
-        Node& card = BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1040, {840, 480});
+        Node& card =
+            BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1040, {840, 480});
         ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
+                     [uiRef] { uiRef->Level0(); });
     }
     failed.SetActive(false);
     ui.levelFailedPanel = &failed;

@@ -32,7 +32,8 @@ Node& Stretched(Node& parent, const std::string& name) {
     return node;
 }
 
-Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin, Vec2 offsetMax) {
+Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,
+           Vec2 offsetMax) {
     Node& node = parent.AddChild(name);
     node.AddComponent<engine::RectTransform>().SetEdges(anchorMin, anchorMax, offsetMin, offsetMax);
     return node;
@@ -59,7 +60,9 @@ engine::Image& AddTiledImage(Node& node, const std::string& sprite, Vec2 tile) {
     return image;
 }
 
-engine::Image& AddFlat(Node& node, Color color) { return AddImage(node, "", color); }
+engine::Image& AddFlat(Node& node, Color color) {
+    return AddImage(node, "", color);
+}
 
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color) {
     auto& image = node.AddComponent<engine::Image>();
@@ -68,15 +71,15 @@ engine::Image& AddImage(Node& node, const std::string& sprite, Color color) {
     return image;
 }
 
-Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 position,
-                Vec2 size, Color color) {
+Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
+                Vec2 position, Vec2 size, Color color) {
     Node& node = Rect(parent, name, anchor, position, size);
     AddImage(node, sprite, color);
     return node;
 }
 
-engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 position,
-                    Vec2 size, float fontSize, Color color, bool bold) {
+engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                    Vec2 position, Vec2 size, float fontSize, Color color, bool bold) {
     Node& node = Rect(parent, name, anchor, position, size);
     auto& label = node.AddComponent<engine::Text>();
     label.text = text;
@@ -87,8 +90,9 @@ engine::Text& Label(Node& parent, const std::string& name, const std::string& te
     return label;
 }
 
-engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                           Vec2 position, Vec2 size, Color tint, std::function<void()> onClick) {
+engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
+                           Vec2 anchor, Vec2 position, Vec2 size, Color tint,
+                           std::function<void()> onClick) {
     Node& node = ImageNode(parent, name, sprite, anchor, position, size, tint);
     auto& button = node.AddComponent<engine::Button>();
     if (onClick) button.AddListener(std::move(onClick));
@@ -96,16 +100,18 @@ engine::Button& ButtonNode(Node& parent, const std::string& name, const std::str
 }
 
 engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName) {
-    Node& panel = ImageNode(topBar, panelName, "UI/coin-panel", kTopRight, {-200, -110}, {340, 110});
+    Node& panel =
+        ImageNode(topBar, panelName, "UI/coin-panel", kTopRight, {-200, -110}, {340, 110});
     ImageNode(panel, "Coin", "UI/coin", kLeft, {58, 0}, {80, 80});
     // From the coin's right edge to the pill's rounded end.
-    engine::Text& label = Label(panel, labelName, "0", kCenter, {40, 0}, {212, 100}, 56, kCream, true);
+    engine::Text& label =
+        Label(panel, labelName, "0", kCenter, {40, 0}, {212, 100}, 56, kCream, true);
     label.minFontSize = 30;
     return label;
 }
 
-Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite, engine::Vec3 position,
-                  Vec2 size) {
+Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,
+                  engine::Vec3 position, Vec2 size) {
     Node& node = parent.AddChild(name);
     node.SetLocalPosition(position);
     auto& image = AddImage(node, sprite);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/engine/Canvas.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
@@ -46,7 +46,9 @@ inline constexpr Vec2 kBottomLeft{0, 0};
 // Half the reference canvas's height: a point `y` units below the top of the
 // reference canvas is `kHalfHeight - y` above its centre.
 inline constexpr float kHalfHeight = 960;
-inline constexpr float FromTop(float y) { return kHalfHeight - y; }
+inline constexpr float FromTop(float y) {
+    return kHalfHeight - y;
+}
 
 Node& ScreenCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
 Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
@@ -56,7 +58,8 @@ Node& Rect(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Ve
 Node& Stretched(Node& parent, const std::string& name);
 // A rect whose lower-left corner sits `offsetMin` from the anchor point `anchorMin` of
 // the parent and its upper-right corner `offsetMax` from `anchorMax`.
-Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin, Vec2 offsetMax);
+Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,
+           Vec2 offsetMax);
 // A strip along the top (or bottom) edge of the parent, as wide as the parent.
 Node& TopStrip(Node& parent, const std::string& name, float height);
 Node& BottomStrip(Node& parent, const std::string& name, float height);
@@ -68,21 +71,23 @@ engine::Image& AddTiledImage(Node& node, const std::string& sprite, Vec2 tile);
 // A rectangle of one colour (no picture to rasterise, whatever its size).
 engine::Image& AddFlat(Node& node, Color color);
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color = kWhite);
-Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 position,
-                Vec2 size, Color color = kWhite);
+Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
+                Vec2 position, Vec2 size, Color color = kWhite);
 // Labels shrink to fit their rect, down to 60 % of their size, when their text does
 // not fit it (longer coin counts, titles, translations).
-engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 position,
-                    Vec2 size, float fontSize, Color color = kBrown, bool bold = false);
+engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                    Vec2 position, Vec2 size, float fontSize, Color color = kBrown,
+                    bool bold = false);
 // A tinted button sprite with a click listener; decorations go in as children.
-engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                           Vec2 position, Vec2 size, Color tint, std::function<void()> onClick);
+engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
+                           Vec2 anchor, Vec2 position, Vec2 size, Color tint,
+                           std::function<void()> onClick);
 // The coin balance in the top bar's right corner: a dark pill with the coin and the
 // count. The label is returned; its parent is the panel. The count shrinks to fit, and
 // the pill has room for nine characters ("1234.567K") at the smallest size.
 engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName);
 // A sprite on a world canvas, `size` in world units.
-Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite, engine::Vec3 position,
-                  Vec2 size);
+Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,
+                  engine::Vec3 position, Vec2 size);
 
 }  // namespace scenes::kit

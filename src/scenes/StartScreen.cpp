@@ -24,7 +24,8 @@ void BuildBackdrop(engine::Engine& world) {
         ->raycastTarget = false;
     AddTiledImage(TopStrip(diner, "Awning", 250), "UI/awning-tile", {180, 250});
     for (float side : {-1.0f, 1.0f})
-        ImageNode(diner, side < 0 ? "LampLeft" : "LampRight", "UI/lamp", kTop, {side * 430, -270}, {148, 204})
+        ImageNode(diner, side < 0 ? "LampLeft" : "LampRight", "UI/lamp", kTop, {side * 430, -270},
+                  {148, 204})
             .GetComponent<engine::Image>()
             ->raycastTarget = false;
     AddTiledImage(BottomStrip(diner, "Counter", 450), "UI/floor-tile", {120, 450});
@@ -58,24 +59,26 @@ void BuildStartScreen(engine::Engine& world) {
 
     // Below the lamps, the tagline in two even lines under the title, then the burger.
     Label(canvas, "Title", "ORDER UP", kCenter, {0, FromTop(460)}, {1000, 170}, 140, kBrown, true);
-    Label(canvas, "Tagline", "Build every order before\nthe clock runs out!", kCenter, {0, FromTop(625)},
-          {900, 120}, 46, kBrown);
+    Label(canvas, "Tagline", "Build every order before\nthe clock runs out!", kCenter,
+          {0, FromTop(625)}, {900, 120}, 46, kBrown);
     ImageNode(canvas, "Logo", "UI/logo-burger", kCenter, {0, FromTop(925)}, {520, 434})
         .GetComponent<engine::Image>()
         ->raycastTarget = false;
 
     engine::Ref<game::UIManager> uiRef(&ui);
-    auto& play = ButtonNode(canvas, "LevelNextStart", "UI/button", kCenter, {0, FromTop(1270)}, {560, 190}, kGreen,
-                            [uiRef] { uiRef->LevelNextStart(); });
+    auto& play = ButtonNode(canvas, "LevelNextStart", "UI/button", kCenter, {0, FromTop(1270)},
+                            {560, 190}, kGreen, [uiRef] { uiRef->LevelNextStart(); });
     Node& playNode = play.node();
-    ImageNode(playNode, "Icon", "UI/play", kLeft, {100, 8}, {96, 96}).GetComponent<engine::Image>()->raycastTarget =
-        false;
+    ImageNode(playNode, "Icon", "UI/play", kLeft, {100, 8}, {96, 96})
+        .GetComponent<engine::Image>()
+        ->raycastTarget = false;
     Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
 
     Node& bottomBar = BottomStrip(canvas, "BottomBar", 300);
     Node& hint = ImageNode(bottomBar, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
     hint.GetComponent<engine::Image>()->raycastTarget = false;
-    Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40, kCream);
+    Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
+          kCream);
 }
 
 }  // namespace scenes

@@ -44,8 +44,10 @@ class CanvasForScreen : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(CanvasForScreen, GrowsToTheScreensShape) {
     const ScreenCase& c = GetParam();
     const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
-    const Vec2 canvas = CanvasScaler::CanvasSizeFor(CanvasScaler::kReference, CanvasScaler::kMaxAspect, w, h);
-    const Vec2 screen = CanvasScaler::ScreenSizeFor(CanvasScaler::kReference, CanvasScaler::kMaxAspect, w, h);
+    const Vec2 canvas =
+        CanvasScaler::CanvasSizeFor(CanvasScaler::kReference, CanvasScaler::kMaxAspect, w, h);
+    const Vec2 screen =
+        CanvasScaler::ScreenSizeFor(CanvasScaler::kReference, CanvasScaler::kMaxAspect, w, h);
     EXPECT_NEAR(canvas.x, c.canvas.x, 0.01f);
     EXPECT_NEAR(canvas.y, c.canvas.y, 0.01f);
     EXPECT_NEAR(screen.x, c.screen.x, 0.01f);
@@ -97,13 +99,15 @@ TEST(CanvasLayout, BarsKeepToTheirEdgesAndTheMiddleToTheCentre) {
         int width, height;
         float canvasW, canvasH;
     };
-    for (const Case& c : {Case{540, 960, 1080, 1920}, Case{1080, 2340, 1080, 2340}, Case{1536, 2048, 1440, 1920}}) {
+    for (const Case& c :
+         {Case{540, 960, 1080, 1920}, Case{1080, 2340, 1080, 2340}, Case{1536, 2048, 1440, 1920}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Layout l(c.width, c.height);
         ExpectRect(l.RectOf(l.canvas), {0, 0, c.canvasW, c.canvasH}, "canvas");
         ExpectRect(l.RectOf(l.top), {0, c.canvasH - 220, c.canvasW, 220}, "top bar");
         ExpectRect(l.RectOf(l.bottom), {0, 0, c.canvasW, 620}, "bottom bar");
-        ExpectRect(l.RectOf(l.middle), {c.canvasW / 2 - 330 - 180, c.canvasH / 2 + 400 - 210, 360, 420}, "middle");
+        ExpectRect(l.RectOf(l.middle),
+                   {c.canvasW / 2 - 330 - 180, c.canvasH / 2 + 400 - 210, 360, 420}, "middle");
         ExpectRect(l.RectOf(l.shade), {0, 0, c.canvasW, c.canvasH}, "shade");
     }
 }

@@ -12,7 +12,9 @@ namespace {
 
 using engine::Color;
 
-Color Of(engine::Color32 c) { return c; }
+Color Of(engine::Color32 c) {
+    return c;
+}
 
 // Advances to just after timer tick `tick` of a level that was loaded at the last frame.
 void ToTick(GameRun& game, int tick, int& done) {
@@ -59,8 +61,8 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     EXPECT_EQ(ui.timerImage->FillAmount(), 0.0f);
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(ui.levelFailedPanel->ActiveSelf());
-    for (engine::Node* hidden : {ui.restartPanel.Get(), ui.coinPanel.Get(), ui.cancelButton.Get(), ui.menu.Get(),
-                                 ui.timer.Get(), ui.menuImages.Get()})
+    for (engine::Node* hidden : {ui.restartPanel.Get(), ui.coinPanel.Get(), ui.cancelButton.Get(),
+                                 ui.menu.Get(), ui.timer.Get(), ui.menuImages.Get()})
         EXPECT_FALSE(hidden->ActiveSelf()) << hidden->name;
 
     // The pulse of the failed panel's element plays out: 0.8, 1, 0.8, 1 over 1.2 s.
@@ -95,7 +97,8 @@ TEST_F(GameTest, AnOrderCompletedOnTheLastTickIsWonAndOnlyWon) {
     game::UIManager& ui = game.Ui();
     // One tick left: the last part goes in while the tick that would empty the timer waits.
     ui.timerImage->SetFillAmount(0.003f);
-    for (const char* part : {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"}) game.TapIngredient(part);
+    for (const char* part : {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"})
+        game.TapIngredient(part);
     ASSERT_TRUE(game.LevelOver());
     const float paid = game.Coins() + 15;
     game.Wait(3);
@@ -114,7 +117,7 @@ struct FrameRate {
 };
 
 class TimerCadence : public ::testing::TestWithParam<FrameRate> {
-protected:
+  protected:
     progress_test::TempFolder data;
     GameRun game{data.Path()};
 };
@@ -130,7 +133,8 @@ TEST_P(TimerCadence, TheLevelLastsThirtyPointOneSecondsToWithinAFrame) {
     double firstColour = -1;
     while (!game.LevelOver() && game.World().Time() - started < 60) {
         game.World().Frame(rate.shortest == rate.longest ? rate.shortest : frame(jitter));
-        if (firstColour < 0 && !(ui.timerImage->color == start)) firstColour = game.World().Time() - started;
+        if (firstColour < 0 && !(ui.timerImage->color == start))
+            firstColour = game.World().Time() - started;
     }
     const double length = game.World().Time() - started;
     ASSERT_TRUE(game.LevelOver()) << "the timer never ran out";
@@ -169,7 +173,8 @@ TEST_F(GameTest, EveryLevelScreenRecordsItsPictureAndShowsTheBalance) {
         EXPECT_EQ(ui.currentLevel, scene);
         EXPECT_EQ(ui.menuImgPos.size(), static_cast<size_t>(ui.menuImages->ChildCount()));
         EXPECT_EQ(ui.coinAmount->text, "35");
-        EXPECT_EQ(game.Items().mainItem->ChildCount(), ui.menu->ChildCount()) << "one instruction row per part";
+        EXPECT_EQ(game.Items().mainItem->ChildCount(), ui.menu->ChildCount())
+            << "one instruction row per part";
     }
 }
 

@@ -11,7 +11,8 @@
 namespace game_test {
 namespace {
 
-const std::vector<std::string> kLevel2 = {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"};
+const std::vector<std::string> kLevel2 = {"bun bottom", "patty", "lettuce", "bun top",
+                                          "drink yellow"};
 
 TEST(OrderRating, StarsForTimeLeftAndMistakes) {
     struct Case {
@@ -20,7 +21,7 @@ TEST(OrderRating, StarsForTimeLeftAndMistakes) {
         int stars;
     };
     const Case cases[] = {
-        {1.0f, 0, 3}, {0.5f, 0, 3},  // half the time left still counts as quick
+        {1.0f, 0, 3},  {0.5f, 0, 3},  // half the time left still counts as quick
         {0.49f, 0, 2}, {1.0f, 1, 2}, {1.0f, 7, 2}, {0.49f, 1, 1}, {0.0f, 9, 1},
     };
     for (const Case& c : cases)
@@ -31,7 +32,8 @@ TEST(OrderRating, StarsForTimeLeftAndMistakes) {
 std::vector<std::string> StarPictures(game::UIManager& ui) {
     std::vector<std::string> pictures;
     for (int i = 0; i < ui.levelCompleteStars->ChildCount(); ++i)
-        pictures.push_back(ui.levelCompleteStars->Child(i)->GetComponent<engine::Image>()->sprite.resourcePath);
+        pictures.push_back(
+            ui.levelCompleteStars->Child(i)->GetComponent<engine::Image>()->sprite.resourcePath);
     return pictures;
 }
 
@@ -51,7 +53,8 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     clean.Load(2);
     for (const std::string& part : kLevel2) clean.TapIngredient(part);
     clean.Wait(2.6);
-    EXPECT_EQ(StarPictures(clean.Ui()), (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
+    EXPECT_EQ(StarPictures(clean.Ui()),
+              (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
 }
 
 // Taps through the event system on the card's Menu button, `after` seconds after the
@@ -63,11 +66,12 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
         bool leaves;
     };
     const Case cases[] = {
-        {"failed", 0, false}, {"failed", 0.2, false}, {"failed", 0.35, true},
+        {"failed", 0, false},   {"failed", 0.2, false},   {"failed", 0.35, true},
         {"complete", 0, false}, {"complete", 0.2, false}, {"complete", 0.35, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.panel) + " card, " + std::to_string(c.after) + " s after it opened");
+        SCOPED_TRACE(std::string(c.panel) + " card, " + std::to_string(c.after) +
+                     " s after it opened");
         game.Load(2);
         game::UIManager& ui = game.Ui();
         engine::Node* panel = nullptr;

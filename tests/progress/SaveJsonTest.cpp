@@ -1,7 +1,4 @@
-#include "progress/SaveJson.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
@@ -10,6 +7,7 @@
 #include <regex>
 
 #include "progress/ProgressFixture.h"
+#include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 
 namespace {
@@ -37,14 +35,16 @@ TEST(SaveJsonFormat, WritesTheRecordCompactInDeclarationOrder) {
     wallet.BuyShopItem("drink yellow");
     wallet.BuyShopItem("fries");
     wallet.CoinIncrease(6);
-    EXPECT_EQ(launch.LevelsFile(),
-              R"({"nextLevelIndex":2,"coinNumber":41.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
+    EXPECT_EQ(
+        launch.LevelsFile(),
+        R"({"nextLevelIndex":2,"coinNumber":41.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
     EXPECT_EQ(launch.Keeper().filePathLevels, launch.LevelsPath());
 
     // The shortest text that reads back as the same float, not the digits of its double.
     wallet.coinNumber = 0;
     wallet.CoinIncrease(0.1f);
-    EXPECT_NE(launch.LevelsFile().find(R"("coinNumber":0.1,)"), std::string::npos) << launch.LevelsFile();
+    EXPECT_NE(launch.LevelsFile().find(R"("coinNumber":0.1,)"), std::string::npos)
+        << launch.LevelsFile();
     EXPECT_EQ(wallet.coinNumber, 0.1f);
     wallet.BuyShopItem("caf\xc3\xa9 \"deluxe\"");
     EXPECT_EQ(launch.LevelsFile(), wallet.ToJsonText());
@@ -59,7 +59,8 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
         std::function<void(const SaveLevel&)> check;
     };
     const Case cases[] = {
-        {"no itemPurchased", R"({"nextLevelIndex":1,"coinNumber":80,"coinAdded":true,"levelNumbers":[],"levelsToLoad":[1,4]})",
+        {"no itemPurchased",
+         R"({"nextLevelIndex":1,"coinNumber":80,"coinAdded":true,"levelNumbers":[],"levelsToLoad":[1,4]})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.coinNumber, 80.0f);
              EXPECT_EQ(w.nextLevelIndex, 1);
@@ -72,12 +73,14 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
              EXPECT_EQ(w.itemPurchased, std::vector<std::string>{"fries"});
              EXPECT_EQ(w.levelsToLoad, std::vector<int32_t>{1});
          }},
-        {"unknown members", R"({"coinNumber":12.25,"gems":4,"levelsToLoad":[1,2],"extra":{"a":[1]}})",
+        {"unknown members",
+         R"({"coinNumber":12.25,"gems":4,"levelsToLoad":[1,2],"extra":{"a":[1]}})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.coinNumber, 12.25f);
              EXPECT_EQ(w.levelsToLoad, (std::vector<int32_t>{1, 2}));
          }},
-        {"numbers written with fractions", R"({"nextLevelIndex":2.0,"coinNumber":5e1,"levelsToLoad":[1.0,3.0]})",
+        {"numbers written with fractions",
+         R"({"nextLevelIndex":2.0,"coinNumber":5e1,"levelsToLoad":[1.0,3.0]})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.nextLevelIndex, 2);
              EXPECT_EQ(w.coinNumber, 50.0f);
@@ -128,14 +131,18 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         const char* reasonFragment;
     };
     const Case cases[] = {
-        {"cut short", R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)", "parse"},
+        {"cut short", R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)",
+         "parse"},
         {"empty", "", "parse"},
         {"binary garbage", std::string("\x00\xff\x10garbage", 10), "parse"},
         {"not an object", "[35, true]", "JSON object"},
-        {"a string coin balance", R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})", "coinNumber"},
+        {"a string coin balance", R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})",
+         "coinNumber"},
         // Right members beside a wrong one: none of them may be taken.
-        {"a wrong list item", R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})", "levelsToLoad"},
-        {"a fraction for a position", R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})", "nextLevelIndex"},
+        {"a wrong list item", R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})",
+         "levelsToLoad"},
+        {"a fraction for a position", R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})",
+         "nextLevelIndex"},
         {"null for a flag", R"({"coinNumber":80,"coinAdded":null})", "coinAdded"},
         {"a balance beyond a float", R"({"coinNumber":1e40,"coinAdded":true})", "coinNumber"},
     };
@@ -150,7 +157,8 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         std::string moved;
         for (const auto& name : data.Names())
             if (name != "levels.json") moved = name;
-        ASSERT_TRUE(std::regex_match(moved, std::regex(R"(levels\.json\.corrupt-[0-9]+)"))) << moved;
+        ASSERT_TRUE(std::regex_match(moved, std::regex(R"(levels\.json\.corrupt-[0-9]+)")))
+            << moved;
         EXPECT_EQ(data.Names().size(), 2u);
         EXPECT_EQ(ReadFile(data.File(moved)), c.bytes) << "the original bytes are kept";
 
@@ -171,7 +179,7 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
 // Makes writes to regular files past `bytes` fail as on a full disk (root included);
 // SIGXFSZ is ignored meanwhile, or it would end the test.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -186,7 +194,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
 };
@@ -235,7 +243,8 @@ TEST(SaveJsonSave, AFailedWriteKeepsTheChangeInMemoryAndSkipsTheReadBack) {
             EXPECT_EQ(wallet.coinNumber, 50.0f);
             EXPECT_EQ(wallet.itemPurchased, std::vector<std::string>{"drink yellow"});
             EXPECT_EQ(wallet.levelsToLoad, (std::vector<int32_t>{1, 2}));
-            EXPECT_EQ(log.Count(LogLevel::Error), 2) << "one per failed write, none from a read-back";
+            EXPECT_EQ(log.Count(LogLevel::Error), 2)
+                << "one per failed write, none from a read-back";
             for (const auto& line : log.Lines())
                 EXPECT_NE(line.text.find(launch.LevelsPath()), std::string::npos) << line.text;
             EXPECT_EQ(CountLines(log, "Save is Complete - Levels"), 0);
@@ -248,8 +257,9 @@ TEST(SaveJsonSave, AFailedWriteKeepsTheChangeInMemoryAndSkipsTheReadBack) {
         // Once the storage works again, the next save carries every change made meanwhile.
         c.mend(data);
         wallet.CoinIncrease(1);
-        EXPECT_EQ(launch.LevelsFile(),
-                  R"({"nextLevelIndex":0,"coinNumber":51.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
+        EXPECT_EQ(
+            launch.LevelsFile(),
+            R"({"nextLevelIndex":0,"coinNumber":51.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
     }
 }
 

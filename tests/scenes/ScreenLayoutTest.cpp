@@ -35,7 +35,8 @@ Rect RectOf(const Node& node) {
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 bool Inside(const Rect& inner, const Rect& outer, float margin = 0) {
@@ -45,12 +46,12 @@ bool Inside(const Rect& inner, const Rect& outer, float margin = 0) {
 }
 
 std::string Show(const Rect& r) {
-    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) + " x " +
-           std::to_string(r.height) + ")";
+    return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + " " + std::to_string(r.width) +
+           " x " + std::to_string(r.height) + ")";
 }
 
 class ScreenLayout : public ::testing::TestWithParam<Screen> {
-protected:
+  protected:
     ScreenLayout() : game(data.Path(), {GetParam().width, GetParam().height, {}}) {}
 
     Node& Named(const std::string& path) {
@@ -91,8 +92,10 @@ TEST_P(ScreenLayout, TheLevelBarsKeepToTheEdgesAndThePlayAreaToTheCentre) {
 
         const Rect restart = RectOf(Named("RestartPanel")), clock = RectOf(Named("Clock"));
         const Rect timer = RectOf(Named("Timer")), coins = RectOf(Named("CoinPanel"));
-        EXPECT_NEAR(canvas.height - (restart.y + restart.height), 35, 0.5f) << "the top bar hangs from the top edge";
-        for (const Rect& r : {restart, clock, timer, coins}) EXPECT_TRUE(Inside(r, canvas)) << Show(r);
+        EXPECT_NEAR(canvas.height - (restart.y + restart.height), 35, 0.5f)
+            << "the top bar hangs from the top edge";
+        for (const Rect& r : {restart, clock, timer, coins})
+            EXPECT_TRUE(Inside(r, canvas)) << Show(r);
         EXPECT_FALSE(Overlap(restart, clock));
         EXPECT_FALSE(Overlap(timer, coins)) << "the coins do not cover the timer's end";
 
@@ -124,12 +127,14 @@ TEST_P(ScreenLayout, TheTicketsRowsStayAboveItsTornEdge) {
         const Rect last = RectOf(*rows.Child(rows.ChildCount() - 1));
         EXPECT_GT(last.y, dashes) << "row " << rows.ChildCount() << " at " << Show(last);
         for (int i = 0; i + 1 < rows.ChildCount(); ++i)
-            EXPECT_FALSE(Overlap(RectOf(*rows.Child(i)), RectOf(*rows.Child(i + 1)))) << "rows " << i + 1;
+            EXPECT_FALSE(Overlap(RectOf(*rows.Child(i)), RectOf(*rows.Child(i + 1))))
+                << "rows " << i + 1;
         // The mistake sign leaves the picture readable: no part's middle under it.
         Node& picture = *game.Ui().menuImages;
         const Rect sign = RectOf(*picture.Child(picture.ChildCount() - 1));
         for (int i = 0; i < game.Items().mainItem->ChildCount(); ++i)
-            EXPECT_FALSE(sign.Contains(RectOf(*picture.Child(i)).Center())) << picture.Child(i)->name;
+            EXPECT_FALSE(sign.Contains(RectOf(*picture.Child(i)).Center()))
+                << picture.Child(i)->name;
     }
 }
 
@@ -139,7 +144,8 @@ TEST_P(ScreenLayout, TheFingerPointsAtAButtonWithoutCoveringItsLabel) {
         Node& button = *game.Ui().menuPanel->Child(i);
         const Rect finger = RectOf(*button.Find("Finger")), label = RectOf(*button.Find("Label"));
         EXPECT_FALSE(Overlap(finger, label)) << button.name;
-        EXPECT_LT(finger.y + finger.height, RectOf(button).y + 10) << button.name << ": its tip at the lower edge";
+        EXPECT_LT(finger.y + finger.height, RectOf(button).y + 10)
+            << button.name << ": its tip at the lower edge";
     }
 }
 
@@ -155,11 +161,12 @@ TEST_P(ScreenLayout, ResultCardsHoldTheirButtonsAndLeaveTheCustomersFace) {
             Node& child = *card.Child(i);
             if (!child.GetComponent<engine::Button>()) continue;
             // Inside the card's rim, about 30 units wide, with room to spare.
-            EXPECT_TRUE(Inside(RectOf(child), cardRect, 40)) << child.name << " " << Show(RectOf(child)) << " in "
-                                                              << Show(cardRect);
+            EXPECT_TRUE(Inside(RectOf(child), cardRect, 40))
+                << child.name << " " << Show(RectOf(child)) << " in " << Show(cardRect);
         }
         // The customer's face is not under the card, which shows how the order went.
-        EXPECT_LT(cardRect.y + cardRect.height, face.y + face.height * 0.3f) << "at most the shoulders";
+        EXPECT_LT(cardRect.y + cardRect.height, face.y + face.height * 0.3f)
+            << "at most the shoulders";
     }
 }
 
@@ -175,13 +182,15 @@ TEST_P(ScreenLayout, BackdropsCoverTheWholeScreen) {
         EXPECT_NEAR(diner.y, 0, 0.5f);
         EXPECT_NEAR(diner.height, screen.y, 0.5f);
         // The screen's shape, as wide as the window's proportions say.
-        EXPECT_NEAR(screen.x / screen.y, static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height),
+        EXPECT_NEAR(screen.x / screen.y,
+                    static_cast<float>(GetParam().width) / static_cast<float>(GetParam().height),
                     0.01f);
     }
 }
 
 TEST_P(ScreenLayout, TheStartScreensTitleTaglineAndBurgerKeepApart) {
-    const Rect title = RectOf(Named("Title")), tagline = RectOf(Named("Tagline")), logo = RectOf(Named("Logo"));
+    const Rect title = RectOf(Named("Title")), tagline = RectOf(Named("Tagline")),
+               logo = RectOf(Named("Logo"));
     const Rect lamp = RectOf(Named("LampLeft")), coins = RectOf(Named("CoinPanel"));
     EXPECT_FALSE(Overlap(title, tagline));
     EXPECT_FALSE(Overlap(tagline, logo));

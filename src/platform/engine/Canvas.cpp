@@ -49,6 +49,8 @@ Vec2 Canvas::ScreenSize() const {
     return CanvasScaler::ScreenSizeFor(Reference(), MaxAspect(), screen.x, screen.y);
 }
 
-float Canvas::PixelsPerUnit() const { return Reference().y / (2 * kWorldHalfHeight); }
+float Canvas::PixelsPerUnit() const {
+    return Reference().y / (2 * kWorldHalfHeight);
+}
 
 }  // namespace engine

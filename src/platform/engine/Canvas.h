@@ -12,7 +12,7 @@
 namespace engine {
 
 class CanvasScaler final : public ComponentOf<CanvasScaler> {
-public:
+  public:
     // The portrait canvas the layouts are made for.
     Vec2 referenceResolution = kReference;
     // The squattest canvas, as width over height. Screens squatter still (a landscape
@@ -33,14 +33,16 @@ public:
     }
 
     // The same for any scaler settings (drawing and tests use them without a canvas).
-    static Vec2 CanvasSizeFor(Vec2 reference, float maxAspect, float screenWidth, float screenHeight);
-    static Vec2 ScreenSizeFor(Vec2 reference, float maxAspect, float screenWidth, float screenHeight);
+    static Vec2 CanvasSizeFor(Vec2 reference, float maxAspect, float screenWidth,
+                              float screenHeight);
+    static Vec2 ScreenSizeFor(Vec2 reference, float maxAspect, float screenWidth,
+                              float screenHeight);
     static constexpr Vec2 kReference{1080, 1920};
     static constexpr float kMaxAspect = 0.75f;
 };
 
 class Canvas final : public ComponentOf<Canvas> {
-public:
+  public:
     static constexpr float kWorldHalfHeight = 5.0f;
 
     bool screenSpace = true;
@@ -59,7 +61,7 @@ public:
         return {s.x / 2 + world.x * ppu, s.y / 2 + world.y * ppu};
     }
 
-private:
+  private:
     Vec2 Reference() const;
     float MaxAspect() const;
 };

@@ -38,7 +38,7 @@ struct PlatformInfo {
 };
 
 class Platform {
-public:
+  public:
     explicit Platform(PlatformInfo info = {}) : info_(std::move(info)) {}
 
     const ScreenInfo& Screen() const { return info_.screen; }
@@ -46,7 +46,7 @@ public:
     const ApplicationInfo& Application() const { return info_.application; }
     const DeviceInfo& Device() const { return info_.device; }
 
-private:
+  private:
     PlatformInfo info_;
 };
 

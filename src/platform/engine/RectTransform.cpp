@@ -15,7 +15,8 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
     anchorMax = {1, 1};
     // With pivot p the anchored position is measured from the blended anchor point.
     sizeDelta = {-(left + right), -(bottom + top)};
-    anchoredPosition_ = {left * (1 - pivot.x) - right * pivot.x, bottom * (1 - pivot.y) - top * pivot.y};
+    anchoredPosition_ = {left * (1 - pivot.x) - right * pivot.x,
+                         bottom * (1 - pivot.y) - top * pivot.y};
 }
 
 void RectTransform::SetEdges(Vec2 min, Vec2 max, Vec2 offsetMin, Vec2 offsetMax) {
@@ -36,10 +37,12 @@ Vec2 RectTransform::Size() const {
     if (coversScreen_) {
         const Node* root = &node();
         while (root->Parent()) root = root->Parent();
-        if (const Canvas* canvas = root->canvas(); canvas && canvas->screenSpace) return canvas->ScreenSize();
+        if (const Canvas* canvas = root->canvas(); canvas && canvas->screenSpace)
+            return canvas->ScreenSize();
     }
     if (!ParentRect()) {
-        if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace) return canvas->Size();
+        if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace)
+            return canvas->Size();
         return sizeDelta;
     }
     Vec2 parentSize = ParentRect()->Size();

@@ -25,7 +25,7 @@ enum class LoopType { Restart, Yoyo };
 enum class RotateMode { Fast, FastBeyond360 };  // Fast takes the shortest way round
 
 class Tween : public Object {
-public:
+  public:
     Tween& SetEase(Ease ease) {
         ease_ = ease;
         return *this;
@@ -50,7 +50,7 @@ public:
     bool IsActive() const { return !killed_ && !completed_; }
     virtual float Duration() const = 0;  // of one loop
 
-protected:
+  protected:
     friend class TweenManager;
     friend class Sequence;
     // Shows the state `t` seconds into one loop.
@@ -76,7 +76,7 @@ protected:
 };
 
 class Tweener final : public Tween {
-public:
+  public:
     enum class Property { Scale, Move, MoveX, MoveY, LocalMove, Rotate, Color, Fade };
     Tweener(Property property, Node& target, float duration);
     Tweener(Property property, Image& target, float duration);
@@ -88,12 +88,12 @@ public:
     Color toColor;
     RotateMode rotateMode = RotateMode::Fast;
 
-protected:
+  protected:
     void Goto(float t) override;
     void Rewind() override;
     bool TargetAlive() const override;
 
-private:
+  private:
     void Capture();
     Property property_;
     Ref<Node> node_;
@@ -108,7 +108,7 @@ private:
 // only forwards). Give a tween its loops and delay before adding it: the sequence
 // measures the tween when it is added.
 class Sequence final : public Tween {
-public:
+  public:
     Sequence() { ease_ = Ease::Linear; }
     // After everything appended so far.
     Sequence& Append(Tween& tween);
@@ -120,12 +120,12 @@ public:
 
     float Duration() const override { return duration_; }
 
-protected:
+  protected:
     void Goto(float t) override;
     void Rewind() override;
     bool TargetAlive() const override;
 
-private:
+  private:
     struct Item {
         float at;
         float end;                     // at + delay + all loops
@@ -144,7 +144,7 @@ private:
 };
 
 class TweenManager {
-public:
+  public:
     TweenManager() { active_.reserve(64); }
 
     Tweener& Scale(Node& node, Vec3 to, float duration);
@@ -169,7 +169,7 @@ public:
     // Takes a loose tween over into a sequence.
     std::unique_ptr<Tween> Adopt(Tween& tween);
 
-private:
+  private:
     template <class T>
     T& Add(std::unique_ptr<T> tween) {
         T& ref = *tween;

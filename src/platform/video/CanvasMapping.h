@@ -19,7 +19,7 @@ struct PixelRect {
 };
 
 class CanvasMapping {
-public:
+  public:
     CanvasMapping() = default;
     CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth, int windowHeight);
     // The mapping of a screen that is the window: the canvas the engine's default
@@ -29,7 +29,9 @@ public:
     // Window pixels per canvas unit.
     float Scale() const { return scale_; }
     // The canvas area in window pixels; outside it is room that only a backdrop fills.
-    PixelRect Viewport() const { return {offsetX_, offsetY_, canvasW_ * scale_, canvasH_ * scale_}; }
+    PixelRect Viewport() const {
+        return {offsetX_, offsetY_, canvasW_ * scale_, canvasH_ * scale_};
+    }
     int WindowWidth() const { return windowW_; }
     int WindowHeight() const { return windowH_; }
     float CanvasWidth() const { return canvasW_; }
@@ -41,7 +43,7 @@ public:
     PointF ToWindow(float cx, float cy) const;
     PixelRect ToWindow(const RectF& canvasRect) const;
 
-private:
+  private:
     float canvasW_ = 1080, canvasH_ = 1920;
     int windowW_ = 1080, windowH_ = 1920;
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;

@@ -30,7 +30,7 @@ struct SpriteDraw {
     float rotationDeg = 0;   // about the rect centre, counter-clockwise
     float squashX = 1;       // 0..1: a turn about the vertical axis shows as a horizontal squash
     FillMethod fill = FillMethod::None;
-    float fillAmount = 1;    // 0..1, used when fill != None
+    float fillAmount = 1;  // 0..1, used when fill != None
     bool preserveAspect = false;
     // Above zero: the picture repeats at this size (canvas units) over the rect, the
     // pattern centred on the rect and cut at its edges; no fill, turn or squash then.
@@ -43,14 +43,14 @@ struct TextRun {
     std::string text;  // UTF-8
     RGBA color;
     bool bold = false;
-    float size = 0;    // 0: the label's size
+    float size = 0;  // 0: the label's size
 };
 
 struct TextDraw {
     std::vector<TextRun> runs;  // rich text is split into runs; plain text is one run
     RectF rect;
-    float fontSize = 48;        // canvas units
-    float minFontSize = 0;      // above zero: shrink down to this until the text fits the rect
+    float fontSize = 48;    // canvas units
+    float minFontSize = 0;  // above zero: shrink down to this until the text fits the rect
     TextAlign align = TextAlign::Center;
     bool verticalCenter = true;
     float rotationDeg = 0;
@@ -64,7 +64,7 @@ struct InputEvent {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     // Window size in pixels (the null renderer reports the configured size).
