@@ -36,7 +36,7 @@ bool MatchesPath(const engine::Node& node, const std::vector<std::string_view>& 
 bool RectOnCanvas(const engine::Node& node, const engine::Canvas* canvas, engine::Rect& rect) {
     engine::Rect r;
     if (!engine::CanvasRectOf(node, canvas, r) || r.width <= 0 || r.height <= 0) return false;
-    const engine::Vec2 size = canvas ? canvas->ReferenceSize() : engine::Vec2{1080, 1920};
+    const engine::Vec2 size = canvas ? canvas->Size() : engine::Vec2{1080, 1920};
     if (r.x >= size.x || r.y >= size.y || r.x + r.width <= 0 || r.y + r.height <= 0) return false;
     rect = r;
     return true;

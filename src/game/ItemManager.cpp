@@ -123,8 +123,12 @@ void ItemManager::ShowItem() {
         ui->MainItemDone();
     }
     CompletionCheck();
-    if (scene == 1 && !tutorial->tutorialOver && tutorial->tutorialDone <= 0)
+    if (scene == 1 && !tutorial->tutorialOver && tutorial->tutorialDone <= 0) {
         tutorial->ShowFinger();
+        // The guided tap that ended the tutorial also served the order: the customer's
+        // joy is not played under the guide's dim.
+        if (GameManager::Instance->isLevelComplete) tutorial->ClearDim();
+    }
 }
 
 void ItemManager::CompletionCheck() {
@@ -137,6 +141,8 @@ void ItemManager::Mistake() {
     if (burgerDone) return;
     int n = node().Child(0)->ChildCount();
     engine::Services().device->Vibrate();
+    ui->mistakes += 1;
+    StartCoroutine(Frown());
     ui->Shake();
     if (n <= 0) {
         ui->StartCoroutine(ui->MistakeAnimation());
@@ -148,6 +154,15 @@ void ItemManager::Mistake() {
     ui->ResetBurgerImages();
     burgerDone = false;
     if (tutorial->tutorialDone <= 0) tutorial->ResetFingerPosition();
+}
+
+Routine ItemManager::Frown() {
+    engine::Animator* face = customer ? customer->GetComponent<engine::Animator>() : nullptr;
+    if (!face) co_return;
+    const int mine = ++frowns_;
+    face->SetInteger("Mistake", 1);
+    co_await Wait(0.9f);
+    if (mine == frowns_) face->SetInteger("Mistake", 0);
 }
 
 void ItemManager::LevelCompleteAnimation() {

@@ -64,6 +64,9 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
     static const SideItem* SideItemFor(const std::string& buttonName);
 
     void Squeeze(engine::Node& node);
+    // The customer frowns for a moment; a newer mistake keeps the frown on.
+    engine::Routine Frown();
+    int frowns_ = 0;
     void CompletionCheck();
     engine::Node& SideContainer() const;
 };

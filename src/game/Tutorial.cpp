@@ -159,4 +159,10 @@ void Tutorial::ShowFinger() {
     }
 }
 
+void Tutorial::ClearDim() {
+    if (!darkPanel || !darkPanel->ActiveSelf()) return;
+    engine::Tweens().KillTweensOf(*darkPanel);
+    engine::Tweens().Color(ImageOf(*darkPanel), darkPanelStartColor, 0.2f);
+}
+
 }  // namespace game

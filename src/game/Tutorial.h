@@ -43,6 +43,8 @@ class Tutorial final : public engine::ComponentOf<Tutorial> {
 
     void ResetFingerPosition();
     void ShowFinger();
+    // Lifts the dim at once (a short fade) when the level is won while it is on.
+    void ClearDim();
 
     void RemapReferences(const engine::Remapper& remap) override;
 

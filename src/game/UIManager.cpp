@@ -1,6 +1,7 @@
 #include "game/UIManager.h"
 
 #include "game/GameManager.h"
+#include "game/OrderRating.h"
 #include "game/Tutorial.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -19,7 +20,9 @@ using progress::SaveLevel;
 
 namespace {
 constexpr float kTimerStep = 0.00333f;  // 301 ticks of 0.1 s empty a full timer
-constexpr float kTimerTick = 0.1f;
+constexpr double kTimerTick = 0.1;
+// As the engine's waits: a tick due within this of the frame's time is due now.
+constexpr double kTickSlack = 1e-6;
 constexpr float kPictureSpeed = 600;  // world units per second
 
 void Show(const engine::Ref<Node>& node, bool shown) {
@@ -32,9 +35,10 @@ void UIManager::RemapReferences(const engine::Remapper& remap) {
     remap(timerImage);
     remap(coinAmount);
     remap(coinMainMenuShop);
+    remap(coinAmountLevelComplete);
     for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
                       &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
-                      &shopButton, &cancelButton, &coinPanel})
+                      &shopButton, &cancelButton, &coinPanel, &customer, &levelCompleteStars})
         remap(*ref);
 }
 
@@ -70,26 +74,42 @@ void UIManager::TimerStart() {
 
 Routine UIManager::StartMoving() {
     if (GameManager::Instance->isLevelComplete) co_return;
-    co_await Wait(kTimerTick);
+    // Ticks are due every 0.1 s of game time from now. A tick runs on the first frame
+    // at or after its time and the wait for the next one counts from that time, not
+    // from the frame, so the level lasts as long at any frame rate; a frame longer
+    // than a tick runs every tick that fell due in it.
+    double due = engine::World().Time() + kTimerTick;
+    co_await Wait(static_cast<float>(kTimerTick));
     while (true) {
-        // A tick that was already waiting when the level was won still counts.
-        timerImage->SetFillAmount(timerImage->FillAmount() - kTimerStep);
-        float fill = timerImage->FillAmount();
-        if (fill <= 0) {
-            HideLevelControls();
-            levelFailedPanel->SetActive(true);
-            Pulse(*levelFailedPanel->Child(2));
-            GameManager::Instance->LevelComplete();
+        while (due <= engine::World().Time() + kTickSlack) {
+            // Won (or lost) while this tick waited: the level is over, the timer shows
+            // nothing more.
+            if (GameManager::Instance->isLevelComplete) co_return;
+            TimerTick();
+            if (GameManager::Instance->isLevelComplete) co_return;
+            due += kTimerTick;
         }
-        if (fill > 0.48f && fill <= 0.66f)
-            timerImage->color = colorTimerBeforeMidle;
-        else if (fill > 0.3f && fill <= 0.48f)
-            timerImage->color = colorTimerAtMiddle;
-        else if (fill <= 0.3f)
-            timerImage->color = colorTimerAtEnd;
-        if (GameManager::Instance->isLevelComplete) co_return;
-        co_await Wait(kTimerTick);
+        co_await Wait(static_cast<float>(due - engine::World().Time()));
     }
+}
+
+void UIManager::TimerTick() {
+    timerImage->SetFillAmount(timerImage->FillAmount() - kTimerStep);
+    float fill = timerImage->FillAmount();
+    if (fill <= 0) {
+        HideLevelControls();
+        levelFailedPanel->SetActive(true);
+        Pulse(*levelFailedPanel->Child(2));
+        if (auto* face = customer ? customer->GetComponent<engine::Animator>() : nullptr)
+            face->SetInteger("Play", 2);
+        GameManager::Instance->LevelComplete();
+    }
+    if (fill > 0.48f && fill <= 0.66f)
+        timerImage->color = colorTimerBeforeMidle;
+    else if (fill > 0.3f && fill <= 0.48f)
+        timerImage->color = colorTimerAtMiddle;
+    else if (fill <= 0.3f)
+        timerImage->color = colorTimerAtEnd;
 }
 
 Routine UIManager::TutorialStart() {
@@ -208,6 +228,10 @@ void UIManager::LevelComplete() {
     if (currentLevel >= 2) SaveLevel::Instance->CoinIncrease(15);
     if (currentLevel == 1) SaveLevel::Instance->CoinIncrease(7.5f);
     ShowCoin();
+    // The coin panel goes with the play controls; the card shows the new total instead.
+    if (coinAmountLevelComplete)
+        coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
+    ShowStars(OrderRating::Stars(timerImage->FillAmount(), mistakes));
     Show(restartPanel, false);
     Show(timer, false);
     Show(menu, false);
@@ -216,6 +240,13 @@ void UIManager::LevelComplete() {
     Show(cancelButton, false);
     levelCompletePanel->SetActive(true);
     Pulse(*levelCompletePanel->Child(0));
+}
+
+void UIManager::ShowStars(int stars) {
+    if (!levelCompleteStars) return;
+    for (int i = 0; i < levelCompleteStars->ChildCount(); ++i)
+        if (auto* star = levelCompleteStars->Child(i)->GetComponent<engine::Image>())
+            star->sprite = engine::LoadSprite(i < stars ? "UI/star" : "UI/star-empty");
 }
 
 // ---- navigation --------------------------------------------------------------------

@@ -33,6 +33,13 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     engine::Ref<engine::Node> shopPanel, shopPanelNew, getMorePanel, shopButton;
     engine::Ref<engine::Node> cancelButton;
     engine::Ref<engine::Node> coinPanel;
+    // The customer: its animator's "Play" is 1 for a won order (set by the order
+    // controller) and 2 for a lost one.
+    engine::Ref<engine::Node> customer;
+    // On the completion card: the stars that rate the order (children, in order) and
+    // the wallet's total with the reward in it.
+    engine::Ref<engine::Node> levelCompleteStars;
+    engine::Ref<engine::Text> coinAmountLevelComplete;
 
     int instructionIndex = 0;
     engine::Color32 colorTimerBeforeMidle;
@@ -45,6 +52,7 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     bool moveImage = false;
     engine::Vec3 targetPos;
     std::vector<engine::Vec3> menuImgPos;
+    int mistakes = 0;  // wrong taps that counted, for the rating
 
     // Level start and timer
     void GameStart();
@@ -94,6 +102,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
   private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
+    void TimerTick();
+    void ShowStars(int stars);
     static void Pulse(engine::Node& node);
 };
 

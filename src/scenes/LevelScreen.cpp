@@ -30,6 +30,40 @@ float WorldUnits(float canvasUnits) {
     return canvasUnits / kCanvasPerUnit;
 }
 
+// The result panels' shade: dark enough to set the card apart, light enough to see
+// the customer's face above it.
+constexpr Color kShade{0, 0, 0, 0.5f};
+
+// The diner's inside, made to fill any screen: the wall reaches up to the top edge,
+// the floor down to the bottom edge, and every band is as wide as the screen. The
+// window, the counter that the plate stands on and the cabinet below it stay with
+// the play area in the middle.
+void BuildBackdrop(engine::Engine& world) {
+    Node& canvas = ScreenCanvas(world, "Background", -10);
+    Node& diner = ScreenCover(canvas, "Diner");
+    auto band = [&diner](const std::string& name, Vec2 anchorMin, float fromTopMin, Vec2 anchorMax,
+                         float fromTopMax) -> Node& {
+        return Band(diner, name, anchorMin, anchorMax,
+                    {0, anchorMin.y == 0.5f ? FromTop(fromTopMin) : 0},
+                    {0, anchorMax.y == 0.5f ? FromTop(fromTopMax) : 0});
+    };
+    AddTiledImage(band("Wall", {0, 0.5f}, 912, {1, 1}, 0), "UI/wall-tile", {120, 120});
+    AddFlat(TopStrip(diner, "Cornice", 40), engine::Color32{0xf3, 0xcf, 0xa2, 0xff}).raycastTarget =
+        false;
+    ImageNode(diner, "Window", "UI/diner-window", kCenter, {0, FromTop(518)}, {808, 544})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
+    AddTiledImage(band("Wainscot", {0, 0.5f}, 1180, {1, 0.5f}, 912), "UI/wainscot-tile",
+                  {120, 268});
+    AddTiledImage(band("Counter", {0, 0.5f}, 1304, {1, 0.5f}, 1180), "UI/counter-tile", {120, 124});
+    AddTiledImage(band("Cabinet", {0, 0.5f}, 1836, {1, 0.5f}, 1304), "UI/cabinet-tile", {180, 532});
+    AddFlat(band("Floor", {0, 0}, 0, {1, 0.5f}, 1836), engine::Color32{0xb8, 0x49, 0x3a, 0xff})
+        .raycastTarget = false;
+    AddFlat(band("Skirting", {0, 0.5f}, 1848, {1, 0.5f}, 1836),
+            engine::Color32{0xcf, 0xca, 0xc4, 0xff})
+        .raycastTarget = false;
+}
+
 struct LevelNodes {
     Ref<game::UIManager> ui;
     Ref<game::ItemManager> items;
@@ -69,7 +103,7 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
 // the side pictures with their done marks, the mistake sign and the instruction list.
 Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content,
                      game::UIManager& ui) {
-    Node& orderCard = Rect(canvas, "OrderCard", kTopRight, {-290, -560}, {520, 700});
+    Node& orderCard = Rect(canvas, "OrderCard", kCenter, {250, FromTop(560)}, {520, 700});
     Node& card = ImageNode(orderCard, "Card", "UI/card", kCenter, {0, 0}, {520, 700},
                            content.ColorNamed("cardAfterTutorial"));
     Node& header =
@@ -97,32 +131,46 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         element.GetComponent<Image>()->raycastTarget = false;
         ImageNode(element, "Done", "UI/check", kCenter, {40, -30}, {56, 56}).SetActive(false);
     }
-    Node& mistake = ImageNode(picture, "Mistake", "UI/mistake", kCenter, {0, 60}, {170, 170});
+    // Over the picture's upper-left corner, beside the stack: the player still sees
+    // what the order is while the sign blinks.
+    Node& mistake = ImageNode(picture, "Mistake", "UI/mistake", kCenter, {-130, 150}, {110, 110});
     mistake.GetComponent<Image>()->raycastTarget = false;
     mistake.SetActive(false);
 
-    Node& rows = Rect(card, "Instructions", kCenter, {0, -40}, {460, 10});
+    // The rows share the ticket between the picture and the dashed line above the torn
+    // edge; a long order gets narrower rows rather than rows on the tear.
+    constexpr float kListTop = 2, kListHeight = 280, kRowStep = 50;
+    const float step = std::min(
+        kRowStep, kListHeight / static_cast<float>(std::max<size_t>(level.main.size(), 1)));
+    const float rowHeight = step - 6;
+    Node& rows =
+        Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
     ui.menu = &rows;
     for (size_t i = 0; i < level.main.size(); ++i) {
-        Node& row = ImageNode(rows, "Step " + std::to_string(i + 1), "UI/white", kTop,
-                              {0, -28 - 50 * static_cast<float>(i)}, {440, 44}, {1, 1, 1, 0.55f});
+        Node& row = ImageNode(rows, "Step " + std::to_string(i + 1), "UI/white", kTopLeft,
+                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
+                              {1, 1, 1, 0.55f});
+        // Breathes from its left end, so the text does not slide sideways, and lights up
+        // while it is the step the guide points at.
+        row.rectTransform()->pivot = {0, 0.5f};
         row.AddComponent<engine::Button>();
         auto& breathe = row.AddComponent<engine::Animator>();
-        breathe.idle.scaleAmplitude = 0.07f;
+        breathe.idle.scaleAmplitude = 0.05f;
         breathe.idle.period = 0.8f;
+        breathe.idle.sprite = "UI/row-highlight";
         breathe.SetEnabled(false);
-        engine::Text& label =
-            Label(row, "Label",
-                  std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label,
-                  kCenter, {0, 0}, {420, 44}, 34, kBrown, true);
+        engine::Text& label = Label(
+            row, "Label",
+            std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label, kCenter,
+            {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
     }
     return orderCard;
 }
 
-Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Content& content,
+Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Content& content,
                            LevelNodes nodes) {
-    Node& panel = ImageNode(canvas, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
+    Node& panel = ImageNode(bottomBar, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
                             content.ColorNamed("panelActive"));
     size_t count = level.buttons.size();
     size_t perRow = 4;
@@ -152,32 +200,49 @@ Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Conten
             icon.GetComponent<Image>()->raycastTarget = false;
             Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown,
                   true);
+            // Below the button, its tip at the lower edge: the label stays readable.
             Node& finger =
-                ImageNode(button.node(), "Finger", "UI/finger", kCenter, {64, -80}, {120, 147});
+                ImageNode(button.node(), "Finger", "UI/finger", kCenter, {0, -163}, {100, 122});
             finger.GetComponent<Image>()->raycastTarget = false;
+            auto& nudge = finger.AddComponent<engine::Animator>();
+            nudge.idle.offsetAmplitude = {0, 10};
+            nudge.idle.period = 0.9f;
             finger.SetActive(false);
         }
     }
     return panel;
 }
 
-Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message, Vec3 at,
-                      engine::Vec2 size) {
-    Node& card = ImageNode(parent, "Card", "UI/panel", kCenter, {at.x, at.y}, size, kCream);
-    Label(card, "Title", title, kTop, {0, -100}, {size.x - 80, 130}, 100, kBrown, true);
+// The result cards' shade: over the whole screen, catching every tap, and deaf to taps
+// for a moment after it opens.
+void MakeResultPanel(Node& panel) {
+    AddFlat(panel, kShade);
+    panel.AddComponent<engine::TapDelay>().seconds = 0.3f;
+}
+
+Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message,
+                      float centreFromTop, engine::Vec2 size) {
+    Node& card =
+        ImageNode(parent, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size, kCream);
+    Label(card, "Title", title, kTop, {0, -95}, {size.x - 80, 130}, 96, kBrown, true);
     Label(card, "Message", message, kTop, {0, -200}, {size.x - 80, 70}, 44, kBrown);
     return card;
 }
 
+// Buttons sit inside the card's border: `y` is the centre above the card's bottom edge.
 engine::Button& ResultButton(Node& card, const std::string& name, const std::string& icon,
-                             const std::string& text, float y, Color tint,
+                             const std::string& text, engine::Vec2 at, float width, Color tint,
                              std::function<void()> onClick) {
     auto& button =
-        ButtonNode(card, name, "UI/button", kBottom, {0, y}, {560, 160}, tint, std::move(onClick));
-    ImageNode(button.node(), "Icon", icon, kLeft, {80, 6}, {84, 84})
+        ButtonNode(card, name, "UI/button", kBottom, at, {width, 150}, tint, std::move(onClick));
+    const float iconSize = width > 400 ? 84.0f : 64.0f;
+    ImageNode(button.node(), "Icon", icon, kLeft, {28 + iconSize / 2, 6}, {iconSize, iconSize})
         .GetComponent<Image>()
         ->raycastTarget = false;
-    Label(button.node(), "Label", text, kCenter, {40, 6}, {380, 120}, 60, kWhite, true);
+    const float labelLeft = 40 + iconSize;
+    // One line: a box too low for two makes a long label shrink rather than wrap.
+    Label(button.node(), "Label", text, kLeft, {labelLeft + (width - labelLeft - 24) / 2, 6},
+          {width - labelLeft - 24, 80}, 56, kWhite, true);
     return button;
 }
 
@@ -194,8 +259,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         save.AddComponent<progress::SaveJson>();
     }
 
-    Node& background = ScreenCanvas(world, "Background", -10);
-    AddImage(Stretched(background, "Diner"), "UI/background-level").raycastTarget = false;
+    BuildBackdrop(world);
 
     Node& worldRoot = WorldCanvas(world, "World", 0);
     Node& burst = WorldSprite(worldRoot, "Burst", "UI/burst", {0, -0.3f, 0}, {3.2f, 3.2f});
@@ -220,8 +284,9 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.colorTimerAtEnd = content.ColorNamed("timerAtEnd");
     ui.tutorial = &tutorial;
 
-    // Top bar: restart, timer, coins.
-    Node& restart = Rect(canvas, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
+    // Top bar, along the top edge: restart, timer, coins.
+    Node& topBar = TopStrip(canvas, "TopBar", 220);
+    Node& restart = Rect(topBar, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
     auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
                                      {150, 150}, kTeal, [uiRef] { uiRef->LevelRestart(); });
     ImageNode(restartButton.node(), "Icon", "UI/restart", kCenter, {0, 0}, {90, 90})
@@ -229,11 +294,12 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         ->raycastTarget = false;
     ui.restartPanel = &restart;
 
-    Node& timer = ImageNode(canvas, "Timer", "UI/timer-back", kTop, {30, -110}, {560, 76});
+    // Between the restart button and the coins, the clock hanging over its left end.
+    Node& timer = ImageNode(topBar, "Timer", "UI/timer-back", kTop, {-55, -110}, {420, 76});
     Node& fill = Stretched(timer, "TimerFill");
     Image& fillImage = AddImage(fill, "UI/timer-fill", content.ColorNamed("timerStart"));
     fillImage.fillMethod = engine::FillMethod::Horizontal;
-    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -80}, {560, 60}, 40, kBrown,
+    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -74}, {480, 52}, 40, kBrown,
           true)
         .node()
         .SetActive(false);
@@ -241,20 +307,20 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.timer = &timer;
     ui.timerImage = &fillImage;
 
-    Node& coinPanel =
-        ImageNode(canvas, "CoinPanel", "UI/coin-panel", kTopRight, {-180, -110}, {300, 110});
-    ImageNode(coinPanel, "Coin", "UI/coin", kLeft, {56, 0}, {80, 80});
-    ui.coinAmount =
-        &Label(coinPanel, "CoinAmount", "0", kCenter, {34, 0}, {190, 100}, 56, kCream, true);
-    ui.coinPanel = &coinPanel;
+    engine::Text& coins = CoinPanel(topBar, "CoinPanel", "CoinAmount");
+    ui.coinAmount = &coins;
+    ui.coinPanel = coins.node().Parent();
 
-    ui.startPanel = &Label(canvas, "StartPanel", level.title, kTopLeft, {220, -270}, {420, 110}, 40,
-                           kBrown, true)
-                         .node();
+    // The play area, centred between the bars: the level's name on a sign over the
+    // window, the customer and the order ticket; the order itself is on the world canvas.
+    Node& sign =
+        ImageNode(canvas, "StartPanel", "UI/coin-panel", kCenter, {-290, FromTop(300)}, {440, 84});
+    sign.GetComponent<Image>()->raycastTarget = false;
+    Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
+    ui.startPanel = &sign;
 
-    // The customer and the order.
-    Node& customer =
-        ImageNode(canvas, "Customer", "UI/customer-idle", kTopLeft, {210, -560}, {360, 420});
+    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kCenter,
+                               {-330, FromTop(580)}, {360, 420});
     customer.GetComponent<Image>()->raycastTarget = false;
     auto& reaction = customer.AddComponent<engine::Animator>();
     engine::AnimationClip happy;
@@ -262,56 +328,90 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     happy.offsetAmplitude = {0, 40};
     happy.period = 0.5f;
     reaction.AddState("Play", 1, happy);
+    engine::AnimationClip sad;
+    sad.sprite = "UI/customer-sad";
+    sad.offsetAmplitude = {0, 8};
+    sad.period = 1.4f;
+    reaction.AddState("Play", 2, sad);
+    engine::AnimationClip annoyed;
+    annoyed.sprite = "UI/customer-annoyed";
+    annoyed.offsetAmplitude = {12, 0};
+    annoyed.period = 0.3f;
+    reaction.AddState("Mistake", 1, annoyed);
+    ui.customer = &customer;
     Node& orderCard = BuildOrderCard(canvas, level, content, ui);
 
-    Node& dark = Stretched(canvas, "DarkPanel");
-    AddImage(dark, "UI/dim", content.ColorNamed("darkPanelClear")).raycastTarget = false;
+    Node& dark = ScreenCover(canvas, "DarkPanel");
+    AddFlat(dark, content.ColorNamed("darkPanelClear")).raycastTarget = false;
     dark.SetActive(false);
 
-    Node& panel = BuildIngredientPanel(canvas, level, content, nodes);
+    // Along the bottom edge: the ingredients and the way out.
+    Node& bottomBar = BottomStrip(canvas, "BottomBar", 620);
+    Node& panel = BuildIngredientPanel(bottomBar, level, content, nodes);
     ui.menuPanel = &panel;
 
-    auto& cancel = ButtonNode(canvas, "Level0", "UI/button-round", kBottomRight, {-90, 75},
+    auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75},
                               {140, 140}, kRed, [uiRef] { uiRef->Level0(); });
     ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80})
         .GetComponent<Image>()
         ->raycastTarget = false;
     ui.cancelButton = &cancel.node();
 
-    // Result panels: a dim backdrop that catches every tap, and a card that pulses.
-    Node& complete = Stretched(canvas, "LevelCompletePanel");
-    AddImage(complete, "UI/dim", kDim);
+    // Result panels: a shade that catches every tap, and a card that pulses. The cards
+    // sit below the customer's face, which shows how the order went.
+    Node& complete = ScreenCover(canvas, "LevelCompletePanel");
+    MakeResultPanel(complete);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
-        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", {0, 60, 0},
-                                     {840, 1100});
-        ImageNode(card, "Stars", "UI/stars-three", kTop, {0, -340}, {500, 180})
-            .GetComponent<Image>()
-            ->raycastTarget = false;
-        Node& earned = Rect(card, "Reward", kTop, {0, -480}, {500, 100});
-        ImageNode(earned, "Coin", "UI/coin", kLeft, {60, 0}, {90, 90});
-        Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 100}, 76, kBrown, true);
-        ResultButton(card, "LevelNext", "UI/next", "Next order", 450, kGreen,
+        Node& card =
+            BuildResultCard(complete, "Order up!", "The customer loves it!", 1180, {840, 960});
+        Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
+        for (int i = 0; i < 3; ++i) {
+            const bool middle = i == 1;
+            ImageNode(stars, "Star" + std::to_string(i + 1), "UI/star", kCenter,
+                      {static_cast<float>(i - 1) * 165, middle ? 12.0f : 0.0f},
+                      middle ? engine::Vec2{150, 150} : engine::Vec2{124, 124})
+                .GetComponent<Image>()
+                ->raycastTarget = false;
+        }
+        ui.levelCompleteStars = &stars;
+        Node& earned = Rect(card, "Reward", kTop, {0, -430}, {500, 90});
+        ImageNode(earned, "Coin", "UI/coin", kLeft, {110, 0}, {76, 76});
+        Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 90}, 72, kBrown, true);
+        // The wallet as it stands with the reward in it.
+        Node& wallet = ImageNode(card, "Wallet", "UI/coin-panel", kTop, {0, -520}, {300, 84});
+        ImageNode(wallet, "Coin", "UI/coin", kLeft, {46, 0}, {60, 60});
+        engine::Text& total =
+            Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
+        total.minFontSize = 26;
+        ui.coinAmountLevelComplete = &total;
+        ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
                      [uiRef] { uiRef->LevelNext(); });
-        ResultButton(card, "LevelRestart", "UI/restart", "Play again", 280, kTeal,
+        ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
+                     [uiRef] { uiRef->Level0(); });
     }
     complete.SetActive(false);
     ui.levelCompletePanel = &complete;
 
-    Node& failed = Stretched(canvas, "LevelFailedPanel");
-    AddImage(failed, "UI/dim", kDim);
+    Node& failed = ScreenCover(canvas, "LevelFailedPanel");
+    MakeResultPanel(failed);
     {
         Rect(failed, "Spacer", kCenter, {0, 0}, {10, 10});
-        ImageNode(failed, "SadCustomer", "UI/customer-sad", kCenter, {0, 540}, {360, 420})
-            .GetComponent<Image>()
-            ->raycastTarget = false;
-        Node& card = BuildResultCard(failed, "Time's up!", "The customer left hungry.",
-                                     {0, -150, 0}, {840, 760});
-        ResultButton(card, "LevelRestart", "UI/restart", "Try again", 280, kTeal,
+        // The alarm rings on the card's corner.
+        Node& alarm =
+            ImageNode(failed, "Clock", "UI/clock", kCenter, {330, FromTop(770)}, {150, 150});
+        alarm.GetComponent<Image>()->raycastTarget = false;
+        auto& ring = alarm.AddComponent<engine::Animator>();
+        ring.idle.turnAmplitude = 14;
+        ring.idle.period = 0.25f;
+        Node& card =
+            BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1040, {840, 480});
+        ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
+        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
+                     [uiRef] { uiRef->Level0(); });
     }
     failed.SetActive(false);
     ui.levelFailedPanel = &failed;
@@ -330,7 +430,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     tutorial.darkPanel = &dark;
     tutorial.restartButton = &restart;
     tutorial.timer = &timer;
-    tutorial.coinPanel = &coinPanel;
+    tutorial.coinPanel = ui.coinPanel;
     tutorial.colorMenuPanel = content.ColorNamed("buttonLocked");
     tutorial.buttonColor = content.ColorNamed("iconLocked");
     tutorial.buttonColorAlways = content.ColorNamed("buttonActive");

@@ -32,6 +32,38 @@ Node& Stretched(Node& parent, const std::string& name) {
     return node;
 }
 
+Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,
+           Vec2 offsetMax) {
+    Node& node = parent.AddChild(name);
+    node.AddComponent<engine::RectTransform>().SetEdges(anchorMin, anchorMax, offsetMin, offsetMax);
+    return node;
+}
+
+Node& TopStrip(Node& parent, const std::string& name, float height) {
+    return Band(parent, name, {0, 1}, {1, 1}, {0, -height}, {0, 0});
+}
+
+Node& BottomStrip(Node& parent, const std::string& name, float height) {
+    return Band(parent, name, {0, 0}, {1, 0}, {0, 0}, {0, height});
+}
+
+Node& ScreenCover(Node& parent, const std::string& name) {
+    Node& node = parent.AddChild(name);
+    node.AddComponent<engine::RectTransform>().CoverScreen();
+    return node;
+}
+
+engine::Image& AddTiledImage(Node& node, const std::string& sprite, Vec2 tile) {
+    engine::Image& image = AddImage(node, sprite);
+    image.tileSize = tile;
+    image.raycastTarget = false;
+    return image;
+}
+
+engine::Image& AddFlat(Node& node, Color color) {
+    return AddImage(node, "", color);
+}
+
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color) {
     auto& image = node.AddComponent<engine::Image>();
     if (!sprite.empty()) image.sprite = engine::LoadSprite(sprite);
@@ -52,6 +84,7 @@ engine::Text& Label(Node& parent, const std::string& name, const std::string& te
     auto& label = node.AddComponent<engine::Text>();
     label.text = text;
     label.fontSize = fontSize;
+    label.minFontSize = fontSize * 0.6f;
     label.color = color;
     label.bold = bold;
     return label;
@@ -64,6 +97,17 @@ engine::Button& ButtonNode(Node& parent, const std::string& name, const std::str
     auto& button = node.AddComponent<engine::Button>();
     if (onClick) button.AddListener(std::move(onClick));
     return button;
+}
+
+engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName) {
+    Node& panel =
+        ImageNode(topBar, panelName, "UI/coin-panel", kTopRight, {-200, -110}, {340, 110});
+    ImageNode(panel, "Coin", "UI/coin", kLeft, {58, 0}, {80, 80});
+    // From the coin's right edge to the pill's rounded end.
+    engine::Text& label =
+        Label(panel, labelName, "0", kCenter, {40, 0}, {212, 100}, 56, kCream, true);
+    label.minFontSize = 30;
+    return label;
 }
 
 Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,

@@ -1,6 +1,10 @@
 #pragma once
 // Small building blocks for the scene builders: canvases, images, labels and
-// buttons laid out on the 1080 x 1920 portrait reference canvas.
+// buttons laid out on the portrait canvas. The canvas is 1080 x 1920 on a 9:16
+// screen and grows to the screen's shape: taller on taller phones, wider on
+// squatter ones. So the builders anchor what belongs to an edge (the top bar, the
+// ingredient panel) to that edge and what belongs to the play area to the centre,
+// placed as on the 1080 x 1920 reference, and backdrops cover the whole screen.
 
 #include <functional>
 #include <string>
@@ -36,6 +40,15 @@ inline constexpr Vec2 kTopLeft{0, 1};
 inline constexpr Vec2 kTopRight{1, 1};
 inline constexpr Vec2 kBottomRight{1, 0};
 inline constexpr Vec2 kLeft{0, 0.5f};
+inline constexpr Vec2 kRight{1, 0.5f};
+inline constexpr Vec2 kBottomLeft{0, 0};
+
+// Half the reference canvas's height: a point `y` units below the top of the
+// reference canvas is `kHalfHeight - y` above its centre.
+inline constexpr float kHalfHeight = 960;
+inline constexpr float FromTop(float y) {
+    return kHalfHeight - y;
+}
 
 Node& ScreenCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
 Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
@@ -43,9 +56,25 @@ Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrd
 // A rect node with no graphic.
 Node& Rect(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size);
 Node& Stretched(Node& parent, const std::string& name);
+// A rect whose lower-left corner sits `offsetMin` from the anchor point `anchorMin` of
+// the parent and its upper-right corner `offsetMax` from `anchorMax`.
+Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,
+           Vec2 offsetMax);
+// A strip along the top (or bottom) edge of the parent, as wide as the parent.
+Node& TopStrip(Node& parent, const std::string& name, float height);
+Node& BottomStrip(Node& parent, const std::string& name, float height);
+// A rect over the whole screen, the room beside the canvas included; its parent must
+// be centred on the canvas (the canvas itself, or a node stretched over it).
+Node& ScreenCover(Node& parent, const std::string& name);
+// A picture repeated at `tile` canvas units over the node's rect.
+engine::Image& AddTiledImage(Node& node, const std::string& sprite, Vec2 tile);
+// A rectangle of one colour (no picture to rasterise, whatever its size).
+engine::Image& AddFlat(Node& node, Color color);
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color = kWhite);
 Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
                 Vec2 position, Vec2 size, Color color = kWhite);
+// Labels shrink to fit their rect, down to 60 % of their size, when their text does
+// not fit it (longer coin counts, titles, translations).
 engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                     Vec2 position, Vec2 size, float fontSize, Color color = kBrown,
                     bool bold = false);
@@ -53,6 +82,10 @@ engine::Text& Label(Node& parent, const std::string& name, const std::string& te
 engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
                            Vec2 anchor, Vec2 position, Vec2 size, Color tint,
                            std::function<void()> onClick);
+// The coin balance in the top bar's right corner: a dark pill with the coin and the
+// count. The label is returned; its parent is the panel. The count shrinks to fit, and
+// the pill has room for nine characters ("1234.567K") at the smallest size.
+engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName);
 // A sprite on a world canvas, `size` in world units.
 Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,
                   engine::Vec3 position, Vec2 size);

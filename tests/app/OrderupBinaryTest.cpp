@@ -270,7 +270,8 @@ void ExpectPixels(const std::string& file, int width, int height,
     EXPECT_EQ(size.height, static_cast<uint32_t>(height)) << file;
     video::test::Image png(file);
     ASSERT_TRUE(png.Loaded()) << file;
-    const video::CanvasMapping mapping(1080, 1920, width, height);
+    // The mapping the game draws with: the canvas grown to the window's shape.
+    const video::CanvasMapping mapping = video::CanvasMapping::ForScreen(width, height);
     for (const Sample& s : samples) {
         const video::PointF at = mapping.ToWindow(s.canvasPoint.x, s.canvasPoint.y);
         const video::test::Pixel got = png.At(static_cast<int>(at.x), static_cast<int>(at.y));
@@ -280,10 +281,38 @@ void ExpectPixels(const std::string& file, int width, int height,
     }
 }
 
+// The colour of the window around a canvas that does not fill it, and behind it.
+const video::test::Pixel kLetterbox{26, 20, 18};
+
+// No pixel along the picture's four edges shows the letterbox colour: the scene
+// reaches every edge of the window.
+void ExpectNoBars(const std::string& file) {
+    video::test::Image png(file);
+    ASSERT_TRUE(png.Loaded()) << file;
+    int bars = 0;
+    std::string first;
+    auto check = [&](int x, int y) {
+        if (!video::test::Near(png.At(x, y), kLetterbox, 6)) return;
+        if (bars++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+    };
+    for (int x = 0; x < png.Width(); ++x) {
+        check(x, 0);
+        check(x, png.Height() - 1);
+    }
+    for (int y = 0; y < png.Height(); ++y) {
+        check(0, y);
+        check(png.Width() - 1, y);
+    }
+    EXPECT_EQ(bars, 0) << file << ": letterbox-coloured pixels on the edges, the first at "
+                       << first;
+}
+
 // The same launch in this process, to read where things are and what colour they have.
 class SameGame {
   public:
-    SameGame() : game_(data_.Path()) { core::Log::SetConsole(false); }
+    SameGame(int width, int height) : game_(data_.Path(), {width, height, {0, 0, 0, 0}}) {
+        core::Log::SetConsole(false);
+    }
     ~SameGame() { core::Log::SetConsole(true); }
     void Play(const std::string& text) {
         app::Script script;
@@ -303,6 +332,13 @@ class SameGame {
         EXPECT_TRUE(app::NodeLookup::FindOnScreen(game_.World(), path, rect, why)) << why;
         return rect;
     }
+    // A point at (u, v) of the node's rect, 0..1 from its lower-left corner, and the
+    // colour the scene gives it there.
+    Sample At(const std::string& what, const std::string& path, float u, float v) {
+        const engine::Rect r = RectOf(path);
+        const engine::Vec2 p{r.x + r.width * u, r.y + r.height * v};
+        return {what, p, Expected(game_.World(), p)};
+    }
     game_test::GameRun& Game() { return game_; }
 
   private:
@@ -310,43 +346,69 @@ class SameGame {
     game_test::GameRun game_;
 };
 
-TEST_F(Orderup, ScreenshotsShowTheScenesColoursWhereTheirNodesAre) {
+struct WindowShape {
+    const char* name;
+    int width, height;
+};
+
+class OrderupScreenshots : public ::testing::TestWithParam<WindowShape> {
+  protected:
+    TempDir dir;
+};
+
+// The start screen, a level in play and the completion card, shot by the real binary
+// under the offscreen driver at each window shape: the picture fills the window, and
+// the top bar, the ingredient panel and the card's buttons show their nodes' colours
+// where the game lays them out.
+TEST_P(OrderupScreenshots, ShowTheScenesColoursWhereTheirNodesAreAndFillTheWindow) {
     video::test::UseOffscreenDriver();
+    const WindowShape shape = GetParam();
     // The guided first level is done on this device: the level opens straight into play.
     {
         auto prefs = storage::SqlitePreferenceStore::Open(dir.File("data"));
         ASSERT_TRUE(prefs);
         prefs->SetInt(progress::PrefKeys::kTutorial, 1);
     }
-    // A window of another shape than the canvas: the picture is letterboxed in it.
-    const int width = 600, height = 1000;
     const RunResult r = RunOrderup(
         dir,
         {"--data-dir", dir.File("data"), "--window",
-         std::to_string(width) + "x" + std::to_string(height), "--script",
-         dir.Write(
-             "shots.txt",
-             "screenshot start.png\ntap LevelNextStart\nautoplay 2\nscreenshot level.png\nquit\n")},
+         std::to_string(shape.width) + "x" + std::to_string(shape.height), "--script",
+         dir.Write("shots.txt",
+                   "screenshot start.png\ntap LevelNextStart\nautoplay 2\nscreenshot level.png\n"
+                   "autoplay\nwait 4\nscreenshot win.png\nquit\n")},
         // The software GL driver behind the offscreen window leaves allocations in
         // libraries it unloads before exit; a sanitizer build would count them as ours.
         "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* shot : {"start.png", "level.png", "win.png"}) ExpectNoBars(dir.File(shot));
 
-    SameGame same;
+    SameGame same(shape.width, shape.height);
     progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
-    // The play button's upper part: clear of its label and icon.
-    const engine::Rect play = same.RectOf("LevelNextStart");
-    const engine::Vec2 onPlay{play.x + play.width / 2, play.y + play.height * 0.85f};
-    ExpectPixels(dir.File("start.png"), width, height,
-                 {{"the play button", onPlay, Expected(same.Game().World(), onPlay)}});
+    // Upper parts of buttons, clear of their labels and icons.
+    ExpectPixels(dir.File("start.png"), shape.width, shape.height,
+                 {same.At("the play button", "LevelNextStart", 0.5f, 0.85f)});
 
     same.Play("tap LevelNextStart\nautoplay 2\n");
-    const engine::Rect timer = same.RectOf("Timer/TimerFill");
-    const engine::Vec2 onTimer = timer.Center();
-    const video::test::Pixel timerColour = Expected(same.Game().World(), onTimer);
-    ExpectPixels(dir.File("level.png"), width, height, {{"the timer", onTimer, timerColour}});
-    // The level's timer is not the start screen's button: the check would see a mix-up.
-    EXPECT_FALSE(video::test::Near(timerColour, video::test::Pixel{26, 20, 18}, 12));
+    const Sample timer = same.At("the timer", "Timer/TimerFill", 0.5f, 0.5f);
+    ExpectPixels(dir.File("level.png"), shape.width, shape.height,
+                 {timer, same.At("the restart button", "RestartPanel/LevelRestart", 0.5f, 0.85f),
+                  same.At("the ingredient panel", "Ingredients", 0.06f, 0.92f),
+                  same.At("an ingredient button", "Ingredients/patty", 0.5f, 0.93f)});
+    // The timer has a colour of its own: a shot of nothing would not pass for it.
+    EXPECT_FALSE(video::test::Near(timer.colour, kLetterbox, 12));
+
+    same.Play("autoplay\nwait 4\n");
+    ExpectPixels(dir.File("win.png"), shape.width, shape.height,
+                 {same.At("the next order button", "Card/LevelNext", 0.5f, 0.9f),
+                  same.At("the play again button", "Card/LevelRestart", 0.5f, 0.9f),
+                  same.At("the menu button", "Card/Level0", 0.5f, 0.9f),
+                  same.At("the card", "LevelCompletePanel/Card", 0.08f, 0.5f)});
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, OrderupScreenshots,
+                         ::testing::Values(WindowShape{"Phone540x960", 540, 960},
+                                           WindowShape{"Phone1080x2340", 1080, 2340},
+                                           WindowShape{"Landscape1280x720", 1280, 720}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -29,8 +29,14 @@ class RecordingRenderer final : public video::Renderer {
     std::vector<std::variant<SpriteDraw, TextDraw>> draws;
     int begins = 0, ends = 0;
 
+    float canvasW = 0, canvasH = 0;
+
     int WindowWidth() const override { return 540; }
     int WindowHeight() const override { return 960; }
+    void SetCanvasSize(float w, float h) override {
+        canvasW = w;
+        canvasH = h;
+    }
     void BeginFrame(video::RGBA) override {
         ++begins;
         draws.clear();
@@ -222,6 +228,43 @@ TEST_F(SceneDrawing, AnUnchangedSceneIsRecognised) {
     EXPECT_TRUE(drawer.Unchanged());
     engine.Find("Label")->GetComponent<engine::Text>()->text += "?";
     drawer.Collect(engine);
+    EXPECT_FALSE(drawer.Unchanged());
+}
+
+TEST(SceneDrawingScreen, TheRendererGetsTheCanvasGrownToTheScreen) {
+    engine::EngineConfig config;
+    config.platform.screen = {1080, 2340, {0, 0, 1080, 2340}};
+    engine::Engine e(config);
+    e.RegisterScene(0, [](engine::Engine& w) {
+        Node& screen = w.CreateNode("Screen");
+        screen.AddComponent<engine::Canvas>();
+        screen.AddComponent<engine::CanvasScaler>();
+        screen.AddComponent<RectTransform>();
+        Node& wall = screen.AddChild("Wall");
+        wall.AddComponent<RectTransform>().Stretch();
+        Picture(wall, "wall.svg").tileSize = {120, 60};
+        Node& label = Ui(screen, "Coins", {0, 0}, {200, 100});
+        auto& text = label.AddComponent<engine::Text>();
+        text.text = "1234.567K";
+        text.fontSize = 56;
+        text.minFontSize = 30;
+    });
+    e.LoadSceneNow(0);
+    RecordingRenderer renderer;
+    video::SceneDrawer drawer;
+    drawer.DrawFrame(e, renderer);
+    EXPECT_FLOAT_EQ(renderer.canvasW, 1080);
+    EXPECT_FLOAT_EQ(renderer.canvasH, 2340);
+    ExpectRect(renderer.Sprite(0).rect, 0, 0, 1080, 2340);
+    EXPECT_FLOAT_EQ(renderer.Sprite(0).tileW, 120);
+    EXPECT_FLOAT_EQ(renderer.Sprite(0).tileH, 60);
+    EXPECT_FLOAT_EQ(renderer.Text(1).minFontSize, 30);
+
+    // A new screen shape is a new frame, even with the same draws.
+    drawer.Collect(e);
+    EXPECT_TRUE(drawer.Unchanged());
+    e.Device().SetScreen({1080, 1920, {0, 0, 1080, 1920}});
+    drawer.Collect(e);
     EXPECT_FALSE(drawer.Unchanged());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadQueue.h"
 #include "platform/engine/Resources.h"
+#include "platform/engine/Widgets.h"
 
 namespace {
 
@@ -202,6 +203,34 @@ TEST_F(EngineSpriteFolder, FoundSpritesResolveAndAMissingOneWarnsOnce) {
     }
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
     EXPECT_TRUE(log.ContainsAt(LogLevel::Warning, "ShopItems/pizza-9"));
+}
+
+TEST_F(EngineSpriteFolder, AClipsOwnPictureGoesBackWhenTheClipStops) {
+    engine::EngineConfig config;
+    config.assetsFolder = folder.string();
+    Engine engine(config);
+    Node& face = engine.CreateNode("Face");
+    auto& image = face.AddComponent<engine::Image>();
+    image.sprite = engine::LoadSprite("logo");
+    auto& animator = face.AddComponent<engine::Animator>();
+    engine::AnimationClip frown;
+    frown.sprite = "ShopItems/burger-0";
+    frown.offsetAmplitude = {10, 0};
+    animator.AddState("Mistake", 1, frown);
+    engine.Frame(1.0 / 60);
+
+    animator.SetInteger("Mistake", 1);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(image.sprite.resourcePath, "ShopItems/burger-0");
+    // Back to the idle clip, and switched off: the node's own picture both times.
+    animator.SetInteger("Mistake", 0);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(image.sprite.resourcePath, "logo");
+    animator.SetInteger("Mistake", 1);
+    engine.Frame(1.0 / 60);
+    animator.SetEnabled(false);
+    EXPECT_EQ(image.sprite.resourcePath, "logo");
+    EXPECT_EQ(face.LocalPosition().x, 0);
 }
 
 }  // namespace

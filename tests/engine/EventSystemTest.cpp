@@ -320,3 +320,61 @@ TEST_F(EngineScrolling, InertiaKeepsTheContentMovingAfterRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel that opens over the buttons with a button of its own where the finger is.
+struct OpeningPanel : ButtonScene {
+    Node* panel = nullptr;
+    int panelClicks = 0;
+    OpeningPanel() {
+        panel = &Cover(true);
+        panel->AddComponent<engine::TapDelay>().seconds = 0.3f;
+        MakeButton(*panel, "Menu", {0, 0}, panelClicks);
+        panel->SetActive(false);
+    }
+};
+
+TEST(EngineTapDelay, APanelTakesNoTapsInItsFirstMoments) {
+    struct Case {
+        const char* name;
+        double pressAfter;  // seconds after the panel opened
+        int panelClicks;
+    };
+    const Case cases[] = {
+        {"at once", 0, 0},
+        {"halfway", 0.15, 0},
+        {"a frame short", 0.3 - kFrame, 0},
+        {"when the delay is over", 0.3, 1},
+        {"later", 1.0, 1},
+    };
+    for (const Case& c : cases) {
+        OpeningPanel t;
+        t.panel->SetActive(true);
+        t.engine.Advance(c.pressAfter, 1.0 / 600);
+        t.engine.Events().PointerDown(kBackOnly);
+        t.engine.Events().PointerUp(kBackOnly);
+        t.engine.Frame(0);
+        EXPECT_EQ(t.panelClicks, c.panelClicks) << c.name;
+        EXPECT_EQ(t.backClicks, 0) << c.name << ": the panel covers the button under it all along";
+    }
+}
+
+TEST(EngineTapDelay, APressMadeWhileHeldDoesNotClickOnReleaseLater) {
+    OpeningPanel t;
+    t.panel->SetActive(true);
+    t.engine.Events().PointerDown(kBackOnly);
+    t.engine.Frame(kFrame);
+    t.engine.Advance(0.5);
+    t.engine.Events().PointerUp(kBackOnly);
+    t.engine.Frame(kFrame);
+    EXPECT_EQ(t.panelClicks, 0);
+    // Each opening holds again.
+    t.panel->SetActive(false);
+    t.engine.Frame(kFrame);
+    t.panel->SetActive(true);
+    Tap(t.engine, kBackOnly);
+    EXPECT_EQ(t.panelClicks, 0);
+}
+
+}  // namespace

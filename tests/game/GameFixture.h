@@ -29,7 +29,11 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class GameRun {
   public:
-    explicit GameRun(const std::string& dataFolder) { Launch(dataFolder); }
+    // `screen`: the device's screen in pixels (the canvas grows to its shape).
+    explicit GameRun(const std::string& dataFolder, engine::ScreenInfo screen = {})
+        : screen_(screen) {
+        Launch(dataFolder);
+    }
     ~GameRun() { Close(); }
 
     // A new launch of the app on the same device.
@@ -96,6 +100,7 @@ class GameRun {
         config.services.device = &device_;
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
+        config.platform.screen = screen_;
         config.seed = 7;
         world_ = std::make_unique<engine::Engine>(config);
         ASSERT_TRUE(scenes::InstallScenes(*world_, config.assetsFolder, error)) << error;
@@ -107,6 +112,7 @@ class GameRun {
     }
 
     std::string folder_;
+    engine::ScreenInfo screen_;
     std::unique_ptr<storage::PreferenceStore> prefs_;
     device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "game/GameFixture.h"
 #include "platform/engine/Tween.h"
 
@@ -79,17 +81,79 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     EXPECT_EQ(game.Items().currentObjectIndex, 0);
 }
 
-TEST_F(GameTest, TickAlreadyWaitingWhenTheLevelWasWonStillApplies) {
+TEST_F(GameTest, ATickWaitingWhenTheLevelIsWonShowsNoFailure) {
     game.Load(2);
     game::UIManager& ui = game.Ui();
     ui.timerImage->SetFillAmount(0.002f);
     game::GameManager::Instance->LevelComplete();  // won between two ticks
     game.Wait(0.1);
-    EXPECT_EQ(ui.timerImage->FillAmount(), 0.0f);
-    EXPECT_TRUE(ui.levelFailedPanel->ActiveSelf()) << "the waiting tick emptied the timer";
+    EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 0.002f) << "the waiting tick is not applied";
+    EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf());
     game.Wait(1);
     EXPECT_EQ(game.World().RunningRoutineCount(), 0u);
 }
+
+TEST_F(GameTest, AnOrderCompletedOnTheLastTickIsWonAndOnlyWon) {
+    game.Load(2);
+    game::UIManager& ui = game.Ui();
+    // One tick left: the last part goes in while the tick that would empty the timer waits.
+    ui.timerImage->SetFillAmount(0.003f);
+    for (const char* part : {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"})
+        game.TapIngredient(part);
+    ASSERT_TRUE(game.LevelOver());
+    const float paid = game.Coins() + 15;
+    game.Wait(3);
+    EXPECT_TRUE(ui.levelCompletePanel->ActiveSelf());
+    EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf()) << "no time's-up card over the won order";
+    EXPECT_GT(ui.timerImage->FillAmount(), 0.0f);
+    EXPECT_EQ(game.Coins(), paid);
+}
+
+// The level lasts its 301 ticks of 0.1 s of game time whatever the frames are: a tick
+// that ran late shortens the wait for the next, and a frame longer than a tick runs
+// every tick that fell due in it.
+struct FrameRate {
+    const char* name;
+    double shortest, longest;  // frame lengths, drawn evenly between the two
+};
+
+class TimerCadence : public ::testing::TestWithParam<FrameRate> {
+  protected:
+    progress_test::TempFolder data;
+    GameRun game{data.Path()};
+};
+
+TEST_P(TimerCadence, TheLevelLastsThirtyPointOneSecondsToWithinAFrame) {
+    const FrameRate& rate = GetParam();
+    game.Load(2);
+    game::UIManager& ui = game.Ui();
+    const engine::Color start = ui.timerImage->color;
+    const double started = game.World().Time();  // the timer starts with the scene
+    std::mt19937 jitter(11);
+    std::uniform_real_distribution<double> frame(rate.shortest, rate.longest);
+    double firstColour = -1;
+    while (!game.LevelOver() && game.World().Time() - started < 60) {
+        game.World().Frame(rate.shortest == rate.longest ? rate.shortest : frame(jitter));
+        if (firstColour < 0 && !(ui.timerImage->color == start))
+            firstColour = game.World().Time() - started;
+    }
+    const double length = game.World().Time() - started;
+    ASSERT_TRUE(game.LevelOver()) << "the timer never ran out";
+    EXPECT_TRUE(ui.levelFailedPanel->ActiveSelf());
+    EXPECT_GE(length, 30.1 - 1e-6);
+    EXPECT_LE(length, 30.1 + rate.longest + 1e-6);
+    // The first colour change comes with tick 103.
+    EXPECT_GE(firstColour, 10.3 - 1e-6);
+    EXPECT_LE(firstColour, 10.3 + rate.longest + 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, TimerCadence,
+                         ::testing::Values(FrameRate{"Steady60", 1.0 / 60, 1.0 / 60},
+                                           FrameRate{"Steady30", 1.0 / 30, 1.0 / 30},
+                                           FrameRate{"Steady12", 1.0 / 12, 1.0 / 12},
+                                           FrameRate{"Steady7", 1.0 / 7, 1.0 / 7},
+                                           FrameRate{"Jittering", 1.0 / 120, 1.0 / 12}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GameTest, FirstLevelWaitsForTheTutorialUnlessItWasFinished) {
     game.Load(1);

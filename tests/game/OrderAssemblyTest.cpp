@@ -189,7 +189,7 @@ TEST_F(GameTest, ResultButtonsWalkTheRotation) {
     wallet.nextLevelIndex = 2;
     game.Load(3);
     TapAll(game, {"bun bottom", "patty", "cheese", "tomato", "bun top", "drink yellow", "fries"});
-    game.Wait(2.6);
+    game.Wait(2.9);  // the card opens 2.5 s after the last tap and takes taps 0.3 s later
     game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
     game.Wait(0.1);
     EXPECT_EQ(game.World().ActiveSceneIndex(), 1)

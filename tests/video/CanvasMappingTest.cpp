@@ -86,6 +86,31 @@ TEST(CanvasMappingRects, CanvasRectBecomesTopLeftPixelRect) {
     EXPECT_NEAR(r.h, 450, 1e-3);
 }
 
+TEST(CanvasMappingScreens, ThePhonesCanvasFillsItsWindowAndALandscapeOneKeepsAColumn) {
+    struct Case {
+        int w, h;
+        float canvasW, canvasH, scale;
+        PixelRect viewport;
+    };
+    const Case cases[] = {
+        {540, 960, 1080, 1920, 0.5f, {0, 0, 540, 960}},
+        {1080, 2340, 1080, 2340, 1, {0, 0, 1080, 2340}},
+        {1280, 720, 1440, 1920, 0.375f, {370, 0, 540, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const CanvasMapping m = CanvasMapping::ForScreen(c.w, c.h);
+        EXPECT_NEAR(m.CanvasWidth(), c.canvasW, 1e-2);
+        EXPECT_NEAR(m.CanvasHeight(), c.canvasH, 1e-2);
+        EXPECT_NEAR(m.Scale(), c.scale, 1e-5);
+        const PixelRect v = m.Viewport();
+        EXPECT_NEAR(v.x, c.viewport.x, 1e-2);
+        EXPECT_NEAR(v.y, c.viewport.y, 1e-2);
+        EXPECT_NEAR(v.w, c.viewport.w, 1e-2);
+        EXPECT_NEAR(v.h, c.viewport.h, 1e-2);
+    }
+}
+
 TEST(CanvasMappingRects, DegenerateWindowStaysFinite) {
     // A minimised window can report 0 x 0; input must not turn into NaN.
     const CanvasMapping m(1080, 1920, 0, 0);

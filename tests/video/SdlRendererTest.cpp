@@ -67,13 +67,15 @@ struct Probe {
     Pixel expected;
 };
 
-TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
+TEST_P(SdlRendererTest, FlatRectsLandWhereTheFittedCanvasPutsThem) {
     struct Case {
         int w, h;
         std::vector<Probe> probes;  // window pixels, worked out by hand
     };
     // Red fills the canvas's bottom-left quarter, half-transparent white its
-    // top-right quarter; a red row and a red column run past the canvas edges.
+    // top-right quarter; a red row and a red column run past the canvas edges and on
+    // into the room beside it, as a backdrop does. Where nothing is drawn that room
+    // keeps the letterbox colour.
     const Case cases[] = {
         // Bars left and right: the canvas spans x 46.9..553.1.
         {600,
@@ -87,9 +89,9 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
           {590, 450, kBars},
           {550, 100, kHalfWhiteOverBg},
           {557, 100, kBars},
-          {20, 410, kBars},
+          {20, 410, kRed},
           {300, 410, kRed},
-          {590, 410, kBars}}},
+          {590, 410, kRed}}},
         // Bars above and below: the canvas spans y 155.6..1044.4.
         {500,
          1200,
@@ -103,9 +105,10 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
           {240, 160, kBg},
           {260, 160, kHalfWhiteOverBg},
           {260, 150, kBars},
-          {435, 100, kBars},
+          {435, 100, kRed},
           {435, 600, kRed},
-          {435, 1100, kBars}}},
+          {435, 1100, kRed},
+          {400, 1100, kBars}}},
         // Exactly 9:16: no bars at all.
         {540,
          960,
@@ -126,7 +129,7 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
         r->BeginFrame(kBackground);
         r->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
         r->DrawSprite({"", {540, 960, 540, 960}, {1, 1, 1, 0.5f}});
-        // Drawn past the canvas edges: must not spill into the bars.
+        // Drawn past the canvas edges.
         r->DrawSprite({"", {-300, 1000, 1700, 100}, {1, 0, 0, 1}});
         r->DrawSprite({"", {900, -300, 80, 2520}, {1, 0, 0, 1}});
         r->EndFrame();
@@ -399,6 +402,78 @@ TEST_P(SdlRendererTest, LongTextWrapsInsideTheRect) {
     EXPECT_GE(ink.minX, px.x - 1);
     EXPECT_LE(ink.maxX, px.x + px.w + 1);
     EXPECT_GT(ink.Height(), 3 * 25);  // several lines of 25-pixel text
+}
+
+TEST_P(SdlRendererTest, ATextThatCanShrinkStaysInsideItsRect) {
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RectF rect{340, 900, 200, 100};  // 100 x 50 pixels
+    const PixelRect px = r->Mapping().ToWindow(rect);
+    for (const bool shrinks : {false, true}) {
+        SCOPED_TRACE(shrinks ? "shrinking" : "fixed size");
+        TextDraw label = Label("1234.567K", rect, TextAlign::Center, 56);
+        if (shrinks) label.minFontSize = 30;
+        r->BeginFrame({1, 1, 1, 1});
+        r->DrawText(label);
+        r->EndFrame();
+        const Ink ink = FindInk(*Shot(*r), {255, 255, 255});
+        ASSERT_TRUE(ink.Any());
+        const bool inside = ink.minX >= px.x - 1 && ink.maxX <= px.x + px.w + 1;
+        EXPECT_EQ(inside, shrinks)
+            << "ink " << ink.minX << ".." << ink.maxX << " in " << px.x << ".." << px.x + px.w;
+        EXPECT_NEAR(ink.CentreX(), px.x + px.w / 2, 3);
+    }
+}
+
+TEST_P(SdlRendererTest, ATiledPictureRepeatsFromTheRectsCentreAndStopsAtItsEdges) {
+    // Red on the left half, blue on the right: tiles of 100 x 50 canvas units, 50 x 25
+    // pixels, over a rect of 350 x 100.
+    const std::string tile = dir_.Write("tile.svg", test::TwoToneSvg(200, 100));
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    SpriteDraw d;
+    d.spritePath = tile;
+    d.rect = {365, 910, 350, 100};
+    d.tileW = 100;
+    d.tileH = 50;
+    r->BeginFrame(kBackground);
+    r->DrawSprite(d);
+    r->EndFrame();
+    auto image = Shot(*r);
+    // One tile on the centre: red left of it, blue right; the pattern repeats every
+    // 100 units both ways, and the rect's ends cut it.
+    struct Column {
+        float x;  // canvas units from the rect's centre
+        Pixel expected;
+    };
+    for (const Column p : {Column{-30, kRed}, Column{30, kBlue}, Column{70, kRed},
+                           Column{130, kBlue}, Column{-130, kRed}, Column{-70, kBlue},
+                           Column{-165, kBlue}, Column{185, kBg}, Column{-185, kBg}}) {
+        for (const float y : {925.0f, 985.0f}) {  // both rows of tiles
+            const PointF at = r->Mapping().ToWindow(540 + p.x, y);
+            EXPECT_TRUE(
+                test::Near(image->At(static_cast<int>(at.x), static_cast<int>(at.y)), p.expected))
+                << "at " << p.x << "," << y << ": "
+                << image->At(static_cast<int>(at.x), static_cast<int>(at.y));
+        }
+    }
+}
+
+TEST_P(SdlRendererTest, TheCanvasSizeSetsTheMapping) {
+    // A 19.5:9 window with the canvas the engine makes for it: no bars, one pixel a unit.
+    auto r = Open(540, 1170);
+    ASSERT_NE(r, nullptr);
+    r->SetCanvasSize(1080, 2340);
+    EXPECT_FLOAT_EQ(r->Mapping().Scale(), 0.5f);
+    const PixelRect v = r->Mapping().Viewport();
+    EXPECT_FLOAT_EQ(v.y, 0);
+    EXPECT_FLOAT_EQ(v.h, 1170);
+    r->BeginFrame(kBackground);
+    r->DrawSprite({"", {0, 2240, 1080, 100}, {1, 0, 0, 1}});  // along the top edge
+    r->EndFrame();
+    auto image = Shot(*r);
+    EXPECT_TRUE(test::Near(image->At(270, 2), kRed));
+    EXPECT_TRUE(test::Near(image->At(270, 1167), kBg)) << "no bar at the bottom either";
 }
 
 // A frame that meets sprites still rasterising keeps the rest of its draws for

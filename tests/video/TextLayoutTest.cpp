@@ -123,5 +123,47 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"EmptyRunsDrawNothing", {Run("")}, 100, TextAlign::Center, {}, 0, 0}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Shrinking to fit a box: with the fake measurer a 10-byte text is 5 px wide per px
+// of size, and a line is as tall as its size.
+struct FitCase {
+    const char* name;
+    std::string text;
+    float width, height;
+    int px, minPx;
+    int expectedPx;  // the size the pieces come out at
+    int lines;
+};
+
+class TextFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(TextFit, ShrinksToTheLargestSizeThatFits) {
+    const FitCase& c = GetParam();
+    FakeMeasurer measurer;
+    const TextBlock block = LayoutTextToFit({video::Run(c.text, c.px)}, c.width, c.height,
+                                            TextAlign::Center, c.px, c.minPx, measurer);
+    ASSERT_FALSE(block.pieces.empty());
+    for (const PlacedText& piece : block.pieces) EXPECT_EQ(piece.px, c.expectedPx) << piece.text;
+    EXPECT_EQ(block.lines, c.lines);
+    EXPECT_FLOAT_EQ(block.scale, static_cast<float>(c.expectedPx) / static_cast<float>(c.px));
+    if (c.minPx > 0 && c.expectedPx > c.minPx) {
+        EXPECT_LE(block.width, c.width + 0.5f);
+        EXPECT_LE(block.height, c.height + 0.5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TextFit,
+                         ::testing::Values(
+                             // "1234.567K" is 9 bytes: 4.5 px wide per px of size.
+                             FitCase{"FitsAsItIs", "1234.5", 200, 60, 20, 12, 20, 1},
+                             FitCase{"WideShrinksToTheWidth", "1234.567K", 100, 60, 40, 10, 22, 1},
+                             FitCase{"StopsAtTheMinimum", "1234.567K", 100, 60, 40, 30, 30, 1},
+                             FitCase{"TallShrinksToTheHeight", "Go", 100, 15, 20, 10, 15, 1},
+                             // Two words that would wrap into lines too tall for the box get
+                             // smaller and fit on one line instead.
+                             FitCase{"WrappedLinesTooTallGoBackOnOneLine", "Play again", 100, 30,
+                                     25, 10, 20, 1},
+                             FitCase{"NoMinimumKeepsTheSize", "1234.567K", 100, 60, 40, 0, 40, 1}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace
 }  // namespace video

@@ -1,8 +1,9 @@
 #pragma once
-// A canvas roots a tree of user-interface nodes. A screen canvas spans the reference
-// resolution of its CanvasScaler (canvas units, origin bottom-left, y up). A world
-// canvas holds scene objects in world units, seen by a camera centred on the origin
-// that shows kWorldHalfHeight units above and below it.
+// A canvas roots a tree of user-interface nodes. A screen canvas spans the canvas
+// size that its CanvasScaler works out for the device's screen (canvas units, origin
+// bottom-left, y up). A world canvas holds scene objects in world units, seen by a
+// camera centred on the middle of the canvas at a fixed number of canvas units per
+// world unit.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
@@ -12,7 +13,32 @@ namespace engine {
 
 class CanvasScaler final : public ComponentOf<CanvasScaler> {
   public:
-    Vec2 referenceResolution{1080, 1920};
+    // The portrait canvas the layouts are made for.
+    Vec2 referenceResolution = kReference;
+    // The squattest canvas, as width over height. Screens squatter still (a landscape
+    // desktop window) show a column of this shape, with room beside it.
+    float maxAspect = kMaxAspect;
+
+    // The canvas for a screen of that many pixels. A screen taller than the reference
+    // keeps the reference width and gets a taller canvas; a squatter one keeps the
+    // reference height and gets a wider canvas, up to `maxAspect`. So the canvas fills
+    // every phone and tablet shape without bars, at the reference scale across one side.
+    Vec2 CanvasSizeFor(float screenWidth, float screenHeight) const {
+        return CanvasSizeFor(referenceResolution, maxAspect, screenWidth, screenHeight);
+    }
+    // The whole screen in canvas units: the canvas, plus the room beside it on screens
+    // squatter than `maxAspect`. Centred on the canvas.
+    Vec2 ScreenSizeFor(float screenWidth, float screenHeight) const {
+        return ScreenSizeFor(referenceResolution, maxAspect, screenWidth, screenHeight);
+    }
+
+    // The same for any scaler settings (drawing and tests use them without a canvas).
+    static Vec2 CanvasSizeFor(Vec2 reference, float maxAspect, float screenWidth,
+                              float screenHeight);
+    static Vec2 ScreenSizeFor(Vec2 reference, float maxAspect, float screenWidth,
+                              float screenHeight);
+    static constexpr Vec2 kReference{1080, 1920};
+    static constexpr float kMaxAspect = 0.75f;
 };
 
 class Canvas final : public ComponentOf<Canvas> {
@@ -22,17 +48,22 @@ class Canvas final : public ComponentOf<Canvas> {
     bool screenSpace = true;
     int sortingOrder = 0;  // higher draws later, on top
 
-    Vec2 ReferenceSize() const {
-        const CanvasScaler* scaler = node().GetComponent<CanvasScaler>();
-        return scaler ? scaler->referenceResolution : Vec2{1080, 1920};
-    }
-    // Canvas units per world unit for world canvases.
-    float PixelsPerUnit() const { return ReferenceSize().y / (2 * kWorldHalfHeight); }
+    // The canvas size for the current screen (see CanvasScaler).
+    Vec2 Size() const;
+    // The whole screen in canvas units, centred on the canvas (see CanvasScaler).
+    Vec2 ScreenSize() const;
+    // Canvas units per world unit for world canvases: fixed by the reference height,
+    // so a taller screen shows more of the world around the same picture.
+    float PixelsPerUnit() const;
     Vec2 WorldToCanvas(Vec3 world) const {
-        Vec2 s = ReferenceSize();
+        Vec2 s = Size();
         float ppu = PixelsPerUnit();
         return {s.x / 2 + world.x * ppu, s.y / 2 + world.y * ppu};
     }
+
+  private:
+    Vec2 Reference() const;
+    float MaxAspect() const;
 };
 
 }  // namespace engine

@@ -92,6 +92,7 @@ class Engine {
     // runs at the start of the next frame.
     MainThreadQueue& MainThread() { return *mainThread_; }
     Platform& Device() { return platform_; }
+    const Platform& Device() const { return platform_; }
     // The platform services of this run (see Services.h); tests may swap one in place.
     PlatformServices& Services() { return services_; }
     Random& Rng() { return random_; }

@@ -93,11 +93,15 @@ Node* EventSystem::HitTest(const Engine& engine, Vec2 p) const {
 }
 
 Button* EventSystem::ButtonAt(const Engine& engine, Vec2 p) const {
+    Button* found = nullptr;
     for (Node* n = HitTest(engine, p); n; n = n->Parent()) {
+        // A panel that has only just opened keeps every tap off its buttons.
+        if (const TapDelay* delay = n->GetComponent<TapDelay>(); delay && delay->Holding())
+            return nullptr;
         Button* b = n->GetComponent<Button>();
-        if (b && b->enabled() && !b->IsDestroyed()) return b;
+        if (!found && b && b->enabled() && !b->IsDestroyed()) found = b;
     }
-    return nullptr;
+    return found;
 }
 
 void EventSystem::ProcessInput(Engine& engine) {

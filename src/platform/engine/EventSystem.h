@@ -41,7 +41,8 @@ class EventSystem {
 
     // The topmost node under the point that catches the pointer.
     Node* HitTest(const Engine& engine, Vec2 canvasPoint) const;
-    // The button a press at the point would go to (may be one that is not interactable).
+    // The button a press at the point would go to (may be one that is not interactable);
+    // none while a panel above it in the tree holds taps (TapDelay).
     Button* ButtonAt(const Engine& engine, Vec2 canvasPoint) const;
 
     void Reset();

@@ -19,10 +19,30 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
                          bottom * (1 - pivot.y) - top * pivot.y};
 }
 
+void RectTransform::SetEdges(Vec2 min, Vec2 max, Vec2 offsetMin, Vec2 offsetMax) {
+    anchorMin = min;
+    anchorMax = max;
+    sizeDelta = offsetMax - offsetMin;
+    anchoredPosition_ = {offsetMin.x * (1 - pivot.x) + offsetMax.x * pivot.x,
+                         offsetMin.y * (1 - pivot.y) + offsetMax.y * pivot.y};
+}
+
+void RectTransform::CoverScreen() {
+    pivot = {0.5f, 0.5f};
+    Stretch();
+    coversScreen_ = true;
+}
+
 Vec2 RectTransform::Size() const {
+    if (coversScreen_) {
+        const Node* root = &node();
+        while (root->Parent()) root = root->Parent();
+        if (const Canvas* canvas = root->canvas(); canvas && canvas->screenSpace)
+            return canvas->ScreenSize();
+    }
     if (!ParentRect()) {
         if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace)
-            return canvas->ReferenceSize();
+            return canvas->Size();
         return sizeDelta;
     }
     Vec2 parentSize = ParentRect()->Size();
@@ -44,7 +64,7 @@ Vec2 RectTransform::AnchorReference() const {
 Vec3 RectTransform::ComputeLocalPosition() const {
     if (!ParentRect()) {
         if (const Canvas* canvas = node().canvas(); canvas && canvas->screenSpace) {
-            Vec2 s = canvas->ReferenceSize();
+            Vec2 s = canvas->Size();
             return {s.x * pivot.x, s.y * pivot.y, 0};
         }
     }

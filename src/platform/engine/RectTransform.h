@@ -2,7 +2,8 @@
 // The layout of a user-interface node: anchors in the parent's rectangle, a pivot,
 // an anchored position and a size delta. The node's local position is derived from
 // them, so a parent that changes size (safe-area fitting) carries its children along.
-// A root with a Canvas spans the canvas: the reference resolution, origin bottom-left.
+// A root with a Canvas spans the canvas (the size its scaler gives the screen), origin
+// bottom-left.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
@@ -33,6 +34,15 @@ class RectTransform final : public ComponentOf<RectTransform> {
     }
     // Stretch over the parent, inset by the given margins.
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+    // Edges given as anchors in the parent and offsets from them: the lower-left corner
+    // sits `offsetMin` from the point `anchorMin`, the upper-right `offsetMax` from
+    // `anchorMax`. Bands that reach from a fixed line to an edge of the parent use it.
+    void SetEdges(Vec2 min, Vec2 max, Vec2 offsetMin, Vec2 offsetMax);
+    // Spans the whole screen rather than the parent, room beside the canvas included
+    // (backdrops, and dims that must darken all of it). The parent must be centred on
+    // the canvas, as the canvas itself and nodes stretched over it are.
+    void CoverScreen();
+    bool CoversScreen() const { return coversScreen_; }
 
     // Size of this rect in its own units.
     Vec2 Size() const;
@@ -50,6 +60,7 @@ class RectTransform final : public ComponentOf<RectTransform> {
     Vec2 AnchorReference() const;  // relative to the parent's pivot
     Vec2 anchoredPosition_;
     float z_ = 0;
+    bool coversScreen_ = false;
 };
 
 }  // namespace engine

@@ -59,6 +59,16 @@ void ScrollRect::Update() {
     if (std::abs(velocity.x) < 1 && std::abs(velocity.y) < 1) velocity = {};
 }
 
+void TapDelay::OnEnable() {
+    shownAt_ = World().Time();
+}
+
+bool TapDelay::Holding() const {
+    // A hair of slack, as for routine waits: the frame that completes the delay on the
+    // float clock takes taps.
+    return enabled() && World().Time() + 1e-6 < shownAt_ + seconds;
+}
+
 void Animator::AddState(std::string parameter, int value, AnimationClip clip) {
     states_.push_back({std::move(parameter), value, std::move(clip)});
 }
@@ -88,6 +98,9 @@ void Animator::OnDisable() {
     if (clip.offsetAmplitude.x != 0 || clip.offsetAmplitude.y != 0)
         n.SetLocalPosition(restPosition_);
     if (clip.turnAmplitude != 0) n.SetLocalEulerAngles(restEuler_);
+    // A clip that showed its own picture gives the node's back.
+    if (!clip.sprite.empty() && !restSprite_.empty())
+        if (Image* img = n.GetComponent<Image>()) img->sprite = LoadSprite(restSprite_);
     playing_ = kNone;
 }
 

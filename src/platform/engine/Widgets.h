@@ -31,6 +31,11 @@ class Image final : public ComponentOf<Image, Graphic> {
     bool preserveAspect = false;
     // For images on world canvases without a rect: their size in world units.
     Vec2 worldSize{1, 1};
+    // Above zero: the picture is drawn at this size (canvas units) again and again
+    // over the rect, the pattern centred on it and cut at its edges, instead of being
+    // stretched. Backdrops use it to fill any screen shape without distortion. Tiled
+    // images do not fill, turn or squash.
+    Vec2 tileSize;
 
     float FillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
@@ -44,6 +49,10 @@ class Text final : public ComponentOf<Text, Graphic> {
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 56;
+    // Above zero: a text that does not fit its rect (a line wider than the rect, or the
+    // lines taller than it) is drawn smaller, down to this size, until it fits. Labels
+    // whose text can grow (counters, titles) set it; others are drawn at fontSize.
+    float minFontSize = 0;
     bool bold = false;
     TextAlignment alignment = TextAlignment::Center;
     // Rich text understands <b>, </b>, <color=#RRGGBB[AA]>, </color>, <size=N>, </size>.
@@ -102,6 +111,22 @@ class ScrollRect final : public ComponentOf<ScrollRect> {
 
   private:
     bool dragging_ = false;
+};
+
+// A panel that takes no taps during its first `seconds` on the screen: a finger that
+// was on its way to something under it when it opened does not land on the panel's
+// buttons. The event system asks it for every press under the panel.
+class TapDelay final : public ComponentOf<TapDelay> {
+  public:
+    float seconds = 0.3f;
+    // True while the panel is too new to be tapped.
+    bool Holding() const;
+
+  protected:
+    void OnEnable() override;
+
+  private:
+    double shownAt_ = 0;
 };
 
 // A small state player: a parameter value selects a clip, a clip animates the node's

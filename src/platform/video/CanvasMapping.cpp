@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Canvas.h"
+
 namespace video {
 
 CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth,
@@ -14,6 +16,13 @@ CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWi
         std::min(static_cast<float>(windowW_) / canvasW_, static_cast<float>(windowH_) / canvasH_);
     offsetX_ = (static_cast<float>(windowW_) - canvasW_ * scale_) * 0.5f;
     offsetY_ = (static_cast<float>(windowH_) - canvasH_ * scale_) * 0.5f;
+}
+
+CanvasMapping CanvasMapping::ForScreen(int windowWidth, int windowHeight) {
+    const engine::Vec2 canvas = engine::CanvasScaler::CanvasSizeFor(
+        engine::CanvasScaler::kReference, engine::CanvasScaler::kMaxAspect,
+        static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    return CanvasMapping(canvas.x, canvas.y, windowWidth, windowHeight);
 }
 
 PointF CanvasMapping::ToCanvas(float px, float py) const {

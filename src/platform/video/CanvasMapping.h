@@ -1,7 +1,9 @@
 #pragma once
-// Where the portrait reference canvas sits in a window of any size: scaled
-// uniformly to fit, centred, with bars on the sides that do not match. Kept free
-// of SDL so drawing and pointer input share one mapping that tests can check.
+// Where the canvas sits in a window of any size: scaled uniformly to fit, centred.
+// The engine grows its canvas to the screen's shape (CanvasScaler), so on a phone
+// the canvas fills the window exactly; only a window squatter than the squattest
+// canvas keeps room beside it, which the scene's backdrop fills. Kept free of SDL
+// so drawing, pointer input, screenshots and tests share one mapping.
 
 #include "platform/video/Renderer.h"
 
@@ -20,10 +22,13 @@ class CanvasMapping {
   public:
     CanvasMapping() = default;
     CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth, int windowHeight);
+    // The mapping of a screen that is the window: the canvas the engine's default
+    // scaler makes for it, fitted into it.
+    static CanvasMapping ForScreen(int windowWidth, int windowHeight);
 
     // Window pixels per canvas unit.
     float Scale() const { return scale_; }
-    // The canvas area in window pixels; outside it are the letterbox bars.
+    // The canvas area in window pixels; outside it is room that only a backdrop fills.
     PixelRect Viewport() const {
         return {offsetX_, offsetY_, canvasW_ * scale_, canvasH_ * scale_};
     }
@@ -32,7 +37,7 @@ class CanvasMapping {
     float CanvasWidth() const { return canvasW_; }
     float CanvasHeight() const { return canvasH_; }
 
-    // Window pixel (y down) to canvas units (y up); points in the bars map
+    // Window pixel (y down) to canvas units (y up); points beside the canvas map
     // outside 0..canvas size.
     PointF ToCanvas(float px, float py) const;
     PointF ToWindow(float cx, float cy) const;

@@ -1,7 +1,9 @@
 #pragma once
-// The drawing backend the game talks to. Coordinates are canvas units of the
-// 1080 x 1920 portrait reference canvas, origin at the bottom-left, y up; the
-// backend maps the canvas into its window (letterboxed) and back for input.
+// The drawing backend the game talks to. Coordinates are canvas units, origin at
+// the bottom-left, y up. The canvas is as large as the engine's canvases say
+// (SetCanvasSize): the portrait reference grown to the screen's shape. The backend
+// fits it into its window, centred (CanvasMapping), and maps input back; draws
+// beyond the canvas still reach the window around it, so a backdrop can fill it.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,9 @@ struct SpriteDraw {
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;  // 0..1, used when fill != None
     bool preserveAspect = false;
+    // Above zero: the picture repeats at this size (canvas units) over the rect, the
+    // pattern centred on the rect and cut at its edges; no fill, turn or squash then.
+    float tileW = 0, tileH = 0;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -44,7 +49,8 @@ struct TextRun {
 struct TextDraw {
     std::vector<TextRun> runs;  // rich text is split into runs; plain text is one run
     RectF rect;
-    float fontSize = 48;  // canvas units
+    float fontSize = 48;    // canvas units
+    float minFontSize = 0;  // above zero: shrink down to this until the text fits the rect
     TextAlign align = TextAlign::Center;
     bool verticalCenter = true;
     float rotationDeg = 0;
@@ -65,6 +71,11 @@ class Renderer {
     virtual int WindowWidth() const = 0;
     virtual int WindowHeight() const = 0;
 
+    // The canvas the coming frames are drawn on, in canvas units.
+    virtual void SetCanvasSize(float width, float height) {
+        (void)width;
+        (void)height;
+    }
     virtual void BeginFrame(RGBA clear) = 0;
     virtual void DrawSprite(const SpriteDraw& draw) = 0;
     virtual void DrawText(const TextDraw& draw) = 0;

@@ -113,13 +113,13 @@ bool Same(const SpriteDraw& a, const SpriteDraw& b) {
     return SameRect(a.rect, b.rect) && SameColor(a.color, b.color) &&
            a.rotationDeg == b.rotationDeg && a.squashX == b.squashX && a.fill == b.fill &&
            a.fillAmount == b.fillAmount && a.preserveAspect == b.preserveAspect &&
-           a.spritePath == b.spritePath;
+           a.tileW == b.tileW && a.tileH == b.tileH && a.spritePath == b.spritePath;
 }
 
 bool Same(const TextDraw& a, const TextDraw& b) {
-    if (!SameRect(a.rect, b.rect) || a.fontSize != b.fontSize || a.align != b.align ||
-        a.verticalCenter != b.verticalCenter || a.rotationDeg != b.rotationDeg ||
-        a.runs.size() != b.runs.size())
+    if (!SameRect(a.rect, b.rect) || a.fontSize != b.fontSize || a.minFontSize != b.minFontSize ||
+        a.align != b.align || a.verticalCenter != b.verticalCenter ||
+        a.rotationDeg != b.rotationDeg || a.runs.size() != b.runs.size())
         return false;
     for (size_t i = 0; i < a.runs.size(); ++i)
         if (!SameStyle(a.runs[i], b.runs[i]) || a.runs[i].text != b.runs[i].text) return false;
@@ -155,15 +155,28 @@ void SceneDrawer::DrawFrame(const engine::Engine& engine, Renderer& renderer) {
 
 void SceneDrawer::Collect(const engine::Engine& engine) {
     frame_.Clear();
-    engine::ForEachDrawnNode(engine, [this](engine::Node& node, const engine::Canvas* canvas) {
+    // The canvases decide the canvas size; a scene without one gets the default scaler's.
+    const engine::ScreenInfo& screen = engine.Device().Screen();
+    engine::Vec2 size = engine::CanvasScaler::CanvasSizeFor(
+        engine::CanvasScaler::kReference, engine::CanvasScaler::kMaxAspect,
+        static_cast<float>(screen.width), static_cast<float>(screen.height));
+    bool sized = false;
+    engine::ForEachDrawnNode(engine, [&](engine::Node& node, const engine::Canvas* canvas) {
+        if (!sized && canvas) {
+            size = canvas->Size();
+            sized = true;
+        }
         CollectNode(node, canvas);
     });
+    frame_.canvasW = size.x;
+    frame_.canvasH = size.y;
     frame_.valid = true;
 }
 
 bool SceneDrawer::Unchanged() const {
     if (!presented_.valid || !frame_.valid || frame_.order != presented_.order ||
-        frame_.sprites != presented_.sprites || frame_.texts != presented_.texts)
+        frame_.sprites != presented_.sprites || frame_.texts != presented_.texts ||
+        frame_.canvasW != presented_.canvasW || frame_.canvasH != presented_.canvasH)
         return false;
     for (size_t i = 0; i < frame_.order; ++i)
         if (frame_.isText[i] != presented_.isText[i]) return false;
@@ -175,6 +188,7 @@ bool SceneDrawer::Unchanged() const {
 }
 
 void SceneDrawer::Present(Renderer& renderer) {
+    renderer.SetCanvasSize(frame_.canvasW, frame_.canvasH);
     renderer.BeginFrame(clearColor);
     size_t s = 0, t = 0;
     for (size_t i = 0; i < frame_.order; ++i) {
@@ -233,6 +247,12 @@ void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) 
         d.fill = ToFill(image->fillMethod);
         d.fillAmount = image->FillAmount();
         d.preserveAspect = image->preserveAspect;
+        d.tileW = d.tileH = 0;
+        if (image->tileSize.x > 0 && image->tileSize.y > 0) {
+            const engine::Vec3 s = node.WorldScale();
+            d.tileW = image->tileSize.x * std::abs(s.x) * unitScale;
+            d.tileH = image->tileSize.y * std::abs(s.y) * unitScale;
+        }
     }
 
     if (text) {
@@ -255,6 +275,7 @@ void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) 
         }
         d.rect = rect;
         d.fontSize = text->fontSize * scale;
+        d.minFontSize = text->minFontSize > 0 ? text->minFontSize * scale : 0;
         d.align = ToAlign(text->alignment);
         d.verticalCenter = true;
         d.rotationDeg = rotation;

@@ -53,6 +53,7 @@ class SceneDrawer {
         std::vector<TextDraw> textDraws;
         std::vector<bool> isText;  // drawing order over both lists
         size_t sprites = 0, texts = 0, order = 0;
+        float canvasW = 1080, canvasH = 1920;  // the canvas the draws are on
         bool valid = false;
         void Clear() { sprites = texts = order = 0; }
         SpriteDraw& NextSprite();

@@ -1,6 +1,7 @@
 #include "platform/video/TextLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace video {
 namespace {
@@ -169,6 +170,7 @@ TextBlock LayoutText(const std::vector<StyledRun>& runs, float maxWidth, TextAli
                                     static_cast<float>(p.width)});
             x += static_cast<float>(p.width);
         }
+        block.width = std::max(block.width, static_cast<float>(width));
         lastHeight = static_cast<float>(ascent + descent);
         lastAdvance = static_cast<float>(std::max(skip, ascent + descent));
         top += lastAdvance;
@@ -178,6 +180,51 @@ TextBlock LayoutText(const std::vector<StyledRun>& runs, float maxWidth, TextAli
     // centres on its ink.
     block.height = block.lines > 0 ? top - lastAdvance + lastHeight : 0;
     return block;
+}
+
+namespace {
+
+bool Fits(const TextBlock& block, float maxWidth, float maxHeight) {
+    // Half a pixel of slack: sizes are whole pixels, the box is not.
+    return block.width <= maxWidth + 0.5f && block.height <= maxHeight + 0.5f;
+}
+
+std::vector<StyledRun> Scaled(const std::vector<StyledRun>& runs, float factor) {
+    std::vector<StyledRun> scaled = runs;
+    for (StyledRun& run : scaled)
+        run.px = std::max(1, static_cast<int>(std::lround(static_cast<float>(run.px) * factor)));
+    return scaled;
+}
+
+}  // namespace
+
+TextBlock LayoutTextToFit(const std::vector<StyledRun>& runs, float maxWidth, float maxHeight,
+                          TextAlign align, int defaultPx, int minPx, TextMeasurer& measurer) {
+    TextBlock full = LayoutText(runs, maxWidth, align, defaultPx, measurer);
+    if (minPx <= 0 || minPx >= defaultPx || Fits(full, maxWidth, maxHeight)) return full;
+    // Whole pixel sizes of the label's own size, searched by halving: a handful of
+    // layouts even for a long way down.
+    int low = minPx, high = defaultPx - 1;  // `high + 1` is known not to fit
+    TextBlock best;
+    bool found = false;
+    while (low <= high) {
+        const int px = (low + high) / 2;
+        const float factor = static_cast<float>(px) / static_cast<float>(defaultPx);
+        TextBlock tried = LayoutText(Scaled(runs, factor), maxWidth, align, px, measurer);
+        if (Fits(tried, maxWidth, maxHeight)) {
+            best = std::move(tried);
+            best.scale = factor;
+            found = true;
+            low = px + 1;
+        } else {
+            high = px - 1;
+        }
+    }
+    if (found) return best;
+    const float factor = static_cast<float>(minPx) / static_cast<float>(defaultPx);
+    TextBlock smallest = LayoutText(Scaled(runs, factor), maxWidth, align, minPx, measurer);
+    smallest.scale = factor;
+    return smallest;
 }
 
 }  // namespace video

@@ -44,11 +44,20 @@ struct TextBlock {
     std::vector<PlacedText> pieces;
     int lines = 0;
     float height = 0;  // pixels
+    float width = 0;   // of the widest line, pixels
+    float scale = 1;   // the sizes used over the sizes asked for (LayoutTextToFit)
 };
 
 // maxWidth: the rect's width in pixels; lines are aligned inside it. defaultPx
 // sizes empty lines. A '\n' in a run always breaks the line.
 TextBlock LayoutText(const std::vector<StyledRun>& runs, float maxWidth, TextAlign align,
                      int defaultPx, TextMeasurer& measurer);
+
+// As LayoutText, and when the block does not fit maxWidth x maxHeight (a line
+// wider, or the lines taller), every size shrinks by one factor until it does,
+// but no further than minPx for defaultPx. The largest size that fits wins; when
+// even the smallest does not, the smallest is used.
+TextBlock LayoutTextToFit(const std::vector<StyledRun>& runs, float maxWidth, float maxHeight,
+                          TextAlign align, int defaultPx, int minPx, TextMeasurer& measurer);
 
 }  // namespace video

@@ -71,14 +71,18 @@ void RadialFan(float amount, std::vector<PointF>& uv, std::vector<int>& indices)
     }
 }
 
-// The canvas area on whole pixels, so the bars and the canvas never share a
-// blended column and nothing drawn spills into the bars.
-SDL_Rect CanvasClip(const CanvasMapping& m) {
+// The canvas area on whole pixels: the window around it, where nothing may be
+// drawn, is cleared to the letterbox colour.
+SDL_Rect CanvasArea(const CanvasMapping& m) {
     const PixelRect v = m.Viewport();
     const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
     const int x1 = static_cast<int>(std::lround(v.x + v.w)),
               y1 = static_cast<int>(std::lround(v.y + v.h));
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+int WholePixels(float v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
 }
 
 }  // namespace
@@ -96,7 +100,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const SdlOptions& options,
     return renderer;
 }
 
-SdlRenderer::SdlRenderer(const SdlOptions& options) : options_(options) {}
+SdlRenderer::SdlRenderer(const SdlOptions& options)
+    : options_(options), canvasW_(options.canvasWidth), canvasH_(options.canvasHeight) {}
 
 SdlRenderer::~SdlRenderer() {
     // Textures belong to the renderer and fonts to SDL_ttf: release them first.
@@ -248,9 +253,16 @@ void SdlRenderer::UpdateMapping() {
     }
     if (w <= 0 || h <= 0) return;  // minimised
     if (w == mapping_.WindowWidth() && h == mapping_.WindowHeight() && mapping_.Scale() > 0 &&
-        mapping_.CanvasWidth() == options_.canvasWidth)
+        mapping_.CanvasWidth() == canvasW_ && mapping_.CanvasHeight() == canvasH_)
         return;
-    mapping_ = CanvasMapping(options_.canvasWidth, options_.canvasHeight, w, h);
+    mapping_ = CanvasMapping(canvasW_, canvasH_, w, h);
+}
+
+void SdlRenderer::SetCanvasSize(float width, float height) {
+    if (!(width > 0) || !(height > 0)) return;
+    canvasW_ = width;
+    canvasH_ = height;
+    UpdateMapping();
 }
 
 void SdlRenderer::DestroyFrameTargets() {
@@ -298,24 +310,29 @@ void SdlRenderer::BeginFrame(RGBA clear) {
     SDL_SetRenderTarget(renderer_, targets ? frames_[current_] : nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const SDL_Rect clip = CanvasClip(mapping_);
+    // Nothing is clipped: whatever reaches past the canvas (a backdrop made for the
+    // room beside a column) shows in the window around it.
+    const SDL_Rect area = CanvasArea(mapping_);
     const SDL_Color c = ToColor(clear);
-    if (clip.x > 0 || clip.y > 0 || clip.w < WindowWidth() || clip.h < WindowHeight()) {
+    if (area.x > 0 || area.y > 0 || area.w < WindowWidth() || area.h < WindowHeight()) {
         const SDL_Color bars = ToColor(options_.letterboxColor);
         SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
         SDL_RenderClear(renderer_);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_RenderFillRect(renderer_, &clip);
+        SDL_RenderFillRect(renderer_, &area);
     } else {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         SDL_RenderClear(renderer_);
     }
-    SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     inFrame_ = true;
 }
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
+    // A tiled picture is rasterised at the size of one tile.
+    if (d.tileW > 0 && d.tileH > 0)
+        return {0, 0, static_cast<float>(WholePixels(d.tileW * mapping_.Scale())),
+                static_cast<float>(WholePixels(d.tileH * mapping_.Scale()))};
     const PixelRect dst = mapping_.ToWindow(d.rect);
     return d.preserveAspect ? Fit(dst, sprites_->Aspect(d.spritePath)) : dst;
 }
@@ -335,6 +352,10 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
 }
 
 void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
+    if (d.tileW > 0 && d.tileH > 0 && !d.spritePath.empty()) {
+        DrawTiled(d);
+        return;
+    }
     const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
     PixelRect dst = mapping_.ToWindow(d.rect);
     SDL_Texture* texture = white_;
@@ -400,6 +421,44 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, PixelRect dst, const Sprite
     }
 }
 
+void SdlRenderer::DrawTiled(const SpriteDraw& d) {
+    const float scale = mapping_.Scale();
+    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
+    const SpriteTexture* sprite =
+        sprites_->Get(d.spritePath, static_cast<float>(tw), static_cast<float>(th));
+    if (!sprite || sprite->width <= 0 || sprite->height <= 0) return;
+    // On whole pixels, tiles abut without seams.
+    const PixelRect dst = mapping_.ToWindow(d.rect);
+    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
+              y1 = static_cast<int>(std::lround(dst.y + dst.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    // One tile sits on the rect's centre, so the pattern grows evenly to both sides.
+    auto firstEdge = [](int low, int high, int tile) {
+        const int centreTile = (low + high) / 2 - tile / 2;
+        const int before = (centreTile - low + tile - 1) / tile;
+        return centreTile - before * tile;
+    };
+    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    const SDL_Color c = ToColor(d.color);
+    SDL_SetTextureColorMod(sprite->texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(sprite->texture, c.a);
+    const float sx = static_cast<float>(sprite->width) / static_cast<float>(tw);
+    const float sy = static_cast<float>(sprite->height) / static_cast<float>(th);
+    for (int ty = startY; ty < y1; ty += th) {
+        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
+        for (int tx = startX; tx < x1; tx += tw) {
+            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
+            const SDL_Rect src{static_cast<int>(std::lround((left - tx) * sx)),
+                               static_cast<int>(std::lround((top - ty) * sy)),
+                               std::max(1, static_cast<int>(std::lround((right - left) * sx))),
+                               std::max(1, static_cast<int>(std::lround((bottom - top) * sy)))};
+            const SDL_Rect out{left, top, right - left, bottom - top};
+            SDL_RenderCopy(renderer_, sprite->texture, &src, &out);
+        }
+    }
+}
+
 void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d,
                                const std::vector<PointF>& uv, const std::vector<int>& indices) {
     static thread_local std::vector<SDL_Vertex> vertices;
@@ -431,9 +490,17 @@ void SdlRenderer::LabelFor(const TextDraw& d, Label& label) const {
     for (const TextRun& run : d.runs)
         label.runs.push_back(
             {run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
-    label.width = mapping_.ToWindow(d.rect).w;
+    const PixelRect box = mapping_.ToWindow(d.rect);
+    label.width = box.w;
+    label.height = box.h;
     label.align = d.align;
     label.px = toPx(d.fontSize);
+    label.minPx = d.minFontSize > 0 ? toPx(d.minFontSize) : 0;
+}
+
+TextBlock SdlRenderer::Label::Layout(TextMeasurer& measurer) const {
+    if (minPx > 0) return LayoutTextToFit(runs, width, height, align, px, minPx, measurer);
+    return LayoutText(runs, width, align, px, measurer);
 }
 
 void SdlRenderer::DrawText(const TextDraw& d) {
@@ -450,7 +517,7 @@ void SdlRenderer::DrawTextNow(const TextDraw& d) {
     const PixelRect box = mapping_.ToWindow(d.rect);
     static thread_local Label label;
     LabelFor(d, label);
-    const TextBlock block = LayoutText(label.runs, label.width, label.align, label.px, *texts_);
+    const TextBlock block = label.Layout(*texts_);
 
     const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
     const SDL_FPoint centre{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
@@ -489,10 +556,7 @@ void SdlRenderer::EndFrame() {
                     Fonts opened = fonts.get();
                     if (opened.texts)
                         for (const Label& label : labels)
-                            for (const PlacedText& piece :
-                                 LayoutText(label.runs, label.width, label.align, label.px,
-                                            *opened.texts)
-                                     .pieces)
+                            for (const PlacedText& piece : label.Layout(*opened.texts).pieces)
                                 if (piece.color.a > 0)
                                     opened.texts->Prerender(piece.text, piece.px, piece.bold);
                     return opened;
@@ -509,7 +573,6 @@ void SdlRenderer::EndFrame() {
             DrawTextNow(std::get<TextDraw>(draw));
     }
     deferred_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
     if (frames_[current_]) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderCopy(renderer_, frames_[current_], nullptr, nullptr);
@@ -573,11 +636,6 @@ bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
     const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                           surface->pixels, surface->pitch);
     SDL_SetRenderTarget(renderer_, previous);
-    if (inFrame_) {
-        // Switching targets dropped the clip of the frame being drawn.
-        const SDL_Rect clip = CanvasClip(mapping_);
-        SDL_RenderSetClipRect(renderer_, &clip);
-    }
     if (read != 0) {
         error = "screenshot " + file + ": cannot read the frame: " + SDL_GetError();
         SDL_FreeSurface(surface);

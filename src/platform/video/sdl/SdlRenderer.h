@@ -39,10 +39,10 @@ struct SdlOptions {
     bool softwareOnly = false;       // skip the hardware renderer (pixel-exact tests)
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    float canvasWidth = 1080;
+    float canvasWidth = 1080;  // until SetCanvasSize says otherwise
     float canvasHeight = 1920;
-    RGBA letterboxColor{0.10f, 0.08f, 0.07f,
-                        1};  // the bars beside a canvas that does not fill the window
+    // Beside a canvas that does not fill the window, where nothing is drawn.
+    RGBA letterboxColor{0.10f, 0.08f, 0.07f, 1};
 };
 
 class SdlRenderer final : public Renderer {
@@ -66,6 +66,7 @@ class SdlRenderer final : public Renderer {
     int WindowWidth() const override { return mapping_.WindowWidth(); }
     int WindowHeight() const override { return mapping_.WindowHeight(); }
 
+    void SetCanvasSize(float width, float height) override;
     void BeginFrame(RGBA clear) override;
     void DrawSprite(const SpriteDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
@@ -97,9 +98,11 @@ class SdlRenderer final : public Renderer {
     // A label as laid out in window pixels.
     struct Label {
         std::vector<StyledRun> runs;
-        float width = 0;
+        float width = 0, height = 0;
         TextAlign align = TextAlign::Center;
         int px = 0;
+        int minPx = 0;  // above zero: shrinks to fit the box
+        TextBlock Layout(TextMeasurer& measurer) const;
     };
     void LabelFor(const TextDraw& draw, Label& label) const;
 
@@ -113,6 +116,7 @@ class SdlRenderer final : public Renderer {
     void DrawSpriteNow(const SpriteDraw& draw);
     void DrawTextNow(const TextDraw& draw);
     void DrawTextured(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw);
+    void DrawTiled(const SpriteDraw& draw);
     void DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw,
                       const std::vector<PointF>& uv, const std::vector<int>& indices);
     PointF PointerToWindowPixels(float x, float y) const;
@@ -130,6 +134,7 @@ class SdlRenderer final : public Renderer {
     int vsyncCheckFrames_ = 0;
     double vsyncCheckStart_ = 0;
 
+    float canvasW_ = 1080, canvasH_ = 1920;
     CanvasMapping mapping_;
     // Drawn into in turn; `last_` holds the most recently presented frame.
     std::array<SDL_Texture*, 2> frames_{nullptr, nullptr};

@@ -1,0 +1,125 @@
+// The result cards: the stars that rate the order, the wallet's total, the moment
+// after opening in which they take no taps, and the customer's reactions.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/GameFixture.h"
+#include "game/OrderRating.h"
+
+namespace game_test {
+namespace {
+
+const std::vector<std::string> kLevel2 = {"bun bottom", "patty", "lettuce", "bun top",
+                                          "drink yellow"};
+
+TEST(OrderRating, StarsForTimeLeftAndMistakes) {
+    struct Case {
+        float timeLeft;
+        int mistakes;
+        int stars;
+    };
+    const Case cases[] = {
+        {1.0f, 0, 3},  {0.5f, 0, 3},  // half the time left still counts as quick
+        {0.49f, 0, 2}, {1.0f, 1, 2}, {1.0f, 7, 2}, {0.49f, 1, 1}, {0.0f, 9, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(game::OrderRating::Stars(c.timeLeft, c.mistakes), c.stars)
+            << "time left " << c.timeLeft << ", mistakes " << c.mistakes;
+}
+
+std::vector<std::string> StarPictures(game::UIManager& ui) {
+    std::vector<std::string> pictures;
+    for (int i = 0; i < ui.levelCompleteStars->ChildCount(); ++i)
+        pictures.push_back(
+            ui.levelCompleteStars->Child(i)->GetComponent<engine::Image>()->sprite.resourcePath);
+    return pictures;
+}
+
+TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
+    game.Load(2);
+    game.TapIngredient("patty");  // a mistake
+    for (const std::string& part : kLevel2) game.TapIngredient(part);
+    game.Wait(2.6);
+    game::UIManager& ui = game.Ui();
+    ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
+    EXPECT_EQ(StarPictures(ui), (std::vector<std::string>{"UI/star", "UI/star", "UI/star-empty"}));
+    EXPECT_EQ(ui.coinAmountLevelComplete->text, "50") << "35 and the 15 just paid";
+    EXPECT_FALSE(ui.coinPanel->ActiveSelf());
+
+    progress_test::TempFolder other;
+    GameRun clean(other.Path());
+    clean.Load(2);
+    for (const std::string& part : kLevel2) clean.TapIngredient(part);
+    clean.Wait(2.6);
+    EXPECT_EQ(StarPictures(clean.Ui()),
+              (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
+}
+
+// Taps through the event system on the card's Menu button, `after` seconds after the
+// card opened: the first 0.3 s belong to the finger that was already on its way.
+TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
+    struct Case {
+        const char* panel;
+        double after;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"failed", 0, false},   {"failed", 0.2, false},   {"failed", 0.35, true},
+        {"complete", 0, false}, {"complete", 0.2, false}, {"complete", 0.35, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + " card, " + std::to_string(c.after) +
+                     " s after it opened");
+        game.Load(2);
+        game::UIManager& ui = game.Ui();
+        engine::Node* panel = nullptr;
+        if (std::string(c.panel) == "failed") {
+            ui.timerImage->SetFillAmount(0.001f);
+            while (!ui.levelFailedPanel->ActiveSelf()) game.World().Frame(kFrame);
+            panel = ui.levelFailedPanel.Get();
+        } else {
+            for (const std::string& part : kLevel2) game.TapIngredient(part);
+            while (!ui.levelCompletePanel->ActiveSelf()) game.World().Frame(kFrame);
+            panel = ui.levelCompletePanel.Get();
+        }
+        game.Wait(c.after);
+        game.Tap(*panel->FindDeep("Level0"));
+        game.Wait(0.1);
+        EXPECT_EQ(game.World().ActiveSceneIndex(), c.leaves ? 0 : 2);
+    }
+}
+
+int Reaction(GameRun& game, const char* parameter) {
+    return game.Items().customer->GetComponent<engine::Animator>()->GetInteger(parameter);
+}
+
+TEST_F(GameTest, TheCustomerFrownsAtAMistakeIsSadAtTimeUpAndHappyAtAWin) {
+    game.Load(2);
+    game.TapIngredient("patty");
+    EXPECT_EQ(Reaction(game, "Mistake"), 1);
+    game.Wait(0.5);
+    game.TapIngredient("patty");  // another one keeps the frown on
+    game.Wait(0.6);
+    EXPECT_EQ(Reaction(game, "Mistake"), 1);
+    game.Wait(0.5);
+    EXPECT_EQ(Reaction(game, "Mistake"), 0) << "the frown passes";
+
+    game.Ui().timerImage->SetFillAmount(0.001f);
+    game.Wait(0.2);
+    EXPECT_EQ(Reaction(game, "Play"), 2);
+    // The time's-up card shows no customer of its own: the one in the scene reacts.
+    for (int i = 0; i < game.Ui().levelFailedPanel->ChildCount(); ++i) {
+        if (auto* image = game.Ui().levelFailedPanel->Child(i)->GetComponent<engine::Image>()) {
+            EXPECT_EQ(image->sprite.resourcePath.find("customer"), std::string::npos);
+        }
+    }
+
+    game.Load(2);
+    for (const std::string& part : kLevel2) game.TapIngredient(part);
+    EXPECT_EQ(Reaction(game, "Play"), 1);
+}
+
+}  // namespace
+}  // namespace game_test
