@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
+#include "services/RateGame.h"
 
 namespace game {
 
@@ -147,6 +148,7 @@ void ItemManager::LevelCompleteAnimation() {
     if (engine::Animator* reaction = customer->GetComponent<engine::Animator>()) reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     StartCoroutine(LevelCompleteUi());
+    services::RateGame::Instance->RateGameIfEligible();
 }
 
 Routine ItemManager::LevelCompleteUi() {

@@ -8,7 +8,9 @@
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/RateGame.h"
 
 namespace scenes {
 
@@ -178,6 +180,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         save.AddComponent<progress::SaveLevel>();
         save.AddComponent<progress::SaveJson>();
     }
+    if (!services::RateGame::Instance) BuildRateWindow(world);
 
     Node& background = ScreenCanvas(world, "Background", -10);
     AddImage(Stretched(background, "Diner"), "UI/background-level").raycastTarget = false;

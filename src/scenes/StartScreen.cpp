@@ -4,7 +4,10 @@
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/AttrivaManager.h"
+#include "services/MobileAdsManager.h"
 
 namespace scenes {
 
@@ -18,6 +21,10 @@ void BuildStartScreen(engine::Engine& world) {
     world.CreateNode("GameManager").AddComponent<game::GameManager>();
     world.CreateNode("SaveLevel").AddComponent<progress::SaveLevel>();
     world.CreateNode("SaveJson").AddComponent<progress::SaveJson>();
+    // The launch's services, in their order: the ads start a second later, the
+    // attribution SDK connects at once.
+    world.CreateNode("MobileAdsManager").AddComponent<services::MobileAdsManager>();
+    world.CreateNode("AttrivaManager").AddComponent<services::AttrivaManager>();
 
     Node& background = ScreenCanvas(world, "Background", -10);
     AddImage(Stretched(background, "Diner"), "UI/background-start").raycastTarget = false;
@@ -48,6 +55,9 @@ void BuildStartScreen(engine::Engine& world) {
     Node& hint = ImageNode(canvas, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40, kCream);
+
+    // Starts after the screen, once the launch has been counted.
+    BuildRateWindow(world);
 }
 
 }  // namespace scenes
