@@ -4,10 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Canvas.h"
-#include "platform/engine/EventSystem.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
@@ -21,7 +22,9 @@ Engine* current = nullptr;
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
-double RoutineClockNow() { return Engine::Current().Time(); }
+double RoutineClockNow() {
+    return Engine::Current().Time();
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -38,6 +41,8 @@ Engine::Engine(EngineConfig config)
         defaultDevice_ = std::make_unique<device::DesktopDeviceActions>();
         services_.device = defaultDevice_.get();
     }
+    static const core::SystemUtcClock systemClock;
+    if (!services_.clock) services_.clock = &systemClock;
     routines_.reserve(256);
     invokes_.reserve(32);
 }
@@ -80,7 +85,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
 // ---- scenes ---------------------------------------------------------------
 
@@ -88,7 +95,9 @@ void Engine::RegisterScene(int buildIndex, SceneBuilder builder) {
     builders_[buildIndex] = std::move(builder);
 }
 
-bool Engine::HasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+bool Engine::HasScene(int buildIndex) const {
+    return builders_.count(buildIndex) > 0;
+}
 
 void Engine::LoadScene(int buildIndex) {
     if (!HasScene(buildIndex)) {
@@ -300,9 +309,10 @@ void Engine::FinishDestroys() {
             parent->DetachChild(node).reset();
         } else {
             auto& roots = RootsOf(*node);
-            roots.erase(std::remove_if(roots.begin(), roots.end(),
-                                       [&](const std::unique_ptr<Node>& r) { return r.get() == node; }),
-                        roots.end());
+            roots.erase(
+                std::remove_if(roots.begin(), roots.end(),
+                               [&](const std::unique_ptr<Node>& r) { return r.get() == node; }),
+                roots.end());
         }
     }
     pendingDestroy_.clear();
@@ -508,8 +518,8 @@ void Engine::StopRoutines(const Component& owner) {
 }
 
 size_t Engine::RunningRoutineCount() const {
-    return static_cast<size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.dead; }));
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](const RoutineEntry& r) { return !r.dead; }));
 }
 
 void Engine::RunRoutines() {

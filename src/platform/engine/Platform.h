@@ -31,22 +31,30 @@ struct DeviceInfo {
     std::string processorType = "x86_64";
 };
 
+// Values that come with a deployment rather than with the code.
+struct DeploymentInfo {
+    std::string telemetryRootUrl;  // empty: telemetry is not sent
+    std::string telemetryFolder;
+};
+
 struct PlatformInfo {
     ScreenInfo screen;
     ApplicationInfo application;
     DeviceInfo device;
+    DeploymentInfo deployment;
 };
 
 class Platform {
-public:
+  public:
     explicit Platform(PlatformInfo info = {}) : info_(std::move(info)) {}
 
     const ScreenInfo& Screen() const { return info_.screen; }
     void SetScreen(const ScreenInfo& screen) { info_.screen = screen; }
     const ApplicationInfo& Application() const { return info_.application; }
     const DeviceInfo& Device() const { return info_.device; }
+    const DeploymentInfo& Deployment() const { return info_.deployment; }
 
-private:
+  private:
     PlatformInfo info_;
 };
 

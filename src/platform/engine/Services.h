@@ -13,6 +13,15 @@ class PreferenceStore;
 namespace device {
 class DeviceActions;
 }
+namespace core {
+class UtcClock;
+}
+namespace net {
+class HttpClient;
+}
+namespace sdk {
+class CloudcoreSdk;
+}
 
 namespace engine {
 
@@ -22,6 +31,13 @@ struct PlatformServices {
     storage::PreferenceStore* prefs = nullptr;
     // Null: the engine uses the desktop's, which logs each request.
     device::DeviceActions* device = nullptr;
+    // Null: the engine uses the system's clock.
+    const core::UtcClock* clock = nullptr;
+    // Null: nothing goes over the network (telemetry is not sent, a remote-settings URL
+    // cannot be fetched).
+    net::HttpClient* http = nullptr;
+    // Null: no analytics, and the remote settings answer their built-in defaults.
+    sdk::CloudcoreSdk* cloudcore = nullptr;
 };
 
 }  // namespace engine
