@@ -7,6 +7,7 @@
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
 #include "services/AttrivaManager.h"
+#include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
 
 namespace scenes {
@@ -21,8 +22,10 @@ void BuildStartScreen(engine::Engine& world) {
     world.CreateNode("GameManager").AddComponent<game::GameManager>();
     world.CreateNode("SaveLevel").AddComponent<progress::SaveLevel>();
     world.CreateNode("SaveJson").AddComponent<progress::SaveJson>();
-    // The launch's services, in their order: the ads start a second later, the
+    // The launch's services, in their order: the bootstrap counts the launch and
+    // reports it (after the save file is read), the ads start a second later, the
     // attribution SDK connects at once.
+    world.CreateNode("CloudcoreManager").AddComponent<services::CloudcoreManager>();
     world.CreateNode("MobileAdsManager").AddComponent<services::MobileAdsManager>();
     world.CreateNode("AttrivaManager").AddComponent<services::AttrivaManager>();
 

@@ -8,6 +8,7 @@
 #include "platform/sdk/AdPackage.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
+#include "services/TagManager.h"
 
 namespace services {
 
@@ -29,11 +30,6 @@ sdk::AdPackage* Package() {
 
 bool AdsBlocked() {
     return PlayerPrefs::GetInt(PrefKeys::kAdsBlocked, 0) == 1;
-}
-
-// PENDING-MERGE: TagManager::GetRewardedInterstitialActiveStatus() once it is on this branch.
-bool RewardedInterstitialSwitch() {
-    return false;
 }
 
 }  // namespace
@@ -136,7 +132,7 @@ void MobileAdsManager::ShowRewardedVideo(CompleteMethod completeMethod) {
             });
         return;
     }
-    if (RewardedInterstitialSwitch() && IsInterstitialAdAvialable()) {
+    if (TagManager::GetRewardedInterstitialActiveStatus() && IsInterstitialAdAvialable()) {
         GiveRewardOnInterstitialAd = true;
         ShowInterstitial();
     }

@@ -35,6 +35,8 @@ struct DeviceInfo {
 // Values supplied with the build rather than written into the logic. Secrets among
 // them are never logged.
 struct DeploymentInfo {
+    std::string telemetryRootUrl;  // empty: telemetry is not sent
+    std::string telemetryFolder;
     std::string attributionApiKey;  // the attribution SDK's default key; empty: none
 };
 

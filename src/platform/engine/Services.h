@@ -13,7 +13,14 @@ class PreferenceStore;
 namespace device {
 class DeviceActions;
 }
+namespace core {
+class UtcClock;
+}
+namespace net {
+class HttpClient;
+}
 namespace sdk {
+class CloudcoreSdk;
 class AdPackage;
 class AttributionSdk;
 class AndroidBridge;
@@ -27,6 +34,13 @@ struct PlatformServices {
     storage::PreferenceStore* prefs = nullptr;
     // Null: the engine uses the desktop's, which logs each request.
     device::DeviceActions* device = nullptr;
+    // Null: the engine uses the system's clock.
+    const core::UtcClock* clock = nullptr;
+    // Null: nothing goes over the network (telemetry is not sent, a remote-settings URL
+    // cannot be fetched).
+    net::HttpClient* http = nullptr;
+    // Null: no analytics, and the remote settings answer their built-in defaults.
+    sdk::CloudcoreSdk* cloudcore = nullptr;
     // Null: no ad is ever available, and a request shows nothing.
     sdk::AdPackage* ads = nullptr;
     // Null: the attribution start does nothing.
