@@ -9,14 +9,21 @@
 
 #include "ServicesTestSupport.h"
 #include "progress/PrefKeys.h"
+#include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
+#include "services/TagManager.h"
 
 namespace services_test {
 namespace {
 
 using services::MobileAdsManager;
 
-void MakeFacade(engine::Engine& e) { e.CreateNode("MobileAdsManager").AddComponent<MobileAdsManager>(); }
+// The bootstrap beside the facade: until the test brings its package up, the remote
+// settings answer their defaults (the rewarded-interstitial switch off).
+void MakeFacade(engine::Engine& e) {
+    e.CreateNode("CloudcoreManager").AddComponent<services::CloudcoreManager>();
+    e.CreateNode("MobileAdsManager").AddComponent<MobileAdsManager>();
+}
 
 int NodesNamed(engine::Engine& e, const std::string& name) {
     int n = 0;
@@ -187,6 +194,46 @@ TEST_F(AdFacade, TheSecondaryNetworksCloseNoticeActsAsAnInterstitialClose) {
     EXPECT_EQ(lines[lines.size() - 2].text, "MobileAdsManager -> ALTInterstitialAdClosed -> msg: closed by the user");
     EXPECT_EQ(lines.back().text, "MobileAdsManager -> InterstitialAdClosed.");
     EXPECT_TRUE(paid.received.empty());
+}
+
+TEST(AdFacadeWithRemoteSwitch, AnInterstitialStandsInForAMissingRewardedVideoOnlyWhenAllowed) {
+    struct Case {
+        const char* name;
+        bool switchOn, rewardedReady, interstitialReady;
+        int adsBlocked;
+        int interstitials, rewarded;  // shown
+    };
+    for (const Case c : {Case{"the substitute", true, false, true, 0, 1, 0},
+                         Case{"a rewarded video comes first", true, true, true, 0, 0, 1},
+                         Case{"the switch is off", false, false, true, 0, 0, 0},
+                         Case{"no interstitial either", true, false, false, 0, 0, 0},
+                         Case{"interstitials are blocked", true, false, true, 1, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        ServiceWorld run(MakeFacade);
+        run.prefs.SetInt(progress::PrefKeys::kAdsBlocked, c.adsBlocked);
+        run.ads.rewardedLoaded = c.rewardedReady;
+        run.ads.interstitialLoaded = c.interstitialReady;
+        // The bootstrap brings the remote settings up, and the server sets the switch.
+        run.cloudcore.FinishDependencyCheck(sdk::DependencyStatus::Available);
+        run.Wait(kFrame);
+        run.cloudcore.CompleteFetch({{"rewardedInterstitialActive", c.switchOn ? "1" : "0"}});
+        run.Wait(1);
+        ASSERT_EQ(services::TagManager::GetRewardedInterstitialActiveStatus(), c.switchOn);
+        MobileAdsManager& ads = *MobileAdsManager::Instance;
+        Payments paid;
+
+        ads.ShowRewardedVideo(paid.Callback());
+        EXPECT_EQ(run.ads.interstitialsShown, c.interstitials);
+        EXPECT_EQ(run.ads.rewardedShown, c.rewarded);
+        EXPECT_EQ(ads.GiveRewardOnInterstitialAd, c.interstitials == 1);
+        // However briefly the stand-in was watched, its close pays in full.
+        run.ads.CloseInterstitial();
+        run.ads.FinishRewarded(true);
+        EXPECT_EQ(paid.received, std::vector<bool>(static_cast<size_t>(c.interstitials + c.rewarded), true));
+        EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> InterstitialAdClosed -> Giving Reward on Interstitial"),
+                  c.interstitials);
+        EXPECT_FALSE(ads.GiveRewardOnInterstitialAd);
+    }
 }
 
 }  // namespace

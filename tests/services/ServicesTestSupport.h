@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/sdk/LocalAndroidRuntime.h"
 #include "platform/sdk/LocalAttributionSdk.h"
+#include "platform/sdk/RecordingCloudcore.h"
 #include "platform/sdk/RecordingAdPackage.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 
@@ -52,6 +53,7 @@ public:
         config.services.ads = &ads;
         config.services.attribution = &attribution;
         config.services.android = &android;
+        config.services.cloudcore = &cloudcore;
         world = std::make_unique<engine::Engine>(config);
         world->RegisterScene(0, std::move(scene));
         world->RegisterScene(1, [](engine::Engine& e) { e.CreateNode("Level"); });
@@ -72,6 +74,7 @@ public:
     sdk::RecordingAdPackage ads;
     sdk::LocalAttributionSdk attribution;
     sdk::LocalAndroidRuntime android;
+    sdk::RecordingCloudcore cloudcore;
     std::unique_ptr<engine::Engine> world;
 };
 
