@@ -38,15 +38,15 @@ Node& BuildRateWindow(engine::Engine& world) {
     Node& panel = Stretched(window, "RatePanel");
     AddImage(panel, "UI/dim", kDim);
     Node& card = ImageNode(panel, "Card", "UI/panel", kCenter, {0, 40}, {900, 980}, kCream);
-    Label(card, "Title", "Enjoying Order Up?", kTop, {0, -130}, {820, 110}, 76, kBrown, true);
+    Label(card, "Title", "Enjoying Order Up?", kTop, {0, -130}, {820, 110}, 64, kBrown, true);
     Label(card, "Message", "Tap a star to rate the game", kTop, {0, -240}, {820, 70}, 46, kBrown);
 
     Node& stars = Rect(card, "Stars", kCenter, {0, 70}, {840, 170});
     for (int i = 0; i < 5; ++i) {
         auto& star = ButtonNode(stars, "Star" + std::to_string(i + 1), "UI/star", kCenter,
-                                {(static_cast<float>(i) - 2) * 165, 0}, {150, 150}, kEmptyStar,
+                                {(static_cast<float>(i) - 2) * 150, 0}, {136, 136}, kEmptyStar,
                                 [self, i] { self->RateApplication(i + 1); });
-        Node& filled = ImageNode(star.node(), "Filled", "UI/star", kCenter, {0, 0}, {150, 150});
+        Node& filled = ImageNode(star.node(), "Filled", "UI/star", kCenter, {0, 0}, {136, 136});
         filled.GetComponent<Image>()->raycastTarget = false;
         filled.SetActive(false);
         rate.starButton.emplace_back(&star);

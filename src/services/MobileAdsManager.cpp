@@ -35,13 +35,18 @@ bool AdsBlocked() {
 }  // namespace
 
 const engine::MethodTable* MobileAdsManager::Methods() const {
+    // The timed start, the secondary network's plug-in, and the two requests that
+    // need no caller of their own (automation and debug controls send them by name).
     static const auto table =
         engine::MethodTableOf<MobileAdsManager>()
             .Add("InitializeAds", &MobileAdsManager::InitializeAds)
             .Add("ALTInterstitialAdClosed", &MobileAdsManager::ALTInterstitialAdClosed)
             .Add("PrepareRewardForALTReawardedAd",
                  &MobileAdsManager::PrepareRewardForALTReawardedAd)
-            .Add("GiveRewardForALTReawardedAd", &MobileAdsManager::GiveRewardForALTReawardedAd);
+            .Add("GiveRewardForALTReawardedAd", &MobileAdsManager::GiveRewardForALTReawardedAd)
+            .Add("ShowInterstitial", &MobileAdsManager::ShowInterstitial)
+            .Add("ShowRewardedVideo",
+                 static_cast<void (MobileAdsManager::*)()>(&MobileAdsManager::ShowRewardedVideo));
     return &table;
 }
 
