@@ -10,6 +10,7 @@
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/NotchFix.h"
 #include "services/RateGame.h"
 
 namespace scenes {
@@ -261,6 +262,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Result panels: a dim backdrop that catches every tap, and a card that pulses.
     Node& complete = Stretched(canvas, "LevelCompletePanel");
+    complete.AddComponent<services::NotchFix>();
     AddImage(complete, "UI/dim", kDim);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
@@ -278,6 +280,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.levelCompletePanel = &complete;
 
     Node& failed = Stretched(canvas, "LevelFailedPanel");
+    failed.AddComponent<services::NotchFix>();
     AddImage(failed, "UI/dim", kDim);
     {
         Rect(failed, "Spacer", kCenter, {0, 0}, {10, 10});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scenes/SceneKit.h"
+#include "services/NotchFix.h"
 #include "services/RateGame.h"
 
 namespace scenes {
@@ -35,9 +36,12 @@ Node& BuildRateWindow(engine::Engine& world) {
     rate.remindRating = kRemindRating;
     engine::Ref<services::RateGame> self(&rate);
 
+    // The dim covers the whole screen; the card keeps inside the safe area.
     Node& panel = Stretched(window, "RatePanel");
     AddImage(panel, "UI/dim", kDim);
-    Node& card = ImageNode(panel, "Card", "UI/panel", kCenter, {0, 40}, {900, 980}, kCream);
+    Node& safe = Stretched(panel, "SafeArea");
+    safe.AddComponent<services::NotchFix>();
+    Node& card = ImageNode(safe, "Card", "UI/panel", kCenter, {0, 40}, {900, 980}, kCream);
     Label(card, "Title", "Enjoying Order Up?", kTop, {0, -130}, {820, 110}, 64, kBrown, true);
     Label(card, "Message", "Tap a star to rate the game", kTop, {0, -240}, {820, 70}, 46, kBrown);
 
@@ -63,7 +67,9 @@ Node& BuildRateWindow(engine::Engine& world) {
 
     Node& thanks = Stretched(window, "ThanksPanel");
     AddImage(thanks, "UI/dim", kDim);
-    Node& thanksCard = ImageNode(thanks, "Card", "UI/panel", kCenter, {0, 40}, {800, 400}, kCream);
+    Node& thanksSafe = Stretched(thanks, "SafeArea");
+    thanksSafe.AddComponent<services::NotchFix>();
+    Node& thanksCard = ImageNode(thanksSafe, "Card", "UI/panel", kCenter, {0, 40}, {800, 400}, kCream);
     Label(thanksCard, "Title", "Thank you!", kCenter, {0, 0}, {720, 130}, 90, kBrown, true);
     thanks.SetActive(false);
     rate.thanksPanel = &thanks;
