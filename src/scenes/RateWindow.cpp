@@ -69,7 +69,8 @@ Node& BuildRateWindow(engine::Engine& world) {
     AddImage(thanks, "UI/dim", kDim);
     Node& thanksSafe = Stretched(thanks, "SafeArea");
     thanksSafe.AddComponent<services::NotchFix>();
-    Node& thanksCard = ImageNode(thanksSafe, "Card", "UI/panel", kCenter, {0, 40}, {800, 400}, kCream);
+    Node& thanksCard =
+        ImageNode(thanksSafe, "Card", "UI/panel", kCenter, {0, 40}, {800, 400}, kCream);
     Label(thanksCard, "Title", "Thank you!", kCenter, {0, 0}, {720, 130}, 90, kBrown, true);
     thanks.SetActive(false);
     rate.thanksPanel = &thanks;

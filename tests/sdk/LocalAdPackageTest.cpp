@@ -27,7 +27,7 @@ using sdk::LocalAdPackage;
 constexpr double kFrame = 1.0 / 60.0;
 
 class LocalAds : public ::testing::Test {
-protected:
+  protected:
     // A game screen with one button over all of it.
     void Start(LocalAdOptions options) {
         core::Log::SetConsole(false);
@@ -89,8 +89,8 @@ TEST_F(LocalAds, AdsAreReadyAfterInitialiseAsTheSettingsSayAndNoneWhileOneIsUp) 
         bool interstitial, rewarded;
     };
     for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
-        SCOPED_TRACE(std::string("interstitial ") + (c.interstitial ? "yes" : "no") + ", rewarded " +
-                     (c.rewarded ? "yes" : "no"));
+        SCOPED_TRACE(std::string("interstitial ") + (c.interstitial ? "yes" : "no") +
+                     ", rewarded " + (c.rewarded ? "yes" : "no"));
         Start({c.interstitial, c.rewarded, 3, false});
         EXPECT_FALSE(package->IsInterstitialAvailable());
         EXPECT_FALSE(package->IsRewardedVideoAvailable());

@@ -18,7 +18,8 @@ using app_test::TempDir;
 
 int Occurrences(const std::string& text, const std::string& fragment) {
     int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++n;
     return n;
 }
 
@@ -39,10 +40,11 @@ TEST(AdsInTheProgram, AvailabilityFollowsTheCommandLineOverTheSettings) {
     // Each ad runs one second, then closes by itself.
     const char* on = R"({"ads": {"closeAfterSeconds": 1}})";
     const char* off = R"({"ads": {"rewarded": false, "closeAfterSeconds": 1}})";
-    for (const Case& c : {Case{"the defaults", on, {}, true},
-                          Case{"switched off on the command line", on, {"--ads-rewarded", "no"}, false},
-                          Case{"off in the settings", off, {}, false},
-                          Case{"the command line wins", off, {"--ads-rewarded", "yes"}, true}}) {
+    for (const Case& c :
+         {Case{"the defaults", on, {}, true},
+          Case{"switched off on the command line", on, {"--ads-rewarded", "no"}, false},
+          Case{"off in the settings", off, {}, false},
+          Case{"the command line wins", off, {"--ads-rewarded", "yes"}, true}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string settings = c.settings;
@@ -59,13 +61,18 @@ TEST(AdsInTheProgram, AvailabilityFollowsTheCommandLineOverTheSettings) {
         const std::string log = ReadFile(dir.File("data/orderup.log"));
         EXPECT_EQ(Occurrences(log, "MobileAdsManager -> InitializeAds."), 1);
         EXPECT_EQ(Occurrences(log, "MobileAdsManager -> ShowRewardedVideo"), 1);
-        EXPECT_EQ(Occurrences(log, "AdPackage -> rewarded video closed, watched to the end"), c.videoShown ? 1 : 0);
-        EXPECT_EQ(Occurrences(log, "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: True, advertiser: "
-                                   "Some Network"),
-                  1);
+        EXPECT_EQ(Occurrences(log, "AdPackage -> rewarded video closed, watched to the end"),
+                  c.videoShown ? 1 : 0);
+        EXPECT_EQ(
+            Occurrences(
+                log,
+                "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: True, advertiser: "
+                "Some Network"),
+            1);
         // Watched, the video paid its request; the give notice then finds none pending and
         // reaches the default completion. Not shown, the request waited for the notice.
-        EXPECT_EQ(Occurrences(log, "MobileAdsManager: RewardedVideoShowComplete True"), c.videoShown ? 2 : 1);
+        EXPECT_EQ(Occurrences(log, "MobileAdsManager: RewardedVideoShowComplete True"),
+                  c.videoShown ? 2 : 1);
     }
 }
 

@@ -37,8 +37,8 @@ TEST(AttributionStart, ABlankKeyInTheSceneTakesTheDeploymentsKey) {
         const char* sceneKey;
         const char* used;
     };
-    for (const Case c : {Case{"", kDeploymentKey}, Case{"   ", kDeploymentKey}, Case{" \t\n", kDeploymentKey},
-                         Case{kSceneKey, kSceneKey}}) {
+    for (const Case c : {Case{"", kDeploymentKey}, Case{"   ", kDeploymentKey},
+                         Case{" \t\n", kDeploymentKey}, Case{kSceneKey, kSceneKey}}) {
         SCOPED_TRACE(std::string("scene key \"") + c.sceneKey + "\"");
         const std::string sceneKey = c.sceneKey;
         ServiceWorld run(
@@ -59,15 +59,17 @@ TEST(AttributionStart, ABlankKeyInTheSceneTakesTheDeploymentsKey) {
 }
 
 TEST(AttributionStart, ALaterCopyGivesWayAndDoesNotConnectAgain) {
-    ServiceWorld run([](engine::Engine& e) { e.CreateNode("AttrivaManager").AddComponent<AttrivaManager>(); },
-                     WithDeploymentKey(kDeploymentKey));
+    ServiceWorld run(
+        [](engine::Engine& e) { e.CreateNode("AttrivaManager").AddComponent<AttrivaManager>(); },
+        WithDeploymentKey(kDeploymentKey));
     AttrivaManager* first = AttrivaManager::Instance.Get();
     run.Load(1);
     run.Load(0);
     EXPECT_EQ(AttrivaManager::Instance.Get(), first);
     EXPECT_EQ(run.attribution.Connects(), 1);
     int nodes = 0;
-    run.world->ForEachRoot([&](engine::Node& root) { nodes += root.name == "AttrivaManager" && !root.IsDestroyed(); });
+    run.world->ForEachRoot(
+        [&](engine::Node& root) { nodes += root.name == "AttrivaManager" && !root.IsDestroyed(); });
     EXPECT_EQ(nodes, 1);
 }
 
@@ -75,11 +77,15 @@ TEST(AttributionStart, AKeyTheServiceWouldRefuseIsReportedWithoutBeingShown) {
     const std::string refused = "q7w3e9r1t5y2u8i4o6p0a3s7d1f9g5h2";  // lower case
     for (const std::string& key : {std::string(), refused}) {
         SCOPED_TRACE("\"" + key + "\"");
-        ServiceWorld run([](engine::Engine& e) { e.CreateNode("AttrivaManager").AddComponent<AttrivaManager>(); },
-                         WithDeploymentKey(key));
+        ServiceWorld run(
+            [](engine::Engine& e) {
+                e.CreateNode("AttrivaManager").AddComponent<AttrivaManager>();
+            },
+            WithDeploymentKey(key));
         EXPECT_EQ(run.attribution.Connects(), 1);
         EXPECT_EQ(run.log.Count(core::LogLevel::Warning), 1);
-        for (const core::LogLine& line : run.log.Lines()) EXPECT_FALSE(HoldsPartOf(line.text, refused)) << line.text;
+        for (const core::LogLine& line : run.log.Lines())
+            EXPECT_FALSE(HoldsPartOf(line.text, refused)) << line.text;
     }
 }
 
@@ -87,8 +93,8 @@ TEST(AttributionStart, AKeyTheServiceWouldRefuseIsReportedWithoutBeingShown) {
 // screens and a level, with a dump, says nothing of the key anywhere.
 TEST(AttributionStart, TheProgramWritesNoPartOfTheKeyToItsLogOrOutput) {
     app_test::TempDir dir;
-    const std::string settings =
-        dir.Write("settings.json", std::string(R"({"attribution": {"apiKey": ")") + kDeploymentKey + "\"}}");
+    const std::string settings = dir.Write(
+        "settings.json", std::string(R"({"attribution": {"apiKey": ")") + kDeploymentKey + "\"}}");
     const std::string script = dir.Write("script.txt",
                                          "wait 1.5\n"
                                          "tap LevelNextStart\n"
@@ -97,7 +103,8 @@ TEST(AttributionStart, TheProgramWritesNoPartOfTheKeyToItsLogOrOutput) {
                                          "dump\n"
                                          "quit\n");
     const app_test::RunResult r = app_test::RunOrderup(
-        dir, {"--headless", "--data-dir", dir.File("data"), "--settings", settings, "--script", script});
+        dir,
+        {"--headless", "--data-dir", dir.File("data"), "--settings", settings, "--script", script});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
     EXPECT_NE(log.find("Attriva -> connected"), std::string::npos) << log;

@@ -51,7 +51,7 @@ TEST(AdFacadeStart, InitialisesThePackageOnceASecondAfterItIsCreated) {
 }
 
 class AdFacade : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         run.Wait(1);
         ASSERT_EQ(run.ads.initializeCalls, 1);
@@ -81,7 +81,8 @@ TEST_F(AdFacade, AdsBlockedOneKeepsEveryInterstitialAwayButNotTheRewardedVideos)
         EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> ShowInterstitial."), 1);
         EXPECT_EQ(run.ads.interstitialsShown, c.interstitials ? 1 : 0);
         run.ads.CloseInterstitial();
-        EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> InterstitialAdClosed."), c.interstitials ? 1 : 0);
+        EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> InterstitialAdClosed."),
+                  c.interstitials ? 1 : 0);
 
         EXPECT_TRUE(Ads().IsRewardedAdAvialable());
         Ads().ShowRewardedVideo(paid.Callback());
@@ -134,20 +135,24 @@ TEST_F(AdFacade, PrepareThenGivePaysThePendingCallbackOnceThenTheDefaultGetsFals
 
     Notice("PrepareRewardForALTReawardedAd", "25");
     EXPECT_TRUE(Ads().ALTRewardPending);
-    EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> PrepareRewardForALTReawardedAd -> reward amount: 25"), 1);
+    EXPECT_EQ(CountLines(run.log,
+                         "MobileAdsManager -> PrepareRewardForALTReawardedAd -> reward amount: 25"),
+              1);
     Notice("GiveRewardForALTReawardedAd", "Some Network");
-    EXPECT_EQ(
-        CountLines(run.log, "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: True, advertiser: Some Network"),
-        1);
+    EXPECT_EQ(CountLines(run.log,
+                         "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: True, "
+                         "advertiser: Some Network"),
+              1);
     EXPECT_EQ(paid.received, std::vector<bool>{true});
     EXPECT_FALSE(Ads().ALTRewardPending);
     EXPECT_FALSE(static_cast<bool>(Ads().OnRewardedVideoCompleted));
 
     // A give notice without a prepare notice before it.
     Notice("GiveRewardForALTReawardedAd", "Some Network");
-    EXPECT_EQ(
-        CountLines(run.log, "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: False, advertiser: Some Network"),
-        1);
+    EXPECT_EQ(CountLines(run.log,
+                         "MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: False, "
+                         "advertiser: Some Network"),
+              1);
     EXPECT_EQ(CountLines(run.log, "MobileAdsManager: RewardedVideoShowComplete False"), 1);
     EXPECT_EQ(paid.received, std::vector<bool>{true});
 }
@@ -162,7 +167,8 @@ TEST_F(AdFacade, ARewardedRequestPaysAtMostOnceWhoeverReportsFirst) {
         Payments once;
         Ads().ShowRewardedVideo(once.Callback());
         run.ads.FinishRewarded(true);
-        EXPECT_FALSE(static_cast<bool>(Ads().OnRewardedVideoCompleted)) << "still pending after it was paid";
+        EXPECT_FALSE(static_cast<bool>(Ads().OnRewardedVideoCompleted))
+            << "still pending after it was paid";
         giveNotice();
         EXPECT_EQ(once.received, std::vector<bool>{true});
     }
@@ -191,7 +197,8 @@ TEST_F(AdFacade, TheSecondaryNetworksCloseNoticeActsAsAnInterstitialClose) {
     Notice("ALTInterstitialAdClosed", "closed by the user");
     const std::vector<core::LogLine> lines = run.log.Lines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2].text, "MobileAdsManager -> ALTInterstitialAdClosed -> msg: closed by the user");
+    EXPECT_EQ(lines[lines.size() - 2].text,
+              "MobileAdsManager -> ALTInterstitialAdClosed -> msg: closed by the user");
     EXPECT_EQ(lines.back().text, "MobileAdsManager -> InterstitialAdClosed.");
     EXPECT_TRUE(paid.received.empty());
 }
@@ -229,9 +236,12 @@ TEST(AdFacadeWithRemoteSwitch, AnInterstitialStandsInForAMissingRewardedVideoOnl
         // However briefly the stand-in was watched, its close pays in full.
         run.ads.CloseInterstitial();
         run.ads.FinishRewarded(true);
-        EXPECT_EQ(paid.received, std::vector<bool>(static_cast<size_t>(c.interstitials + c.rewarded), true));
-        EXPECT_EQ(CountLines(run.log, "MobileAdsManager -> InterstitialAdClosed -> Giving Reward on Interstitial"),
-                  c.interstitials);
+        EXPECT_EQ(paid.received,
+                  std::vector<bool>(static_cast<size_t>(c.interstitials + c.rewarded), true));
+        EXPECT_EQ(
+            CountLines(run.log,
+                       "MobileAdsManager -> InterstitialAdClosed -> Giving Reward on Interstitial"),
+            c.interstitials);
         EXPECT_FALSE(ads.GiveRewardOnInterstitialAd);
     }
 }

@@ -48,7 +48,9 @@ engine::PlatformInfo OnScreen(const engine::ScreenInfo& screen) {
     return info;
 }
 
-engine::RectTransform& Panel(ServiceWorld& run) { return *run.world->Find("Panel")->rectTransform(); }
+engine::RectTransform& Panel(ServiceWorld& run) {
+    return *run.world->Find("Panel")->rectTransform();
+}
 
 TEST(SafeArea, TheNotchedExampleAnchorsThePanelBetweenItsBars) {
     ServiceWorld run(PanelScene, OnScreen(kNotched));
@@ -62,9 +64,12 @@ TEST(SafeArea, AScreenWithoutCutOutsSpansThePanelOverItAll) {
     ServiceWorld run(PanelScene, OnScreen({1080, 1920, {0, 0, 1080, 1920}}));
     run.Wait(1);
     ExpectAnchors(Panel(run), {0, 0}, {1, 1});
-    EXPECT_EQ(CountLines(run.log, "New safe area applied to Panel: x=0, y=0, w=1080, h=1920 on full extents w=1080, "
-                                  "h=1920"),
-              1);
+    EXPECT_EQ(
+        CountLines(
+            run.log,
+            "New safe area applied to Panel: x=0, y=0, w=1080, h=1920 on full extents w=1080, "
+            "h=1920"),
+        1);
 }
 
 TEST(SafeArea, AChangeWhileRunningIsAppliedOnTheNextFrameAndLoggedOnce) {
@@ -74,7 +79,8 @@ TEST(SafeArea, AChangeWhileRunningIsAppliedOnTheNextFrameAndLoggedOnce) {
     run.Wait(kFrame);
     ExpectAnchors(Panel(run), {81.5f / 2340, 0}, {2258.0f / 2340, 1});
     const std::string turned =
-        "New safe area applied to Panel: x=81.5, y=0, w=2176.5, h=1080 on full extents w=2340, h=1080";
+        "New safe area applied to Panel: x=81.5, y=0, w=2176.5, h=1080 on full extents w=2340, "
+        "h=1080";
     EXPECT_EQ(CountLines(run.log, turned), 1);
 
     // Nothing is written while the safe area stays as it is.
@@ -98,7 +104,8 @@ TEST(SafeArea, ThePanelsOfEveryScreenFitTheSafeArea) {
         game.World().ForEachRoot([&](engine::Node& root) { root.GetComponentsInChildren(fits); });
         const std::vector<std::string> expected =
             scene == 0 ? std::vector<std::string>{"SafeArea", "SafeArea"}
-                       : std::vector<std::string>{"LevelCompletePanel", "LevelFailedPanel", "SafeArea", "SafeArea"};
+                       : std::vector<std::string>{"LevelCompletePanel", "LevelFailedPanel",
+                                                  "SafeArea", "SafeArea"};
         std::vector<std::string> names;
         for (NotchFix* fit : fits) {
             names.push_back(fit->node().name);
@@ -119,13 +126,15 @@ TEST(SafeArea, ThePanelsOfEveryScreenFitTheSafeArea) {
 // The completion panel fits itself when it opens.
 TEST(SafeArea, TheSafeAreaOnTheCommandLineReachesThePanels) {
     app_test::TempDir dir;
-    const std::string script = dir.Write("script.txt", "tap LevelNextStart\nautoplay\nwait 3\nquit\n");
-    const app_test::RunResult r = app_test::RunOrderup(dir, {"--headless", "--window", "1080x2340", "--safe-area",
-                                                             "0,63,1080,2214", "--data-dir", dir.File("data"),
-                                                             "--script", script});
+    const std::string script =
+        dir.Write("script.txt", "tap LevelNextStart\nautoplay\nwait 3\nquit\n");
+    const app_test::RunResult r = app_test::RunOrderup(
+        dir, {"--headless", "--window", "1080x2340", "--safe-area", "0,63,1080,2214", "--data-dir",
+              dir.File("data"), "--script", script});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
-    EXPECT_NE(log.find("New safe area applied to LevelCompletePanel: x=0, y=63, w=1080, h=2214 on full extents "
+    EXPECT_NE(log.find("New safe area applied to LevelCompletePanel: x=0, y=63, w=1080, h=2214 on "
+                       "full extents "
                        "w=1080, h=2340"),
               std::string::npos)
         << log;

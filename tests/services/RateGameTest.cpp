@@ -37,7 +37,9 @@ void WinALevel(GameRun& game) {
     ASSERT_TRUE(game.LevelOver());
 }
 
-bool WindowShown() { return RateGame::Instance->ratePanel->ActiveInHierarchy(); }
+bool WindowShown() {
+    return RateGame::Instance->ratePanel->ActiveInHierarchy();
+}
 
 engine::Node& WindowButton(const std::string& name) {
     engine::Node* button = RateGame::Instance->node().FindDeep(name);
@@ -46,7 +48,7 @@ engine::Node& WindowButton(const std::string& name) {
 }
 
 class RatingPrompt : public ::testing::Test {
-protected:
+  protected:
     RatingPrompt() { core::Log::SetConsole(false); }
     void WinALevel() { services_test::WinALevel(game); }
     int StoredThreshold() { return PlayerPrefs::GetInt(PrefKeys::kRemindRating, -1); }
@@ -62,8 +64,8 @@ TEST_F(RatingPrompt, TheWorkedExampleAcrossLaunchesOneToFive) {
         int thresholdRead;  // the stored threshold at the level's end
         bool opens;
     };
-    for (const Launch launch : {Launch{1, 1, false}, Launch{2, 1, true}, Launch{3, 3, false}, Launch{4, 3, true},
-                                Launch{5, 5, false}}) {
+    for (const Launch launch : {Launch{1, 1, false}, Launch{2, 1, true}, Launch{3, 3, false},
+                                Launch{4, 3, true}, Launch{5, 5, false}}) {
         SCOPED_TRACE("launch " + std::to_string(launch.count));
         if (launch.count > 1) game.Relaunch();
         ASSERT_EQ(PlayerPrefs::GetInt(PrefKeys::kGameOpenCounter), launch.count);
@@ -108,10 +110,10 @@ TEST(RatingAnswers, NeverAndAcceptingWithAnyStarsEndTheAskingForGood) {
         std::vector<std::string> urls;  // opened
     };
     const std::string page = "market://details?id=com.example.orderup";
-    for (const Answer& answer : {Answer{"Never", {"RateNever"}, {}},
-                                 Answer{"three stars", {"Star3", "AcceptRating"}, {}},
-                                 Answer{"four stars", {"Star4", "AcceptRating"}, {page}},
-                                 Answer{"five stars", {"Star1", "Star5", "AcceptRating"}, {page}}}) {
+    for (const Answer& answer :
+         {Answer{"Never", {"RateNever"}, {}}, Answer{"three stars", {"Star3", "AcceptRating"}, {}},
+          Answer{"four stars", {"Star4", "AcceptRating"}, {page}},
+          Answer{"five stars", {"Star1", "Star5", "AcceptRating"}, {page}}}) {
         SCOPED_TRACE(answer.name);
         progress_test::TempFolder folder;
         GameRun run(folder.Path());
@@ -123,7 +125,8 @@ TEST(RatingAnswers, NeverAndAcceptingWithAnyStarsEndTheAskingForGood) {
 
         EXPECT_FALSE(RateGame::Instance->node().ActiveInHierarchy());
         EXPECT_EQ(run.Device().openedUrls, answer.urls);
-        EXPECT_EQ(Lines(log, "RateGame: App url: " + page), answer.name == std::string("Never") ? 0 : 1)
+        EXPECT_EQ(Lines(log, "RateGame: App url: " + page),
+                  answer.name == std::string("Never") ? 0 : 1)
             << "the store address is logged whenever a rating is accepted";
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::kIsAppRated), 1);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::kRemindRating, -1), 0);
@@ -147,7 +150,8 @@ TEST_F(RatingPrompt, TheStarsFillUpToTheChosenOneAndAcceptWaitsForAStar) {
     ASSERT_EQ(rate.starButton.size(), 5u);
     auto filled = [&rate] {
         std::vector<bool> stars;
-        for (const auto& star : rate.starButton) stars.push_back(star->node().Child(0)->ActiveSelf());
+        for (const auto& star : rate.starButton)
+            stars.push_back(star->node().Child(0)->ActiveSelf());
         return stars;
     };
     EXPECT_EQ(filled(), std::vector<bool>(5, false));

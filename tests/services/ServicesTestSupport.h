@@ -16,8 +16,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/sdk/LocalAndroidRuntime.h"
 #include "platform/sdk/LocalAttributionSdk.h"
-#include "platform/sdk/RecordingCloudcore.h"
 #include "platform/sdk/RecordingAdPackage.h"
+#include "platform/sdk/RecordingCloudcore.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 
 namespace services_test {
@@ -40,7 +40,7 @@ struct Payments {
 };
 
 class ServiceWorld {
-public:
+  public:
     using Builder = std::function<void(engine::Engine&)>;
 
     // `scene` builds scene 0 (and, again, scene 0 revisited); scene 1 is an empty screen.

@@ -21,16 +21,17 @@ using services::Vibration;
 std::vector<std::string> Trace(const sdk::LocalAndroidRuntime& android) {
     std::vector<std::string> trace;
     for (const BridgeCall& c : android.Calls()) {
-        const char* kind = c.kind == BridgeCall::Kind::FindClass  ? "class"
+        const char* kind = c.kind == BridgeCall::Kind::FindClass   ? "class"
                            : c.kind == BridgeCall::Kind::GetStatic ? "static"
                                                                    : "call";
-        trace.push_back(std::string(kind) + " " + c.className + (c.member.empty() ? "" : " " + c.member));
+        trace.push_back(std::string(kind) + " " + c.className +
+                        (c.member.empty() ? "" : " " + c.member));
     }
     return trace;
 }
 
 class VibrationOverTheBridge : public ::testing::Test {
-protected:
+  protected:
     ServiceWorld run{[](engine::Engine&) {}};
 };
 
@@ -65,7 +66,8 @@ TEST_F(VibrationOverTheBridge, PatternsAndCancelGoToTheVibratorAsTheServiceDefin
     EXPECT_EQ(vibrate[0].args, (JavaArgs{std::vector<int64_t>{0, 100, 50, 100}, int32_t{-1}}));
     ASSERT_EQ(run.android.CallsOf("cancel").size(), 1u);
     EXPECT_TRUE(run.android.CallsOf("cancel")[0].args.empty());
-    EXPECT_EQ(CountLines(run.log, "Vibrator -> vibrate pattern [0, 100, 50, 100] ms, repeat -1"), 1);
+    EXPECT_EQ(CountLines(run.log, "Vibrator -> vibrate pattern [0, 100, 50, 100] ms, repeat -1"),
+              1);
     EXPECT_EQ(CountLines(run.log, "Vibrator -> cancel"), 1);
 }
 
@@ -82,7 +84,8 @@ TEST_F(VibrationOverTheBridge, HasVibratorAsksTheContextsServiceNamedByTheRuntim
                                             "static android.content.Context VIBRATOR_SERVICE",
                                             "call android.app.Application getSystemService",
                                             "call android.os.Vibrator hasVibrator"}));
-        EXPECT_EQ(device.CallsOf("getSystemService").back().args, (JavaArgs{std::string("vibrator")}));
+        EXPECT_EQ(device.CallsOf("getSystemService").back().args,
+                  (JavaArgs{std::string("vibrator")}));
     }
 }
 
