@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ServicesTestSupport.h"
+#include "ServiceWorld.h"
 #include "app/AppTestSupport.h"
 #include "services/AttrivaManager.h"
 

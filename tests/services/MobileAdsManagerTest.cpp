@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ServicesTestSupport.h"
+#include "ServiceWorld.h"
 #include "progress/PrefKeys.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ServicesTestSupport.h"
+#include "ServiceWorld.h"
 #include "app/AppTestSupport.h"
 #include "game/GameFixture.h"
 #include "platform/engine/Canvas.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ServicesTestSupport.h"
+#include "ServiceWorld.h"
 #include "services/Vibration.h"
 
 namespace services_test {
