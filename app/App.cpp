@@ -11,12 +11,12 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "platform/core/Log.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/sdk/LocalAdPackage.h"
 #include "platform/sdk/LocalAndroidRuntime.h"
 #include "platform/sdk/LocalAttributionSdk.h"
-#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
@@ -31,8 +31,8 @@ namespace {
 
 using core::Log;
 
-engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings, const video::Renderer& renderer,
-                                   bool& screenFollowsWindow) {
+engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
+                                   const video::Renderer& renderer, bool& screenFollowsWindow) {
     engine::PlatformInfo info;
     settings.ApplyFacts(info);
     info.application.persistentDataPath = options.dataDir;
@@ -44,16 +44,18 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     else if (settings.screen.safeArea)
         screen.safeArea = *settings.screen.safeArea;
     else
-        screen.safeArea = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    screenFollowsWindow = !settings.screen.width && !settings.screen.height && !settings.screen.safeArea &&
-                          !options.safeArea;
+        screen.safeArea = {0, 0, static_cast<float>(screen.width),
+                           static_cast<float>(screen.height)};
+    screenFollowsWindow = !settings.screen.width && !settings.screen.height &&
+                          !settings.screen.safeArea && !options.safeArea;
     return info;
 }
 
 int Run(int argc, char** argv) {
     Options options;
     int exitCode = 0;
-    if (CommandLine::Parse(argc, argv, options, exitCode) == CommandLine::Outcome::Exit) return exitCode;
+    if (CommandLine::Parse(argc, argv, options, exitCode) == CommandLine::Outcome::Exit)
+        return exitCode;
 
     Settings settings;
     std::vector<std::string> warnings;
@@ -72,12 +74,13 @@ int Run(int argc, char** argv) {
         return 1;
     }
     Log::SetFile(storage::Files::PathJoin(options.dataDir, "orderup.log"));
-    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}", options.headless ? "headless" : "windowed",
-               options.dataDir, options.assetsDir,
+    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
+               options.headless ? "headless" : "windowed", options.dataDir, options.assetsDir,
                options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
 
-    std::unique_ptr<storage::SqlitePreferenceStore> store = storage::SqlitePreferenceStore::Open(options.dataDir, &error);
+    std::unique_ptr<storage::SqlitePreferenceStore> store =
+        storage::SqlitePreferenceStore::Open(options.dataDir, &error);
     if (!store) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;
@@ -122,7 +125,9 @@ int Run(int argc, char** argv) {
         window = opened.get();
         renderer = std::move(opened);
 #else
-        Log::Error("this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); use --headless");
+        Log::Error(
+            "this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); "
+            "use --headless");
         return 1;
 #endif
     }
@@ -164,7 +169,9 @@ int Run(int argc, char** argv) {
 #endif
 
     std::unique_ptr<ScriptRunner> runner;
-    if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(), std::cout);
+    if (script)
+        runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(),
+                                                std::cout);
     GameLoop loop(world, *renderer, loopOptions, runner.get());
     const int status = loop.Run();
     if (status != 0 && !loop.ScriptError().empty()) Log::Error(loop.ScriptError());
