@@ -14,6 +14,9 @@
 #include "platform/core/Log.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "platform/sdk/LocalAdPackage.h"
+#include "platform/sdk/LocalAndroidRuntime.h"
+#include "platform/sdk/LocalAttributionSdk.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
@@ -84,6 +87,14 @@ int Run(int argc, char** argv) {
     }
     // The desktop's services; declared before the engine, so they outlive it.
     device::DesktopDeviceActions deviceActions;
+    sdk::LocalAdOptions adOptions;
+    adOptions.interstitial = options.adsInterstitial.value_or(settings.ads.interstitial);
+    adOptions.rewarded = options.adsRewarded.value_or(settings.ads.rewarded);
+    adOptions.adSeconds = settings.ads.closeAfterSeconds;
+    adOptions.closesByItself = options.headless;  // nobody can tap the close control
+    sdk::LocalAdPackage ads(adOptions);
+    sdk::LocalAttributionSdk attribution;
+    sdk::LocalAndroidRuntime android;
 
     std::optional<Script> script;
     if (!options.scriptFile.empty()) {
@@ -126,6 +137,9 @@ int Run(int argc, char** argv) {
     config.seed = options.seed;
     config.services.prefs = store.get();
     config.services.device = &deviceActions;
+    config.services.ads = &ads;
+    config.services.attribution = &attribution;
+    config.services.android = &android;
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;
     loopOptions.step = options.step;

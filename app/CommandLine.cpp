@@ -21,6 +21,9 @@ const char* const kScriptHelp = R"(Script commands (one a line, # starts a comme
   mistake             tap an ingredient button that is not the one expected next
   screenshot FILE     write a PNG of the window (not with --headless)
   dump                print one JSON line: scene, coins, levelOver, save, prefs, tree
+  message NODE METHOD TEXT
+                      send METHOD with TEXT to the components of node NODE, as an
+                      ad network's plug-in would
   quit                stop
 A failing line stops the run with exit status 1.)";
 
@@ -104,7 +107,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     Options o;
     const std::string defaultData = DefaultDataDir();
     const std::string defaultAssets = DefaultAssetsDir();
-    std::string window = "540x960", safeArea;
+    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded;
 
     CLI::App cli("Order Up: build the customer's order before the timer runs out.", "orderup");
     cli.footer(kScriptHelp);
@@ -172,6 +175,18 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                                  "'";
             },
             "", "X,Y,W,H"));
+    cli.add_option(
+           "--ads-interstitial", adsInterstitial,
+           "Whether an interstitial ad is ready once the ad package is up (default: the settings' "
+           "ads.interstitial, else yes)")
+        ->type_name("yes|no")
+        ->check(CLI::IsMember({"yes", "no"}));
+    cli.add_option(
+           "--ads-rewarded", adsRewarded,
+           "Whether a rewarded video is ready once the ad package is up (default: the settings' "
+           "ads.rewarded, else yes)")
+        ->type_name("yes|no")
+        ->check(CLI::IsMember({"yes", "no"}));
     cli.add_option("--assets", o.assetsDir,
                    "Folder with content.json and the sprites (default: 'assets' beside the binary, "
                    "else the source tree's)")
@@ -195,6 +210,8 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         ParseSafeArea(safeArea, r);
         o.safeArea = r;
     }
+    if (!adsInterstitial.empty()) o.adsInterstitial = adsInterstitial == "yes";
+    if (!adsRewarded.empty()) o.adsRewarded = adsRewarded == "yes";
     if (o.dataDir.empty()) o.dataDir = defaultData;
     if (o.dataDir.empty()) {
         std::cerr << "orderup: no data folder: neither XDG_DATA_HOME nor HOME is set; pass "

@@ -19,6 +19,8 @@ struct Options {
     int windowWidth = 540;
     int windowHeight = 960;
     std::optional<engine::Rect> safeArea;  // pixels; unset: the settings' or the whole screen
+    std::optional<bool> adsInterstitial;   // unset: the settings' ads.interstitial
+    std::optional<bool> adsRewarded;       // unset: the settings' ads.rewarded
     std::string assetsDir;                 // resolved: never empty after Parse succeeds
 };
 

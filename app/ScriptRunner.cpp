@@ -133,12 +133,26 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
         } else if (name == "dump") {
             c.kind = CommandKind::Dump;
             if (words.size() != 1) return fail("dump takes no arguments");
+        } else if (name == "message") {
+            c.kind = CommandKind::Message;
+            if (words.size() < 3)
+                return fail("message needs a node and a method: message NODE METHOD TEXT");
+            c.argument = words[1];
+            c.method = words[2];
+            // The text is the rest of the line as written, inner spaces kept.
+            std::string message = rest;
+            for (int k = 0; k < 2; ++k) {
+                const size_t gap = message.find_first_of(" \t");
+                message = gap == std::string::npos ? std::string() : Trim(message.substr(gap));
+            }
+            c.text = message;
         } else if (name == "quit") {
             c.kind = CommandKind::Quit;
             if (words.size() != 1) return fail("quit takes no arguments");
         } else {
-            return fail("unknown command " + Quote(name) +
-                        " (known: wait, tap, drag, autoplay, mistake, screenshot, dump, quit)");
+            return fail(
+                "unknown command " + Quote(name) +
+                " (known: wait, tap, drag, autoplay, mistake, screenshot, dump, message, quit)");
         }
         script.commands.push_back(std::move(c));
     }
@@ -230,10 +244,27 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             out_ << SceneDump::Line(engine_, prefs_) << std::endl;
             finishing_ = true;
             break;
+        case CommandKind::Message:
+            MessageBegin(c);
+            break;
         case CommandKind::Quit:
             state_ = State::Quit;
             break;
     }
+}
+
+void ScriptRunner::MessageBegin(const ScriptCommand& c) {
+    engine::Node* target = engine_.Find(c.argument);
+    if (!target) {
+        Fail("no active node " + Quote(c.argument) + " in scene " +
+             std::to_string(engine_.ActiveSceneIndex()) + " or among the nodes kept across scenes");
+        return;
+    }
+    if (!target->SendMessage(c.method, c.text)) {
+        Fail("no component of " + Quote(c.argument) + " takes the message " + Quote(c.method));
+        return;
+    }
+    finishing_ = true;
 }
 
 void ScriptRunner::MistakeBegin() {

@@ -14,6 +14,10 @@
 //   mistake             tap an ingredient button that is not among the accepted ones
 //   screenshot FILE     PNG of the last presented frame
 //   dump                one JSON line on the output (see SceneDump)
+//   message NODE METHOD TEXT
+//                       calls METHOD with TEXT (the rest of the line, may be empty) on
+//                       the components of the first active node named NODE, by name,
+//                       as a native plug-in does (SendMessage)
 //   quit                stop the program
 //
 // '#' starts a comment; blank lines are skipped.
@@ -37,13 +41,15 @@ class Renderer;
 
 namespace app {
 
-enum class CommandKind { Wait, Tap, Drag, Autoplay, Mistake, Screenshot, Dump, Quit };
+enum class CommandKind { Wait, Tap, Drag, Autoplay, Mistake, Screenshot, Dump, Message, Quit };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Wait;
     int line = 0;          // 1-based line in the script file
     std::string source;    // the line as written, without the comment
-    std::string argument;  // node path or file name
+    std::string argument;  // node path or file name; message: the node's name
+    std::string method;    // message
+    std::string text;      // message
     double seconds = 0;    // wait, drag
     float dx = 0, dy = 0;  // drag, canvas units
     int count = 0;         // autoplay: taps; 0 until the level is over
@@ -90,6 +96,7 @@ class ScriptRunner {
     void AutoplayBefore();
     void AutoplayAfter(double dt);
     void MistakeBegin();
+    void MessageBegin(const ScriptCommand& c);
 
     Script script_;
     engine::Engine& engine_;

@@ -69,6 +69,17 @@ class Section {
             return true;
         };
     }
+    // A secret is never shown, not even when it is of the wrong type.
+    Reader Secret(std::string& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (v.is_string()) {
+                field = v.get<std::string>();
+                return true;
+            }
+            problem_ = "key \"" + key + "\" should be a string (the value is not shown)";
+            return false;
+        };
+    }
     Reader Bool(bool& field) {
         return [this, &field](const json& v, const std::string& key) {
             if (!v.is_boolean()) return Fail(key, "true or false", v);
@@ -176,7 +187,7 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
     }));
     top.Key("attribution",
-            top.Object([&s](Section& x) { x.Key("apiKey", x.String(s.attribution.apiKey)); }));
+            top.Object([&s](Section& x) { x.Key("apiKey", x.Secret(s.attribution.apiKey)); }));
     if (!top.Read()) {
         error = where + problem;
         return false;
@@ -207,6 +218,7 @@ void Settings::ApplyFacts(engine::PlatformInfo& info) const {
     set(info.device.model, deviceModel);
     set(info.device.operatingSystem, operatingSystem);
     set(info.device.processorType, processorType);
+    info.deployment.attributionApiKey = attribution.apiKey;
 }
 
 }  // namespace app

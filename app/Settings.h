@@ -34,7 +34,7 @@ struct RemoteConfigSettings {
 struct AdsSettings {
     bool interstitial = true;
     bool rewarded = true;
-    double closeAfterSeconds = 3;
+    double closeAfterSeconds = 3;  // how long an ad runs; headless it then closes by itself
 };
 
 struct AttributionSettings {
@@ -65,8 +65,8 @@ class Settings {
     static bool Load(const std::string& file, Settings& out, std::vector<std::string>& warnings,
                      std::string& error);
 
-    // Copies the application and device facts the settings name over `info`
-    // (the screen is left to the caller, which knows the window).
+    // Copies the application and device facts the settings name, and the deployment
+    // values, over `info` (the screen is left to the caller, which knows the window).
     void ApplyFacts(engine::PlatformInfo& info) const;
 };
 

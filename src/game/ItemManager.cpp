@@ -9,6 +9,7 @@
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
+#include "services/RateGame.h"
 
 namespace game {
 
@@ -171,6 +172,7 @@ void ItemManager::LevelCompleteAnimation() {
         reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     StartCoroutine(LevelCompleteUi());
+    services::RateGame::Instance->RateGameIfEligible();
 }
 
 Routine ItemManager::LevelCompleteUi() {

@@ -8,7 +8,9 @@
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/RateGame.h"
 
 namespace scenes {
 
@@ -258,6 +260,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         save.AddComponent<progress::SaveLevel>();
         save.AddComponent<progress::SaveJson>();
     }
+    if (!services::RateGame::Instance) BuildRateWindow(world);
 
     BuildBackdrop(world);
 
@@ -285,7 +288,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.tutorial = &tutorial;
 
     // Top bar, along the top edge: restart, timer, coins.
-    Node& topBar = TopStrip(canvas, "TopBar", 220);
+    Node& topBar = TopStrip(InsideSafeArea(canvas, "TopSafeArea"), "TopBar", 220);
     Node& restart = Rect(topBar, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
     auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
                                      {150, 150}, kTeal, [uiRef] { uiRef->LevelRestart(); });
@@ -346,7 +349,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     dark.SetActive(false);
 
     // Along the bottom edge: the ingredients and the way out.
-    Node& bottomBar = BottomStrip(canvas, "BottomBar", 620);
+    Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 620);
     Node& panel = BuildIngredientPanel(bottomBar, level, content, nodes);
     ui.menuPanel = &panel;
 

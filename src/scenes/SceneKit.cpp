@@ -1,5 +1,7 @@
 #include "scenes/SceneKit.h"
 
+#include "services/NotchFix.h"
+
 namespace scenes::kit {
 
 Node& ScreenCanvas(engine::Engine& world, const std::string& name, int sortingOrder) {
@@ -37,6 +39,12 @@ Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax
     Node& node = parent.AddChild(name);
     node.AddComponent<engine::RectTransform>().SetEdges(anchorMin, anchorMax, offsetMin, offsetMax);
     return node;
+}
+
+Node& InsideSafeArea(Node& canvas, const std::string& name) {
+    Node& area = Stretched(canvas, name);
+    area.AddComponent<services::NotchFix>();
+    return area;
 }
 
 Node& TopStrip(Node& parent, const std::string& name, float height) {

@@ -61,6 +61,9 @@ Node& Stretched(Node& parent, const std::string& name);
 Node& Band(Node& parent, const std::string& name, Vec2 anchorMin, Vec2 anchorMax, Vec2 offsetMin,
            Vec2 offsetMax);
 // A strip along the top (or bottom) edge of the parent, as wide as the parent.
+// A node over the whole of `canvas` that NotchFix keeps to the screen's safe area: the
+// bars along the screen's edges go inside it, clear of notches and rounded corners.
+Node& InsideSafeArea(Node& canvas, const std::string& name);
 Node& TopStrip(Node& parent, const std::string& name, float height);
 Node& BottomStrip(Node& parent, const std::string& name, float height);
 // A rect over the whole screen, the room beside the canvas included; its parent must

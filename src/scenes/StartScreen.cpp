@@ -4,7 +4,11 @@
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/AttrivaManager.h"
+#include "services/CloudcoreManager.h"
+#include "services/MobileAdsManager.h"
 
 namespace scenes {
 
@@ -47,6 +51,12 @@ void BuildStartScreen(engine::Engine& world) {
     world.CreateNode("GameManager").AddComponent<game::GameManager>();
     world.CreateNode("SaveLevel").AddComponent<progress::SaveLevel>();
     world.CreateNode("SaveJson").AddComponent<progress::SaveJson>();
+    // The launch's services, in their order: the bootstrap counts the launch and
+    // reports it (after the save file is read), the ads start a second later, the
+    // attribution SDK connects at once.
+    world.CreateNode("CloudcoreManager").AddComponent<services::CloudcoreManager>();
+    world.CreateNode("MobileAdsManager").AddComponent<services::MobileAdsManager>();
+    world.CreateNode("AttrivaManager").AddComponent<services::AttrivaManager>();
 
     BuildBackdrop(world);
 
@@ -55,7 +65,7 @@ void BuildStartScreen(engine::Engine& world) {
     uiNode.tag = "ui";
     auto& ui = uiNode.AddComponent<game::UIManager>();
 
-    Node& topBar = TopStrip(canvas, "TopBar", 220);
+    Node& topBar = TopStrip(InsideSafeArea(canvas, "TopSafeArea"), "TopBar", 220);
     ui.coinMainMenuShop = &CoinPanel(topBar, "CoinPanel", "CoinMainMenuShop");
 
     // Below the lamps, the tagline in two even lines under the title, then the burger.
@@ -75,11 +85,14 @@ void BuildStartScreen(engine::Engine& world) {
         ->raycastTarget = false;
     Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
 
-    Node& bottomBar = BottomStrip(canvas, "BottomBar", 300);
+    Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 300);
     Node& hint = ImageNode(bottomBar, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
+
+    // Starts after the screen, once the launch has been counted.
+    BuildRateWindow(world);
 }
 
 }  // namespace scenes

@@ -31,9 +31,13 @@ Parsed ParseArgs(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, EveryOptionLandsInItsField) {
-    const Parsed p = ParseArgs({"--headless", "--data-dir", "/tmp/d", "--settings", "s.json",
-                                "--script", "go.txt", "--seed", "42", "--step", "0.05", "--window",
-                                "720x1280", "--safe-area", "0,63,1080,2214", "--assets", "/tmp/a"});
+    const Parsed p = ParseArgs({"--headless", "--data-dir",     "/tmp/d",
+                                "--settings", "s.json",         "--script",
+                                "go.txt",     "--seed",         "42",
+                                "--step",     "0.05",           "--window",
+                                "720x1280",   "--safe-area",    "0,63,1080,2214",
+                                "--assets",   "/tmp/a",         "--ads-interstitial",
+                                "no",         "--ads-rewarded", "yes"});
     ASSERT_EQ(p.outcome, CommandLine::Outcome::Run);
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -47,6 +51,8 @@ TEST(CommandLine, EveryOptionLandsInItsField) {
     ASSERT_TRUE(o.safeArea);
     EXPECT_EQ(*o.safeArea, (engine::Rect{0, 63, 1080, 2214}));
     EXPECT_EQ(o.assetsDir, "/tmp/a");
+    EXPECT_EQ(o.adsInterstitial, false);
+    EXPECT_EQ(o.adsRewarded, true);
 }
 
 TEST(CommandLine, DefaultsFollowTheEnvironment) {
@@ -59,6 +65,9 @@ TEST(CommandLine, DefaultsFollowTheEnvironment) {
     EXPECT_EQ(p.options.windowWidth, 540);
     EXPECT_EQ(p.options.windowHeight, 960);
     EXPECT_FALSE(p.options.safeArea);
+    // Unset: the settings decide.
+    EXPECT_FALSE(p.options.adsInterstitial);
+    EXPECT_FALSE(p.options.adsRewarded);
     // No assets folder beside the test binary: the source tree's.
     EXPECT_EQ(p.options.assetsDir, std::string(ORDERUP_SOURCE_DIR) + "/assets");
 
@@ -90,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
         BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
         BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}},
-        BadArgs{"DataDirEmpty", {"--data-dir", ""}}),
+        BadArgs{"DataDirEmpty", {"--data-dir", ""}},
+        BadArgs{"AdsTrue", {"--ads-interstitial", "true"}},
+        BadArgs{"AdsCapital", {"--ads-rewarded", "Yes"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {

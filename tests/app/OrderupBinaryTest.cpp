@@ -59,11 +59,12 @@ class Orderup : public ::testing::Test {
 TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
     const RunResult r = RunOrderup(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--data-dir", "--settings", "--script", "--seed",
-                               "--step", "--window", "--safe-area", "--assets", "--help"})
+    for (const char* option :
+         {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
+          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--assets", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
-    for (const char* fact :
-         {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME", "autoplay", "screenshot"})
+    for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME",
+                             "autoplay", "screenshot", "message NODE"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << " missing from\n" << r.out;
 }
 

@@ -28,11 +28,13 @@ TEST(ScriptParse, ReadsEveryCommand) {
         "mistake\n"
         "screenshot shots/level one.png\n"
         "dump\n"
+        "message MobileAdsManager PrepareRewardForALTReawardedAd  25 coins  \n"
+        "message MobileAdsManager InitializeAds\n"
         "quit\n";
     Script s;
     std::string error;
     ASSERT_TRUE(ScriptRunner::Parse(text, "play.txt", s, error)) << error;
-    ASSERT_EQ(s.commands.size(), 11u);
+    ASSERT_EQ(s.commands.size(), 13u);
     const auto& c = s.commands;
     EXPECT_EQ(c[0].kind, CommandKind::Wait);
     EXPECT_DOUBLE_EQ(c[0].seconds, 1.5);
@@ -53,8 +55,13 @@ TEST(ScriptParse, ReadsEveryCommand) {
     EXPECT_EQ(c[8].kind, CommandKind::Screenshot);
     EXPECT_EQ(c[8].argument, "shots/level one.png");
     EXPECT_EQ(c[9].kind, CommandKind::Dump);
-    EXPECT_EQ(c[10].kind, CommandKind::Quit);
-    EXPECT_EQ(c[10].line, 13);
+    EXPECT_EQ(c[10].kind, CommandKind::Message);
+    EXPECT_EQ(c[10].argument, "MobileAdsManager");
+    EXPECT_EQ(c[10].method, "PrepareRewardForALTReawardedAd");
+    EXPECT_EQ(c[10].text, "25 coins");  // the rest of the line, inner spaces kept
+    EXPECT_EQ(c[11].text, "");
+    EXPECT_EQ(c[12].kind, CommandKind::Quit);
+    EXPECT_EQ(c[12].line, 15);
 }
 
 struct BadLine {
@@ -93,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},
         BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
         BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
-        BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"}),
+        BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"},
+        BadLine{"MessageWithoutMethod", "message MobileAdsManager",
+                "message needs a node and a method"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {

@@ -245,4 +245,37 @@ TEST_F(ScriptRun, AutoplayAndMistakeNeedALevel) {
         << error;
 }
 
+// Stands in for a component that takes a native plug-in's messages.
+class PluginReceiver final : public engine::ComponentOf<PluginReceiver> {
+  public:
+    std::vector<std::string>* heard = nullptr;
+    void OnReward(const std::string& text) { heard->push_back(text); }
+    const engine::MethodTable* Methods() const override {
+        static const auto table =
+            engine::MethodTableOf<PluginReceiver>().Add("OnReward", &PluginReceiver::OnReward);
+        return &table;
+    }
+};
+
+TEST_F(ScriptRun, MessageCallsTheMethodByNameWithTheRestOfTheLine) {
+    std::vector<std::string> heard;
+    // A node kept across scenes, like the singletons that take the plug-in's messages.
+    engine::Node& kept = engine_->CreateNode("Ads");
+    kept.AddComponent<PluginReceiver>().heard = &heard;
+    engine_->DontDestroyOnLoad(kept);
+
+    EXPECT_EQ(Run("message Ads OnReward 25 gold coins\nmessage Ads OnReward\n"), 0) << error;
+    EXPECT_EQ(heard, (std::vector<std::string>{"25 gold coins", ""}));
+
+    EXPECT_EQ(Run("wait 0.1\nmessage Nobody OnReward 1\n"), 1);
+    EXPECT_NE(error.find("test.txt:2: message Nobody OnReward 1: no active node \"Nobody\""),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(Run("message Ads OnRewards 1\n"), 1);
+    EXPECT_NE(error.find("no component of \"Ads\" takes the message \"OnRewards\""),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(heard.size(), 2u);
+}
+
 }  // namespace

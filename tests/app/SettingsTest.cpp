@@ -54,6 +54,7 @@ TEST(SettingsFile, ReadsEveryKnownKey) {
     EXPECT_EQ(info.device.model, "Pixel 7");
     EXPECT_EQ(info.device.operatingSystem, "Android 14");
     EXPECT_EQ(info.device.processorType, "ARM64");
+    EXPECT_EQ(info.deployment.attributionApiKey, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");
 }
 
 TEST(SettingsFile, MissingKeysKeepTheDefaults) {
@@ -125,6 +126,8 @@ TEST_P(SettingsErrors, StopWithTheFileAndTheKey) {
     EXPECT_FALSE(Settings::Parse(c.text, kFile, s, warnings, error));
     EXPECT_NE(error.find(kFile), std::string::npos) << error;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    // The attribution key is a secret: a wrong one is not shown either.
+    EXPECT_EQ(error.find("1234567"), std::string::npos) << error;
     // Nothing of a rejected file is taken, not even the keys before the bad one.
     EXPECT_EQ(s.deviceModel, "before");
 }
@@ -154,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"remoteConfig.cancel\""},
         ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})",
                   "\"ads.interstitial\""},
-        ErrorCase{"ApiKeyIsNumber", R"({"deviceModel": "x", "attribution": {"apiKey": 12}})",
+        ErrorCase{"ApiKeyIsNumber",
+                  R"({"deviceModel": "x", "attribution": {"apiKey": 12345678901234567890}})",
                   "\"attribution.apiKey\""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

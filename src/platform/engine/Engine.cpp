@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Core.h"
@@ -40,6 +41,8 @@ Engine::Engine(EngineConfig config)
         defaultDevice_ = std::make_unique<device::DesktopDeviceActions>();
         services_.device = defaultDevice_.get();
     }
+    static const core::SystemUtcClock systemClock;
+    if (!services_.clock) services_.clock = &systemClock;
     routines_.reserve(256);
     invokes_.reserve(32);
 }

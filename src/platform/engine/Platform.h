@@ -1,7 +1,8 @@
 #pragma once
 // What the game may ask of the device: screen size and safe area, application
-// facts, device facts, opening a URL and the default vibration. On the desktop
-// the values come from the settings; calls to the outside world are recorded and logged.
+// facts, device facts, the deployment values, opening a URL and the default
+// vibration. On the desktop the values come from the settings; calls to the outside
+// world are recorded and logged.
 
 #include <cstdint>
 #include <string>
@@ -31,10 +32,19 @@ struct DeviceInfo {
     std::string processorType = "x86_64";
 };
 
+// Values supplied with the build rather than written into the logic. Secrets among
+// them are never logged.
+struct DeploymentInfo {
+    std::string telemetryRootUrl;  // empty: telemetry is not sent
+    std::string telemetryFolder;
+    std::string attributionApiKey;  // the attribution SDK's default key; empty: none
+};
+
 struct PlatformInfo {
     ScreenInfo screen;
     ApplicationInfo application;
     DeviceInfo device;
+    DeploymentInfo deployment;
 };
 
 class Platform {
@@ -45,6 +55,7 @@ class Platform {
     void SetScreen(const ScreenInfo& screen) { info_.screen = screen; }
     const ApplicationInfo& Application() const { return info_.application; }
     const DeviceInfo& Device() const { return info_.device; }
+    const DeploymentInfo& Deployment() const { return info_.deployment; }
 
   private:
     PlatformInfo info_;

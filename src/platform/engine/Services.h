@@ -4,8 +4,8 @@
 // hand in instead. They reach the engine in EngineConfig and the game through
 // engine::Services(). Not owned: whoever builds the engine keeps them alive longer.
 //
-// New services (HTTP, the ad and analytics packages, attribution, the Android bridge)
-// are added here as one more pointer, never as a global of their own.
+// A new service (HTTP, the analytics package, ...) is added here as one more pointer,
+// never as a global of its own.
 
 namespace storage {
 class PreferenceStore;
@@ -13,6 +13,18 @@ class PreferenceStore;
 namespace device {
 class DeviceActions;
 }
+namespace core {
+class UtcClock;
+}
+namespace net {
+class HttpClient;
+}
+namespace sdk {
+class CloudcoreSdk;
+class AdPackage;
+class AttributionSdk;
+class AndroidBridge;
+}  // namespace sdk
 
 namespace engine {
 
@@ -22,6 +34,19 @@ struct PlatformServices {
     storage::PreferenceStore* prefs = nullptr;
     // Null: the engine uses the desktop's, which logs each request.
     device::DeviceActions* device = nullptr;
+    // Null: the engine uses the system's clock.
+    const core::UtcClock* clock = nullptr;
+    // Null: nothing goes over the network (telemetry is not sent, a remote-settings URL
+    // cannot be fetched).
+    net::HttpClient* http = nullptr;
+    // Null: no analytics, and the remote settings answer their built-in defaults.
+    sdk::CloudcoreSdk* cloudcore = nullptr;
+    // Null: no ad is ever available, and a request shows nothing.
+    sdk::AdPackage* ads = nullptr;
+    // Null: the attribution start does nothing.
+    sdk::AttributionSdk* attribution = nullptr;
+    // Null: there is no Android runtime to call (every call is dropped with a warning).
+    sdk::AndroidBridge* android = nullptr;
 };
 
 }  // namespace engine

@@ -1,0 +1,39 @@
+#include "services/AttrivaManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/sdk/AttributionSdk.h"
+
+namespace services {
+
+engine::Ref<AttrivaManager> AttrivaManager::Instance;
+
+namespace {
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+}
+}  // namespace
+
+void AttrivaManager::Awake() {
+    if (!Instance) {
+        Instance = this;
+        engine::DontDestroyOnLoad(node());
+        InitAttriva();
+    } else if (Instance.Get() != this) {
+        engine::Destroy(node());
+    } else {
+        InitAttriva();
+    }
+}
+
+void AttrivaManager::InitAttriva() {
+    core::Log::Info("inside InitAttriva");
+    if (Blank(APIKey)) APIKey = engine::World().Device().Deployment().attributionApiKey;
+    if (sdk::AttributionSdk* sdk = engine::Services().attribution)
+        sdk->GetInstance(APIKey).Connect();
+}
+
+}  // namespace services

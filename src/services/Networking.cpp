@@ -1,0 +1,214 @@
+#include "services/Networking.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+
+#include "platform/core/Log.h"
+#include "platform/core/UtcClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/net/HttpClient.h"
+#include "progress/PlayerPrefs.h"
+#include "progress/PrefKeys.h"
+
+namespace services {
+
+std::string Networking::serverFolderName;
+std::string Networking::serverLink;
+std::unique_ptr<Networking> Networking::sharedInstance;
+
+namespace {
+
+using core::Log;
+using progress::PlayerPrefs;
+using progress::PrefKeys;
+
+// A value from the device or the store as it may stand in the query: bytes that would
+// end the value or the query (&, #, =, ?), change its meaning (+, %) or are no URL text
+// at all (control and non-ASCII bytes) are percent-encoded; the rest stays as it is, so
+// ordinary values reach the server byte for byte.
+std::string QueryValue(const std::string& text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool structural =
+            c == '&' || c == '#' || c == '%' || c == '?' || c == '+' || c == '=';
+        if (structural || byte < 0x20 || byte >= 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string QueryValue(int32_t value) {
+    return std::to_string(value);
+}
+
+// A stored time stamp that is no number counts as 0.
+int64_t Seconds(const std::string& text) {
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+int32_t StoredInt(const char* key) {
+    return PlayerPrefs::GetInt(key, 0);
+}
+
+const engine::DeviceInfo& Device() {
+    return engine::World().Device().Device();
+}
+const engine::ApplicationInfo& Application() {
+    return engine::World().Device().Application();
+}
+std::string NowText() {
+    return std::to_string(engine::Services().clock->NowSeconds());
+}
+
+}  // namespace
+
+std::unique_ptr<Networking> Networking::create() {
+    return std::make_unique<Networking>();
+}
+
+Networking& Networking::getInstance() {
+    if (!sharedInstance) {
+        const engine::DeploymentInfo& deployment = engine::World().Device().Deployment();
+        serverFolderName = deployment.telemetryFolder;
+        const std::string& root = deployment.telemetryRootUrl;
+        if (root.empty()) {
+            serverLink.clear();
+            Log::Info(
+                "Networking -> no telemetry root URL is set (telemetry.rootUrl): reports are not "
+                "sent");
+        } else {
+            // The root may come without its closing "/", and a deployment without a folder
+            // keeps its tables at the root.
+            serverLink = root + (root.back() == '/' ? "" : "/") +
+                         (serverFolderName.empty() ? "" : serverFolderName + "/");
+        }
+        sharedInstance = create();
+    }
+    return *sharedInstance;
+}
+
+void Networking::Reset() {
+    sharedInstance.reset();
+    serverLink.clear();
+    serverFolderName.clear();
+}
+
+void Networking::sendUserActivity(const std::string& activityName) {
+    const int32_t n = StoredInt(PrefKeys::kNumberOfSessionPlayed);
+    const std::string start =
+        PlayerPrefs::GetString(PrefKeys::kSessionStartTimeStamp, PrefKeys::kTimeStampDefault);
+    const std::string now = NowText();
+    if (n > 5) return;
+    const std::string elapsed = std::to_string(Seconds(now) + 1 - Seconds(start));
+
+    std::string data = "numberOfSessionPlayed=" + QueryValue(n);
+    data += "&data=Session_Start_Time-lanternix-" + QueryValue(start);
+    data += "-itiw-Last_Played-lanternix-" + now;
+    data += "-itiw-" + QueryValue(activityName) + "-lanternix-" + elapsed;
+    data += "-itiw-userLevel-lanternix-" + QueryValue(StoredInt(PrefKeys::kTotalGameCount));
+    data += "-itiw-User_Coins-lanternix-" + QueryValue(StoredInt(PrefKeys::kTotalCoinsCount));
+    data += "-itiw-User_Foods-lanternix-0";
+    data += "-itiw-User_Bucks-lanternix-0";
+    data += "-itiw-User_DomainId-lanternix-1";
+    data += "-itiw-currentAppVersion-lanternix-" + QueryValue(Application().version);
+    data += "-itiw-AdsImpression-lanternix-" + QueryValue(getInstance().videoAdImpression);
+    sendDataToServer("send_unpaid_user_session_activity", QueryValue(Device().uniqueIdentifier),
+                     std::move(data));
+    Log::Info("data send ------------------------->>>>>" + elapsed);
+}
+
+void Networking::sendUnPaidUserCurrentStatus() {
+    const engine::DeviceInfo& device = Device();
+    const std::string version = QueryValue(Application().version);
+    std::string data =
+        "Play_Start_Date=" + QueryValue(PlayerPrefs::GetString(PrefKeys::kFristTimePlayedDateStr,
+                                                               PrefKeys::kTimeStampDefault));
+    data += "&Last_Played=" + NowText();
+    data += "&Total_Sessions=" + QueryValue(StoredInt(PrefKeys::kNumberOfSessionPlayed));
+    data += "&Last_Purchase_Time=0&Last_Purchase_Item=0&Last_Purchase_Price=0";
+    data += "&User_Level=" + QueryValue(StoredInt(PrefKeys::kTotalGameCount));
+    data += "&User_Coins=" + QueryValue(StoredInt(PrefKeys::kTotalCoinsCount));
+    data += "&User_Foods=0&User_Bucks=0&User_Energy=0&Country=0";
+    data += "&Language=" + QueryValue(Application().systemLanguage);
+    data += "&Currency=0&c1=0&c2=0&c3=0&c4=0";
+    data += "&c5=" + QueryValue(device.model);
+    data += "&c6=" + QueryValue(device.operatingSystem);
+    data += "&c7=" + version;
+    data += "&c8=0";
+    data += "&c9=" + QueryValue(device.processorType);
+    data += "&domain_id=1";
+    sendDataToServer("send_unpaid_user_current_status", QueryValue(device.uniqueIdentifier),
+                     std::move(data));
+    Log::Info("data send");
+}
+
+void Networking::send_unpaid_user_battle_status(int p_attempt, int p_win, int p_loose,
+                                                const std::string& playerPos) {
+    const engine::DeviceInfo& device = Device();
+    const std::string level = QueryValue(StoredInt(PrefKeys::kTotalGameCount));
+    std::string data = "Battle_Id=" + level;
+    data += "&Attempt=" + QueryValue(p_attempt);
+    data += "&Loose=" + QueryValue(p_loose);
+    data += "&Win=" + QueryValue(p_win);
+    data += "&Total_Sessions=" + QueryValue(StoredInt(PrefKeys::kNumberOfSessionPlayed));
+    data += "&User_Bucks=0";
+    data += "&User_Coins=" + QueryValue(StoredInt(PrefKeys::kTotalCoinsCount));
+    data += "&User_Energy=0&User_Foods=0";
+    data += "&User_Level=" + level;
+    data += "&c1=" + QueryValue(Application().version);
+    data += "&c2=" + QueryValue(playerPos);
+    data += "&c3=&c4=&c5=&c6=&c7=&c8=";
+    data += "&c9=" + QueryValue(device.processorType);
+    data += "&Domain_Id=1";
+    sendDataToServer("send_unpaid_user_battle_status", QueryValue(device.uniqueIdentifier),
+                     std::move(data));
+    Log::Info("data send");
+}
+
+void Networking::sendDataToServer(const std::string& tableName, const std::string& udid,
+                                  std::string allDataString) {
+    allDataString.erase(std::remove(allDataString.begin(), allDataString.end(), ' '),
+                        allDataString.end());
+    if (udid == "0") return;
+    net::HttpClient* http = engine::Services().http;
+    if (serverLink.empty() || !http) return;
+    std::string url;
+    url.reserve(serverLink.size() + tableName.size() + udid.size() + allDataString.size() + 7);
+    url += serverLink;
+    url += tableName;
+    url += "?udid=";
+    url += udid;
+    url += '&';
+    url += allDataString;
+    http->Get(url, &GetLoginResponseCallback);
+}
+
+void Networking::GetLoginResponseCallback(const net::HttpResult& asynchronousResult) {
+    if (!asynchronousResult.answered) {
+        // One write, so lines of two requests failing at once do not interleave.
+        std::cout << ("\n Exception raised!\n\nMessage:" + asynchronousResult.failure +
+                      "\n\nStatus:" + asynchronousResult.failureName + "\n")
+                  << std::flush;
+        return;
+    }
+    if (asynchronousResult.status == 200)
+        Log::Info("Link hit is successfull");
+    else if (asynchronousResult.status == 404)
+        Log::Info("NotFound");
+    else
+        Log::Info("404");
+}
+
+}  // namespace services

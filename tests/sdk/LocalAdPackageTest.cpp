@@ -1,0 +1,206 @@
+// The desktop's ad package: what is ready when, an ad drawn over the game with its
+// countdown and close control, the headless ad that closes by itself, a rewarded video
+// closed early, and an overlay that catches the game's taps and outlives a scene load.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Widgets.h"
+#include "platform/sdk/LocalAdPackage.h"
+
+namespace {
+
+using sdk::AdKind;
+using sdk::AdOverlay;
+using sdk::LocalAdOptions;
+using sdk::LocalAdPackage;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class LocalAds : public ::testing::Test {
+  protected:
+    // A game screen with one button over all of it.
+    void Start(LocalAdOptions options) {
+        core::Log::SetConsole(false);
+        package = std::make_unique<LocalAdPackage>(options);
+        engine::EngineConfig config;
+        config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
+        config.services.ads = package.get();
+        world = std::make_unique<engine::Engine>(config);
+        for (int scene : {0, 1})
+            world->RegisterScene(scene, [this](engine::Engine& e) {
+                engine::Node& canvas = e.CreateNode("Canvas");
+                canvas.AddComponent<engine::Canvas>();
+                canvas.AddComponent<engine::RectTransform>();
+                engine::Node& behind = canvas.AddChild("Behind");
+                behind.AddComponent<engine::RectTransform>().Stretch();
+                behind.AddComponent<engine::Image>();
+                behind.AddComponent<engine::Button>().AddListener([this] { ++gameTaps; });
+            });
+        world->LoadSceneNow(0);
+    }
+
+    // Shows an ad of that kind and keeps what its callback says.
+    void Show(AdKind kind) {
+        if (kind == AdKind::Interstitial)
+            package->ShowInterstitial([this] { closes.push_back(true); });
+        else
+            package->ShowRewardedVideo([this](bool completed) { closes.push_back(completed); });
+    }
+
+    engine::Node* OverlayNode(const std::string& name) {
+        AdOverlay* overlay = package->Showing();
+        return overlay ? overlay->node().FindDeep(name) : nullptr;
+    }
+    std::string Countdown() {
+        engine::Node* n = OverlayNode("AdCountdown");
+        return n ? n->GetComponent<engine::Text>()->text : "(no overlay)";
+    }
+    // A finger on the middle of the screen, or on the centre of a node.
+    void TapAt(engine::Vec2 point) {
+        world->Events().PointerDown(point);
+        world->Events().PointerUp(point);
+        world->Frame(kFrame);
+    }
+    void Tap(engine::Node& node) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(node, engine::CanvasOf(node), r));
+        TapAt(r.Center());
+    }
+    void Wait(double seconds) { world->Advance(seconds, kFrame); }
+
+    std::unique_ptr<LocalAdPackage> package;
+    std::unique_ptr<engine::Engine> world;
+    std::vector<bool> closes;
+    int gameTaps = 0;
+};
+
+TEST_F(LocalAds, AdsAreReadyAfterInitialiseAsTheSettingsSayAndNoneWhileOneIsUp) {
+    struct Case {
+        bool interstitial, rewarded;
+    };
+    for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string("interstitial ") + (c.interstitial ? "yes" : "no") +
+                     ", rewarded " + (c.rewarded ? "yes" : "no"));
+        Start({c.interstitial, c.rewarded, 3, false});
+        EXPECT_FALSE(package->IsInterstitialAvailable());
+        EXPECT_FALSE(package->IsRewardedVideoAvailable());
+        Show(AdKind::Interstitial);
+        Show(AdKind::Rewarded);
+        EXPECT_EQ(package->Showing(), nullptr) << "shown before the package was initialised";
+
+        package->Initialize();
+        EXPECT_EQ(package->IsInterstitialAvailable(), c.interstitial);
+        EXPECT_EQ(package->IsRewardedVideoAvailable(), c.rewarded);
+        Show(c.interstitial ? AdKind::Interstitial : AdKind::Rewarded);
+        ASSERT_NE(package->Showing(), nullptr);
+        EXPECT_FALSE(package->IsInterstitialAvailable());
+        EXPECT_FALSE(package->IsRewardedVideoAvailable());
+        Show(AdKind::Rewarded);  // asked anyway: nothing more is shown
+
+        Wait(3);
+        package->Showing()->Close();
+        world->Frame(kFrame);
+        EXPECT_EQ(package->Showing(), nullptr);
+        EXPECT_EQ(package->IsInterstitialAvailable(), c.interstitial) << "ready again once closed";
+        EXPECT_EQ(closes.size(), 1u);
+        closes.clear();
+    }
+}
+
+TEST_F(LocalAds, HeadlessAnAdStaysUpForItsSecondsOfGameTimeThenClosesItself) {
+    for (AdKind kind : {AdKind::Interstitial, AdKind::Rewarded}) {
+        SCOPED_TRACE(kind == AdKind::Interstitial ? "interstitial" : "rewarded video");
+        Start({true, true, 2.5, true});
+        package->Initialize();
+        Show(kind);
+        Wait(2.5 - kFrame);
+        ASSERT_NE(package->Showing(), nullptr);
+        EXPECT_TRUE(closes.empty());
+        world->Frame(kFrame);
+        EXPECT_EQ(package->Showing(), nullptr);
+        // A rewarded video that closed by itself was watched to the end.
+        EXPECT_EQ(closes, std::vector<bool>{true});
+        Wait(1);
+        EXPECT_EQ(closes.size(), 1u);
+        closes.clear();
+    }
+}
+
+TEST_F(LocalAds, AnInterstitialCanBeClosedOnlyOnceItHasRunAndThenWaitsForThePlayer) {
+    Start({true, true, 3, false});
+    package->Initialize();
+    Show(AdKind::Interstitial);
+    world->Frame(kFrame);
+    EXPECT_EQ(Countdown(), "Close in 3");
+    engine::Node* close = OverlayNode("AdClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->ActiveSelf());
+
+    Wait(2);
+    EXPECT_EQ(Countdown(), "Close in 1");
+    Wait(1);
+    EXPECT_EQ(Countdown(), "Tap \u2715 to go on");
+    ASSERT_TRUE(close->ActiveSelf());
+    Wait(10);
+    ASSERT_NE(package->Showing(), nullptr) << "windowed, an ad waits for the player";
+    Tap(*close);
+    EXPECT_EQ(package->Showing(), nullptr);
+    EXPECT_EQ(closes, std::vector<bool>{true});
+}
+
+TEST_F(LocalAds, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
+    struct Case {
+        double closeAfter;
+        const char* countdown;
+        bool completed;
+    };
+    for (const Case c : {Case{0.5, "Reward in 3", false}, Case{2.1, "Reward in 1", false},
+                         Case{3, "Reward earned!", true}, Case{8, "Reward earned!", true}}) {
+        SCOPED_TRACE(c.closeAfter);
+        Start({true, true, 3, false});
+        package->Initialize();
+        Show(AdKind::Rewarded);
+        Wait(c.closeAfter);
+        EXPECT_EQ(Countdown(), c.countdown);
+        engine::Node* close = OverlayNode("AdClose");
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(close->ActiveInHierarchy()) << "a rewarded video can be closed at any time";
+        Tap(*close);
+        EXPECT_EQ(closes, std::vector<bool>{c.completed});
+        closes.clear();
+    }
+}
+
+TEST_F(LocalAds, TheOverlayCatchesTheGamesTapsAndOutlivesASceneLoad) {
+    Start({true, true, 3, false});
+    package->Initialize();
+    TapAt({540, 300});
+    EXPECT_EQ(gameTaps, 1);
+
+    Show(AdKind::Rewarded);
+    TapAt({540, 300});
+    EXPECT_EQ(gameTaps, 1) << "a tap went through the ad to the game";
+
+    // The game asks for an interstitial just before it loads its next screen.
+    world->LoadScene(1);
+    world->Frame(kFrame);
+    EXPECT_EQ(world->ActiveSceneIndex(), 1);
+    ASSERT_NE(package->Showing(), nullptr);
+    Wait(3);
+    Tap(*OverlayNode("AdClose"));
+    EXPECT_EQ(closes, std::vector<bool>{true});
+    TapAt({540, 300});
+    EXPECT_EQ(gameTaps, 2);
+}
+
+}  // namespace
