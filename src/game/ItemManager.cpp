@@ -171,6 +171,7 @@ void ItemManager::LevelCompleteAnimation() {
     if (engine::Animator* reaction = customer->GetComponent<engine::Animator>())
         reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
+    ui->LockWayOut();
     StartCoroutine(LevelCompleteUi());
     services::RateGame::Instance->RateGameIfEligible();
 }

@@ -129,6 +129,15 @@ void UIManager::Update() {
                                                    kPictureSpeed * engine::DeltaTime()));
 }
 
+void UIManager::LockWayOut() {
+    for (engine::Ref<engine::Node>* control : {&restartPanel, &cancelButton}) {
+        if (!*control) continue;
+        std::vector<engine::Button*> buttons;
+        (*control)->GetComponentsInChildren(buttons);
+        for (engine::Button* button : buttons) button->interactable = false;
+    }
+}
+
 void UIManager::HideLevelControls() {
     Show(restartPanel, false);
     Show(coinPanel, false);

@@ -18,6 +18,9 @@ class Tutorial;
 
 class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
   public:
+    // Once the order is won the coins are on their way: the restart and cancel buttons
+    // take no more taps, which would throw the reward away during the celebration.
+    void LockWayOut();
     engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Image> timerImage;
     engine::Ref<engine::Text> coinAmount;

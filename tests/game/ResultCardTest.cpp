@@ -57,6 +57,27 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
               (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
 }
 
+TEST(WonOrder, RestartAndCancelTakeNoTapsWhileItIsCelebrated) {
+    for (const char* control : {"LevelRestart", "Level0"}) {
+        SCOPED_TRACE(control);
+        progress_test::TempFolder folder;
+        GameRun run(folder.Path());
+        run.Load(2);
+        for (const std::string& part : kLevel2) run.TapIngredient(part);
+        run.Wait(1.0);
+        game::UIManager& ui = run.Ui();
+        engine::Node* button = std::string(control) == "LevelRestart"
+                                   ? ui.restartPanel->FindDeep(control)
+                                   : ui.cancelButton.Get();
+        ASSERT_NE(button, nullptr);
+        run.Tap(*button);
+        run.Wait(1.6);
+        EXPECT_EQ(run.World().ActiveSceneIndex(), 2) << "the tap left the won level";
+        EXPECT_TRUE(run.Ui().levelCompletePanel->ActiveSelf());
+        EXPECT_EQ(run.Coins(), 50.0f) << "35 and the 15 of the won order";
+    }
+}
+
 // Taps through the event system on the card's Menu button, `after` seconds after the
 // card opened: the first 0.3 s belong to the finger that was already on its way.
 TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
