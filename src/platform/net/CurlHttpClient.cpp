@@ -194,6 +194,7 @@ void CurlHttpClient::Run() {
             }
             finish(transfer, result);
         }
+        if (stopping && active.empty()) break;
 
         int waitMs = 1000;
         if (deadline) {
