@@ -38,6 +38,7 @@ public:
     Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
     void SetAnalyticsCollectionEnabled(bool enabled) override { collecting_ = enabled; }
     void SetSessionTimeoutDuration(std::chrono::seconds timeout) override { sessionTimeout_ = timeout; }
+    using CloudcoreSdk::LogEvent;
     void LogEvent(const std::string& name, const std::vector<EventParameter>& parameters) override;
 
     void SetDefaults(const std::vector<std::pair<std::string, int>>& defaults) override;
