@@ -1,17 +1,24 @@
 #include "platform/net/CurlHttpClient.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/NetTestSupport.h"
 #include "platform/core/Log.h"
+#include "storage/StorageTestSupport.h"
 
 namespace {
 
@@ -37,7 +44,13 @@ public:
         return [this](const HttpResult& result) {
             std::lock_guard lock(mutex_);
             results_.push_back(result);
+            threads_.push_back(std::this_thread::get_id());
         };
+    }
+    // Whether every callback ran on a thread other than the caller's.
+    bool AllOffThisThread() const {
+        std::lock_guard lock(mutex_);
+        return std::find(threads_.begin(), threads_.end(), std::this_thread::get_id()) == threads_.end();
     }
     std::vector<HttpResult> Results() const {
         std::lock_guard lock(mutex_);
@@ -47,6 +60,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<HttpResult> results_;
+    std::vector<std::thread::id> threads_;
 };
 
 struct AnswerCase {
@@ -91,9 +105,9 @@ TEST(CurlFailures, ADeadServerEndsInATimeOutAndARefusedConnectionAtOnce) {
         Outcomes outcomes;
         CurlHttpClient client(Quick());
         client.Get(c.url, outcomes.Callback());
-        // Get only queued the request: nothing has ended yet on this thread.
-        EXPECT_EQ(client.InFlight(), 1u);
         ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
+        // Get only queued the request: it ended on the worker.
+        EXPECT_TRUE(outcomes.AllOffThisThread());
         const std::vector<HttpResult> results = outcomes.Results();
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0].answered);
@@ -164,6 +178,60 @@ TEST(CurlHttpClient, AtExitARequestAboutToBeAnsweredStillEnds) {
         client.Get(server.Root() + "late", [&](const HttpResult& r) { calls += r.answered ? 1 : 100; });
     }
     EXPECT_EQ(calls.load(), 1);
+}
+
+// A certificate made for the test, signed by itself: no authority the system trusts.
+void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* cert = X509_new();
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE* out = std::fopen(certFile.c_str(), "w");
+    PEM_write_X509(out, cert);
+    std::fclose(out);
+    out = std::fopen(keyFile.c_str(), "w");
+    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+TEST(CurlHttpClient, AServerWhoseCertificateIsNotTrustedIsNeverAnswered) {
+    storage_test::TempFolder folder;
+    const std::string cert = folder.Path() + "/cert.pem", key = folder.Path() + "/key.pem";
+    WriteSelfSignedCertificate(cert, key);
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    ASSERT_TRUE(server.is_valid());
+    std::atomic<int> handled{0};
+    server.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
+        ++handled;
+        response.set_content("secret", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    Outcomes outcomes;
+    {
+        CurlHttpClient client(Quick());
+        client.Get("https://127.0.0.1:" + std::to_string(port) + "/remote.json", outcomes.Callback());
+        EXPECT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
+    }
+    server.stop();
+    thread.join();
+    const std::vector<HttpResult> results = outcomes.Results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].answered);
+    EXPECT_EQ(results[0].failureName, "TrustFailure") << results[0].failure;
+    EXPECT_TRUE(results[0].body.empty());
+    EXPECT_EQ(handled.load(), 0);
 }
 
 }  // namespace

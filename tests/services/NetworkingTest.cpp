@@ -126,7 +126,7 @@ TEST_F(TelemetryTest, DeviceTextsThatWouldBreakTheQueryReachTheServerAsTheyStand
     Networking::getInstance().sendUnPaidUserCurrentStatus();
     WaitForAnswers();
     ASSERT_EQ(server.Parameters().size(), 1u);
-    const httplib::Params& fields = server.Parameters()[0];
+    const httplib::Params fields = server.Parameters()[0];
     EXPECT_EQ(fields.size(), 25u);  // udid and the report's 24, none split or lost
     auto field = [&](const std::string& name) {
         auto it = fields.find(name);
