@@ -28,11 +28,12 @@ using net::HttpResult;
 using net_test::LoopbackServer;
 using net_test::WaitUntil;
 
-// Short time-outs: a test that reaches one ends in a fraction of a second.
-CurlHttpOptions Quick() {
+// A test that expects a time-out asks for a short one, so it ends in a fraction of a
+// second; answers get room for a machine busy with the sanitizers.
+CurlHttpOptions Quick(double totalTimeoutSeconds = 10) {
     CurlHttpOptions options;
-    options.connectTimeoutSeconds = 2;
-    options.totalTimeoutSeconds = 0.3;
+    options.connectTimeoutSeconds = 5;
+    options.totalTimeoutSeconds = totalTimeoutSeconds;
     options.exitWaitSeconds = 0.2;
     return options;
 }
@@ -103,7 +104,7 @@ TEST(CurlFailures, ADeadServerEndsInATimeOutAndARefusedConnectionAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         Outcomes outcomes;
-        CurlHttpClient client(Quick());
+        CurlHttpClient client(Quick(0.3));
         client.Get(c.url, outcomes.Callback());
         ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
         // Get only queued the request: it ended on the worker.
@@ -120,12 +121,12 @@ TEST(CurlHttpClient, ManyRequestsRunAtOnceAndEachEndsOnce) {
     LoopbackServer server;
     net_test::SilentServer silent;
     Outcomes outcomes;
-    CurlHttpOptions options = Quick();
-    options.totalTimeoutSeconds = 2;  // room for a busy machine to answer the others first
-    CurlHttpClient client(options);
-    // The dead server's requests are in flight while the others are answered.
+    CurlHttpClient client(Quick(3));  // room for a busy machine to answer the others first
+    // The dead server's requests stay in flight while the others are answered.
     for (int i = 0; i < 5; ++i) client.Get(silent.Root() + "slow" + std::to_string(i), outcomes.Callback());
     for (int i = 0; i < 10; ++i) client.Get(server.Root() + "fast" + std::to_string(i), outcomes.Callback());
+    ASSERT_TRUE(WaitUntil([&] { return outcomes.Results().size() >= 10; }));
+    EXPECT_EQ(client.InFlight(), 5u);
     ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
     const std::vector<HttpResult> results = outcomes.Results();
     ASSERT_EQ(results.size(), 15u);

@@ -46,7 +46,7 @@ protected:
     core::FixedUtcClock clock{1700000000};
     net::CurlHttpClient http{[] {
         net::CurlHttpOptions options;
-        options.totalTimeoutSeconds = 2;
+        options.totalTimeoutSeconds = 10;
         options.exitWaitSeconds = 0.2;
         return options;
     }()};

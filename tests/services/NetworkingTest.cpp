@@ -185,12 +185,13 @@ TEST_F(TelemetryTest, AServerThatFailsLeavesTheGameRunningAndEndsInTheFailureLin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.root);
         services_test::CoutCapture out;
-        auto launch = Start(c.root);
+        net::CurlHttpClient quick(services_test::QuickHttp(0.3));
+        auto launch = devices.Start(&quick, nullptr, c.root);
         Session(1, "1700000000");
         Networking::getInstance().sendUserActivity("WelcomeOkTap");
         EXPECT_EQ(devices.Lines("data send ------------------------->>>>>1"), 1);
         launch->world->Advance(0.5);  // frames go on while the request is out
-        WaitForAnswers();
+        ASSERT_TRUE(WaitUntil([&] { return quick.InFlight() == 0; }));
         const std::string text = out.Text();
         EXPECT_EQ(text.rfind("\n Exception raised!\n\nMessage:", 0), 0u) << text;
         const std::string tail = std::string("\n\nStatus:") + c.status + "\n";

@@ -29,11 +29,12 @@ namespace services_test {
 constexpr int64_t kStart = 1700000000;  // the worked example's launch time
 constexpr double kFrame = 1.0 / 60.0;
 
-// Time-outs short enough that a test reaching one ends in a fraction of a second.
-inline net::CurlHttpOptions QuickHttp() {
+// A test that expects a time-out asks for a short one, so it ends in a fraction of a
+// second; answers get room for a machine busy with the sanitizers.
+inline net::CurlHttpOptions QuickHttp(double totalTimeoutSeconds = 10) {
     net::CurlHttpOptions options;
-    options.connectTimeoutSeconds = 2;
-    options.totalTimeoutSeconds = 0.3;
+    options.connectTimeoutSeconds = 5;
+    options.totalTimeoutSeconds = totalTimeoutSeconds;
     options.exitWaitSeconds = 0.2;
     return options;
 }
