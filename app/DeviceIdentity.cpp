@@ -73,8 +73,8 @@ std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     if (!ParseId(machineId, key)) return "";
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), kAppId.data(), kAppId.size(), digest,
-              &length) ||
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), kAppId.data(), kAppId.size(),
+              digest, &length) ||
         length < 16)
         return "";
     Id id{};
@@ -82,7 +82,8 @@ std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     return Hex(AsVersion4(id));
 }
 
-std::string DeviceIdentity::ForThisDesktop(const std::string& dataFolder, std::vector<std::string>& warnings,
+std::string DeviceIdentity::ForThisDesktop(const std::string& dataFolder,
+                                           std::vector<std::string>& warnings,
                                            const std::string& machineIdFile) {
     std::string text, error;
     if (storage::Files::ReadText(machineIdFile, text, error)) {
@@ -94,7 +95,8 @@ std::string DeviceIdentity::ForThisDesktop(const std::string& dataFolder, std::v
     if (storage::Files::ReadText(kept, text, error) && ParseId(text, id)) return Hex(id);
     const std::string made = Hex(RandomId());
     if (!storage::Files::WriteTextAtomic(kept, made + "\n", error))
-        warnings.push_back("the device identifier cannot be kept, so it changes at every launch: " + error);
+        warnings.push_back("the device identifier cannot be kept, so it changes at every launch: " +
+                           error);
     return made;
 }
 

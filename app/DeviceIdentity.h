@@ -12,14 +12,15 @@
 namespace app {
 
 class DeviceIdentity {
-public:
+  public:
     static constexpr const char* kMachineIdFile = "/etc/machine-id";
     // In the data folder.
     static constexpr const char* kKeptFile = "device-id";
 
     // Never empty. `warnings` gets a line when a random identifier cannot be kept (it
     // then changes at every launch).
-    static std::string ForThisDesktop(const std::string& dataFolder, std::vector<std::string>& warnings,
+    static std::string ForThisDesktop(const std::string& dataFolder,
+                                      std::vector<std::string>& warnings,
                                       const std::string& machineIdFile = kMachineIdFile);
 
     // The hash of a machine id (32 hexadecimal digits); empty when `machineId` is none.

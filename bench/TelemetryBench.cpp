@@ -31,13 +31,16 @@ namespace {
 
 // The worked example's data text.
 const std::string kData =
-    "numberOfSessionPlayed=1&data=Session_Start_Time-lanternix-1700000000-itiw-Last_Played-lanternix-1700000000-"
-    "itiw-WelcomeOkTap-lanternix-1-itiw-userLevel-lanternix-0-itiw-User_Coins-lanternix-0-itiw-User_Foods-lanternix-"
-    "0-itiw-User_Bucks-lanternix-0-itiw-User_DomainId-lanternix-1-itiw-currentAppVersion-lanternix-1.0-itiw-"
+    "numberOfSessionPlayed=1&data=Session_Start_Time-lanternix-1700000000-itiw-Last_Played-"
+    "lanternix-1700000000-"
+    "itiw-WelcomeOkTap-lanternix-1-itiw-userLevel-lanternix-0-itiw-User_Coins-lanternix-0-itiw-"
+    "User_Foods-lanternix-"
+    "0-itiw-User_Bucks-lanternix-0-itiw-User_DomainId-lanternix-1-itiw-currentAppVersion-lanternix-"
+    "1.0-itiw-"
     "AdsImpression-lanternix-0";
 
 class AnsweringServer {
-public:
+  public:
     AnsweringServer() {
         server_.Get(".*", [](const httplib::Request&, httplib::Response& r) { r.status = 200; });
         server_.set_keep_alive_max_count(1);
@@ -50,14 +53,14 @@ public:
     }
     std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
 };
 
 class SilentServer {
-public:
+  public:
     SilentServer() {
         socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -72,7 +75,7 @@ public:
     ~SilentServer() { ::close(socket_); }
     std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-private:
+  private:
     int socket_ = -1;
     int port_ = 0;
 };

@@ -1,5 +1,3 @@
-#include "DeviceIdentity.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceIdentity.h"
 #include "app/AppTestSupport.h"
 
 namespace {
@@ -34,11 +33,13 @@ TEST(DeviceIdentity, TheMachineIdIsHashedForThisGameAlone) {
 }
 
 TEST(DeviceIdentity, WithoutAUsableMachineIdARandomOneIsKeptInTheDataFolder) {
-    for (const char* content : std::initializer_list<const char*>{nullptr, "uninitialized\n", "", "00000000000000000000000000000000\n",
-                                "0123456789abcdef0123456789abcdeg\n"}) {
+    for (const char* content : std::initializer_list<const char*>{
+             nullptr, "uninitialized\n", "", "00000000000000000000000000000000\n",
+             "0123456789abcdef0123456789abcdeg\n"}) {
         SCOPED_TRACE(content ? content : "(no file)");
         TempDir dir;
-        const std::string file = content ? dir.Write("machine-id", content) : dir.File("machine-id");
+        const std::string file =
+            content ? dir.Write("machine-id", content) : dir.File("machine-id");
         std::vector<std::string> warnings;
         const std::string first = DeviceIdentity::ForThisDesktop(dir.Path(), warnings, file);
         EXPECT_TRUE(IsId(first)) << first;
@@ -53,8 +54,8 @@ TEST(DeviceIdentity, WithoutAUsableMachineIdARandomOneIsKeptInTheDataFolder) {
 TEST(DeviceIdentity, AnIdentifierThatCannotBeKeptIsStillGivenWithAWarning) {
     TempDir dir;
     std::vector<std::string> warnings;
-    const std::string id =
-        DeviceIdentity::ForThisDesktop(dir.File("no/such/folder"), warnings, dir.File("machine-id"));
+    const std::string id = DeviceIdentity::ForThisDesktop(dir.File("no/such/folder"), warnings,
+                                                          dir.File("machine-id"));
     EXPECT_TRUE(IsId(id)) << id;
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("device-id"), std::string::npos) << warnings[0];

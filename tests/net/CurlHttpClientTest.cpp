@@ -1,5 +1,3 @@
-#include "platform/net/CurlHttpClient.h"
-
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,8 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -18,6 +16,7 @@
 
 #include "net/NetTestSupport.h"
 #include "platform/core/Log.h"
+#include "platform/net/CurlHttpClient.h"
 #include "storage/StorageTestSupport.h"
 
 namespace {
@@ -40,7 +39,7 @@ CurlHttpOptions Quick(double totalTimeoutSeconds = 10) {
 
 // Collects what callbacks receive, from the worker thread.
 class Outcomes {
-public:
+  public:
     net::HttpCallback Callback() {
         return [this](const HttpResult& result) {
             std::lock_guard lock(mutex_);
@@ -51,14 +50,15 @@ public:
     // Whether every callback ran on a thread other than the caller's.
     bool AllOffThisThread() const {
         std::lock_guard lock(mutex_);
-        return std::find(threads_.begin(), threads_.end(), std::this_thread::get_id()) == threads_.end();
+        return std::find(threads_.begin(), threads_.end(), std::this_thread::get_id()) ==
+               threads_.end();
     }
     std::vector<HttpResult> Results() const {
         std::lock_guard lock(mutex_);
         return results_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<HttpResult> results_;
     std::vector<std::thread::id> threads_;
@@ -88,10 +88,9 @@ TEST_P(CurlAnswers, EveryStatusIsAnAnswerWithItsBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, CurlAnswers,
-                         ::testing::Values(AnswerCase{200, R"({"a": 1})"}, AnswerCase{404, "missing"},
-                                           AnswerCase{500, "broken"}),
+                         ::testing::Values(AnswerCase{200, R"({"a": 1})"},
+                                           AnswerCase{404, "missing"}, AnswerCase{500, "broken"}),
                          [](const auto& c) { return std::to_string(c.param.status); });
-
 
 TEST(CurlFailures, ADeadServerEndsInATimeOutAndARefusedConnectionAtOnce) {
     net_test::SilentServer silent;
@@ -123,8 +122,10 @@ TEST(CurlHttpClient, ManyRequestsRunAtOnceAndEachEndsOnce) {
     Outcomes outcomes;
     CurlHttpClient client(Quick(3));  // room for a busy machine to answer the others first
     // The dead server's requests stay in flight while the others are answered.
-    for (int i = 0; i < 5; ++i) client.Get(silent.Root() + "slow" + std::to_string(i), outcomes.Callback());
-    for (int i = 0; i < 10; ++i) client.Get(server.Root() + "fast" + std::to_string(i), outcomes.Callback());
+    for (int i = 0; i < 5; ++i)
+        client.Get(silent.Root() + "slow" + std::to_string(i), outcomes.Callback());
+    for (int i = 0; i < 10; ++i)
+        client.Get(server.Root() + "fast" + std::to_string(i), outcomes.Callback());
     ASSERT_TRUE(WaitUntil([&] { return outcomes.Results().size() >= 10; }));
     EXPECT_EQ(client.InFlight(), 5u);
     ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
@@ -143,7 +144,8 @@ TEST(CurlHttpClient, ACallbackThatThrowsLeavesTheWorkerRunning) {
     core::LogCapture log;
     Outcomes outcomes;
     CurlHttpClient client(Quick());
-    client.Get(server.Root() + "first", [](const HttpResult&) { throw std::runtime_error("boom"); });
+    client.Get(server.Root() + "first",
+               [](const HttpResult&) { throw std::runtime_error("boom"); });
     ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
     client.Get(server.Root() + "second", outcomes.Callback());
     ASSERT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
@@ -163,7 +165,8 @@ TEST(CurlHttpClient, AtExitRequestsInFlightGetABoundedWaitThenAreAbandoned) {
         CurlHttpClient client(options);
         client.Get(silent.Root() + "never", [&](const HttpResult&) { ++calls; });
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);  // the wait at exit, not the request's own time-out
     EXPECT_EQ(calls.load(), 0);
     EXPECT_TRUE(log.Contains("1 request(s) still running at exit were abandoned"));
@@ -176,7 +179,8 @@ TEST(CurlHttpClient, AtExitARequestAboutToBeAnsweredStillEnds) {
         CurlHttpOptions options = Quick();
         options.exitWaitSeconds = 5;
         CurlHttpClient client(options);
-        client.Get(server.Root() + "late", [&](const HttpResult& r) { calls += r.answered ? 1 : 100; });
+        client.Get(server.Root() + "late",
+                   [&](const HttpResult& r) { calls += r.answered ? 1 : 100; });
     }
     EXPECT_EQ(calls.load(), 1);
 }
@@ -191,8 +195,8 @@ void WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
     FILE* out = std::fopen(certFile.c_str(), "w");
@@ -222,7 +226,8 @@ TEST(CurlHttpClient, AServerWhoseCertificateIsNotTrustedIsNeverAnswered) {
     Outcomes outcomes;
     {
         CurlHttpClient client(Quick());
-        client.Get("https://127.0.0.1:" + std::to_string(port) + "/remote.json", outcomes.Callback());
+        client.Get("https://127.0.0.1:" + std::to_string(port) + "/remote.json",
+                   outcomes.Callback());
         EXPECT_TRUE(WaitUntil([&] { return client.InFlight() == 0; }));
     }
     server.stop();

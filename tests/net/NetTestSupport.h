@@ -32,7 +32,7 @@ inline bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
 }
 
 class LoopbackServer {
-public:
+  public:
     LoopbackServer() {
         server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
@@ -74,7 +74,7 @@ public:
         return parameters_;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -88,14 +88,15 @@ private:
 // A port on 127.0.0.1 that takes connections (the kernel completes them into the
 // backlog) and never reads or answers.
 class SilentServer {
-public:
+  public:
     SilentServer() {
         socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 512) != 0 ||
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(socket_, 512) != 0 ||
             ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             ADD_FAILURE() << "cannot open a listening socket on 127.0.0.1";
         port_ = ntohs(address.sin_port);
@@ -106,7 +107,7 @@ public:
 
     std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
-private:
+  private:
     int socket_ = -1;
     int port_ = 0;
 };

@@ -1,5 +1,3 @@
-#include "platform/sdk/LocalCloudcore.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/core/MainThreadQueue.h"
 #include "platform/core/UtcClock.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/sdk/LocalCloudcore.h"
 #include "storage/StorageTestSupport.h"
 
 namespace {
@@ -21,7 +20,7 @@ using storage_test::TempFolder;
 using storage_test::WriteFile;
 
 class LocalCloudcoreTest : public ::testing::Test {
-protected:
+  protected:
     LocalCloudcore Package(const std::string& source, bool cancel = false) {
         return LocalCloudcore(LocalCloudcoreOptions{data.Path(), source, cancel}, &http, clock);
     }
@@ -29,7 +28,9 @@ protected:
     TaskStatus Fetch(LocalCloudcore& package) {
         TaskStatus status = TaskStatus::Running;
         sdk::Continuation handle = package.FetchAsync(std::chrono::seconds(0))
-                                       .ContinueWithOnMainThread(queue, [&](const sdk::Task<>& t) { status = t.Status(); });
+                                       .ContinueWithOnMainThread(queue, [&](const sdk::Task<>& t) {
+                                           status = t.Status();
+                                       });
         EXPECT_TRUE(net_test::WaitUntil([&] {
             queue.Drain();
             return status != TaskStatus::Running;
@@ -61,14 +62,16 @@ TEST_F(LocalCloudcoreTest, EventsAreAppendedAsJsonLinesOnceCollectionIsOn) {
     package.LogEvent("app_open");
     clock.Advance(5);
     package.LogEvent("level_end", {{"level_name", "3"}, {"success", "Success"}});
-    EXPECT_EQ(ReadFile(data.Path() + "/analytics.jsonl"),
-              "{\"name\":\"app_open\",\"parameters\":{},\"time\":1700000000}\n"
-              "{\"name\":\"level_end\",\"parameters\":{\"level_name\":\"3\",\"success\":\"Success\"},"
-              "\"time\":1700000005}\n");
+    EXPECT_EQ(
+        ReadFile(data.Path() + "/analytics.jsonl"),
+        "{\"name\":\"app_open\",\"parameters\":{},\"time\":1700000000}\n"
+        "{\"name\":\"level_end\",\"parameters\":{\"level_name\":\"3\",\"success\":\"Success\"},"
+        "\"time\":1700000005}\n");
 }
 
 TEST_F(LocalCloudcoreTest, AnEventsFileThatCannotBeWrittenIsReportedOnce) {
-    LocalCloudcore package(LocalCloudcoreOptions{data.Path() + "/missing/folder", "", false}, nullptr, clock);
+    LocalCloudcore package(LocalCloudcoreOptions{data.Path() + "/missing/folder", "", false},
+                           nullptr, clock);
     package.SetAnalyticsCollectionEnabled(true);
     package.LogEvent("a");
     package.LogEvent("b");
@@ -80,7 +83,8 @@ TEST_F(LocalCloudcoreTest, ValuesFromAFileAnswerOnceActivatedOverTheDefaults) {
     const std::string file = data.Path() + "/remote.json";
     WriteFile(file, R"({"rewardedInterstitialActive": true, "GameplayTime": 45, "Name": "x y"})");
     LocalCloudcore package = Package(file);
-    package.SetDefaults({{"rewardedInterstitialActive", 0}, {"GameplayTime", 40}, {"RewardMultiplier", 2}});
+    package.SetDefaults(
+        {{"rewardedInterstitialActive", 0}, {"GameplayTime", 40}, {"RewardMultiplier", 2}});
     EXPECT_FALSE(package.GetValue("rewardedInterstitialActive").BooleanValue());
     EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "40");
 
@@ -139,8 +143,10 @@ TEST_F(LocalCloudcoreTest, ValuesFromAnHttpUrlArriveThroughTheHttpClient) {
 }
 
 TEST(ConfigValue, ReadsAsABool) {
-    for (const char* yes : {"true", "True", "1", "yes", "ON"}) EXPECT_TRUE(sdk::ConfigValue{yes}.BooleanValue()) << yes;
-    for (const char* no : {"false", "0", "", "2", "truthy"}) EXPECT_FALSE(sdk::ConfigValue{no}.BooleanValue()) << no;
+    for (const char* yes : {"true", "True", "1", "yes", "ON"})
+        EXPECT_TRUE(sdk::ConfigValue{yes}.BooleanValue()) << yes;
+    for (const char* no : {"false", "0", "", "2", "truthy"})
+        EXPECT_FALSE(sdk::ConfigValue{no}.BooleanValue()) << no;
 }
 
 }  // namespace

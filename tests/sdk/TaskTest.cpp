@@ -1,11 +1,10 @@
-#include "platform/sdk/Task.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 #include "platform/core/MainThreadQueue.h"
+#include "platform/sdk/Task.h"
 
 namespace {
 
@@ -18,10 +17,11 @@ TEST(SdkTask, AContinuationRunsOnceAtTheNextDrainWhenTheTaskEndsOnAnotherThread)
     TaskSource<int> source;
     std::vector<int> seen;
     const std::thread::id main = std::this_thread::get_id();
-    Continuation handle = source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<int>& task) {
-        EXPECT_EQ(std::this_thread::get_id(), main);
-        seen.push_back(task.Result());
-    });
+    Continuation handle =
+        source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<int>& task) {
+            EXPECT_EQ(std::this_thread::get_id(), main);
+            seen.push_back(task.Result());
+        });
     std::thread worker([&] {
         EXPECT_TRUE(source.SetResult(7));
         EXPECT_FALSE(source.SetCanceled());  // a task ends once
@@ -37,10 +37,11 @@ TEST(SdkTask, AContinuationAttachedAfterTheEndStillWaitsForTheDrain) {
     core::MainThreadQueue queue;
     int runs = 0;
     TaskStatus status = TaskStatus::Running;
-    Continuation handle = sdk::Task<>::Canceled().ContinueWithOnMainThread(queue, [&](const sdk::Task<>& task) {
-        ++runs;
-        status = task.Status();
-    });
+    Continuation handle =
+        sdk::Task<>::Canceled().ContinueWithOnMainThread(queue, [&](const sdk::Task<>& task) {
+            ++runs;
+            status = task.Status();
+        });
     EXPECT_EQ(runs, 0);
     queue.Drain();
     EXPECT_EQ(runs, 1);
@@ -53,7 +54,8 @@ TEST(SdkTask, ADetachedContinuationNeverRunsNorTouchesTheQueue) {
     {
         // Detached before the end: nothing is ever posted, so the queue may be gone.
         auto queue = std::make_unique<core::MainThreadQueue>();
-        Continuation handle = source.GetTask().ContinueWithOnMainThread(*queue, [&](const sdk::Task<>&) { ++runs; });
+        Continuation handle =
+            source.GetTask().ContinueWithOnMainThread(*queue, [&](const sdk::Task<>&) { ++runs; });
     }
     source.SetResult({});
     EXPECT_EQ(runs, 0);
@@ -61,7 +63,8 @@ TEST(SdkTask, ADetachedContinuationNeverRunsNorTouchesTheQueue) {
     // Detached after the end but before the drain: posted, yet it does not run.
     core::MainThreadQueue queue;
     TaskSource<> late;
-    Continuation handle = late.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++runs; });
+    Continuation handle =
+        late.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++runs; });
     late.SetFaulted();
     handle.Detach();
     queue.Drain();
@@ -72,8 +75,10 @@ TEST(SdkTask, ReplacingAContinuationKeepsTheNewOneAttached) {
     core::MainThreadQueue queue;
     TaskSource<> source;
     int first = 0, second = 0;
-    Continuation a = source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++first; });
-    Continuation b = source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++second; });
+    Continuation a =
+        source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++first; });
+    Continuation b =
+        source.GetTask().ContinueWithOnMainThread(queue, [&](const sdk::Task<>&) { ++second; });
     a.Detach();  // the old handle must not take the new continuation with it
     source.SetResult({});
     queue.Drain();

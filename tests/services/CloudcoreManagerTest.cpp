@@ -1,5 +1,3 @@
-#include "services/CloudcoreManager.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include "platform/net/RecordingHttpClient.h"
 #include "platform/sdk/RecordingCloudcore.h"
 #include "progress/PrefKeys.h"
+#include "services/CloudcoreManager.h"
 #include "services/ServicesTestSupport.h"
 #include "services/TagManager.h"
 
@@ -27,7 +26,7 @@ using Event = sdk::RecordingCloudcore::Event;
 constexpr const char* kRoot = "http://127.0.0.1:9/";
 
 class BootstrapTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<services_test::Launch> Start() { return devices.Start(&http, &package, kRoot); }
 
     Devices devices;
@@ -52,10 +51,15 @@ TEST_F(BootstrapTest, TheFirstLaunchOfTheWorkedExampleIsCountedStoredAndReported
     ASSERT_TRUE(net_test::WaitUntil([&] { return curl.InFlight() == 0; }));
     ASSERT_EQ(server.Targets().size(), 1u);
     EXPECT_EQ(server.Targets()[0],
-              "/name/send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&data=Session_Start_"
-              "Time-lanternix-1700000000-itiw-Last_Played-lanternix-1700000000-itiw-WelcomeOkTap-lanternix-1-itiw-"
-              "userLevel-lanternix-0-itiw-User_Coins-lanternix-0-itiw-User_Foods-lanternix-0-itiw-User_Bucks-"
-              "lanternix-0-itiw-User_DomainId-lanternix-1-itiw-currentAppVersion-lanternix-1.0-itiw-AdsImpression-"
+              "/name/"
+              "send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&data="
+              "Session_Start_"
+              "Time-lanternix-1700000000-itiw-Last_Played-lanternix-1700000000-itiw-WelcomeOkTap-"
+              "lanternix-1-itiw-"
+              "userLevel-lanternix-0-itiw-User_Coins-lanternix-0-itiw-User_Foods-lanternix-0-itiw-"
+              "User_Bucks-"
+              "lanternix-0-itiw-User_DomainId-lanternix-1-itiw-currentAppVersion-lanternix-1.0-"
+              "itiw-AdsImpression-"
               "lanternix-0");
     EXPECT_EQ(devices.Lines("data send ------------------------->>>>>1"), 1);
 }
@@ -78,8 +82,11 @@ TEST_F(BootstrapTest, LaterLaunchesCountOnAndKeepTheFirstDayAndTheDomain) {
     const std::vector<std::string> urls = http.Urls();
     ASSERT_EQ(urls.size(), 5u);
     for (size_t i = 0; i < urls.size(); ++i) {
-        const std::string activity = i == 0 ? "-itiw-WelcomeOkTap-lanternix-1-" : "-itiw-GameStart-lanternix-1-";
-        EXPECT_NE(urls[i].find("numberOfSessionPlayed=" + std::to_string(i + 1) + "&"), std::string::npos) << urls[i];
+        const std::string activity =
+            i == 0 ? "-itiw-WelcomeOkTap-lanternix-1-" : "-itiw-GameStart-lanternix-1-";
+        EXPECT_NE(urls[i].find("numberOfSessionPlayed=" + std::to_string(i + 1) + "&"),
+                  std::string::npos)
+            << urls[i];
         EXPECT_NE(urls[i].find(activity), std::string::npos) << urls[i];
     }
 }
@@ -117,10 +124,11 @@ TEST_F(BootstrapTest, ADependencyCheckThatSucceedsStartsThePackageOnTheMainThrea
     EXPECT_TRUE(package.collectionEnabled);
     EXPECT_EQ(package.sessionTimeout, std::chrono::minutes(30));
     EXPECT_EQ(package.events, (std::vector<Event>{{RecordingCloudcore::kEventAppOpen, {}}}));
-    EXPECT_EQ(package.defaults, (std::vector<std::pair<std::string, int>>{{"rewardedInterstitialActive", 0},
-                                                                          {"GameplayTime", 40},
-                                                                          {"InitialCoinAmount", 5000},
-                                                                          {"RewardMultiplier", 2}}));
+    EXPECT_EQ(package.defaults,
+              (std::vector<std::pair<std::string, int>>{{"rewardedInterstitialActive", 0},
+                                                        {"GameplayTime", 40},
+                                                        {"InitialCoinAmount", 5000},
+                                                        {"RewardMultiplier", 2}}));
     EXPECT_EQ(package.fetchExpirations, std::vector<std::chrono::seconds>{std::chrono::seconds(0)});
     EXPECT_EQ(devices.Lines("CloudcoreManager -> Enabling data collection."), 1);
     EXPECT_EQ(devices.Lines("CloudcoreManager -> Fetching data..."), 1);
@@ -140,9 +148,10 @@ TEST_F(BootstrapTest, ADependencyCheckThatFailsSaysSoOnceAndStartsNothing) {
     EXPECT_FALSE(package.collectionEnabled);
     EXPECT_TRUE(package.fetchExpirations.empty());
     EXPECT_EQ(devices.log.Count(core::LogLevel::Error), 1);
-    EXPECT_TRUE(devices.log.ContainsAt(core::LogLevel::Error,
-                                       "CloudcoreManager -> Could not resolve all Cloudcore dependencies: "
-                                       "UnavailableMissing"));
+    EXPECT_TRUE(
+        devices.log.ContainsAt(core::LogLevel::Error,
+                               "CloudcoreManager -> Could not resolve all Cloudcore dependencies: "
+                               "UnavailableMissing"));
     // The store's bookkeeping does not depend on the package.
     EXPECT_EQ(devices.prefs.GetInt(PrefKeys::kNumberOfSessionPlayed), 1);
 }

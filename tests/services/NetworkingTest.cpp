@@ -1,5 +1,3 @@
-#include "services/Networking.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "net/NetTestSupport.h"
 #include "platform/net/CurlHttpClient.h"
 #include "progress/PrefKeys.h"
+#include "services/Networking.h"
 #include "services/ServicesTestSupport.h"
 
 namespace {
@@ -21,19 +20,25 @@ using services_test::Devices;
 using services_test::kStart;
 
 constexpr const char* kWorkedExample =
-    "/name/send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&data=Session_Start_Time-"
-    "lanternix-1700000000-itiw-Last_Played-lanternix-1700000000-itiw-WelcomeOkTap-lanternix-1-itiw-userLevel-"
-    "lanternix-0-itiw-User_Coins-lanternix-0-itiw-User_Foods-lanternix-0-itiw-User_Bucks-lanternix-0-itiw-User_"
+    "/name/"
+    "send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&data=Session_Start_"
+    "Time-"
+    "lanternix-1700000000-itiw-Last_Played-lanternix-1700000000-itiw-WelcomeOkTap-lanternix-1-itiw-"
+    "userLevel-"
+    "lanternix-0-itiw-User_Coins-lanternix-0-itiw-User_Foods-lanternix-0-itiw-User_Bucks-lanternix-"
+    "0-itiw-User_"
     "DomainId-lanternix-1-itiw-currentAppVersion-lanternix-1.0-itiw-AdsImpression-lanternix-0";
 
 // Reports sent by hand to a real server on the loopback address.
 class TelemetryTest : public ::testing::Test {
-protected:
+  protected:
     void Session(int n, const std::string& start) {
         devices.prefs.SetInt(PrefKeys::kNumberOfSessionPlayed, n);
         devices.prefs.SetString(PrefKeys::kSessionStartTimeStamp, start);
     }
-    void WaitForAnswers() { ASSERT_TRUE(WaitUntil([&] { return http.InFlight() == 0; })); }
+    void WaitForAnswers() {
+        ASSERT_TRUE(WaitUntil([&] { return http.InFlight() == 0; }));
+    }
     std::unique_ptr<services_test::Launch> Start(const std::string& root) {
         return devices.Start(&http, nullptr, root);
     }
@@ -65,7 +70,8 @@ TEST_F(TelemetryTest, FiveSessionsAreReportedAndTheSixthIsNot) {
     const std::vector<std::string> targets = server.Targets();
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_NE(targets[0].find("numberOfSessionPlayed=5&"), std::string::npos) << targets[0];
-    EXPECT_NE(targets[0].find("-itiw-GameStart-lanternix-11-itiw-"), std::string::npos) << targets[0];
+    EXPECT_NE(targets[0].find("-itiw-GameStart-lanternix-11-itiw-"), std::string::npos)
+        << targets[0];
     EXPECT_EQ(devices.Lines("data send ------------------------->>>>>11"), 1);
     EXPECT_EQ(devices.Lines("data send ------------------------->>>>>1"), 0);
 }
@@ -105,16 +111,21 @@ TEST_F(TelemetryTest, TheOtherReportsCarryTheirFieldsInOrder) {
     WaitForAnswers();
     std::vector<std::string> targets = server.Targets();
     std::sort(targets.begin(), targets.end());  // two requests in flight at once
-    EXPECT_EQ(targets, (std::vector<std::string>{
-                           "/name/send_unpaid_user_battle_status?udid=0123abcd&Battle_Id=12&Attempt=3&Loose=2&Win=1&"
-                           "Total_Sessions=3&User_Bucks=0&User_Coins=250&User_Energy=0&User_Foods=0&User_Level=12&c1="
-                           "1.0&c2=top10&c3=&c4=&c5=&c6=&c7=&c8=&c9=ARM64&Domain_Id=1",
-                           "/name/send_unpaid_user_current_status?udid=0123abcd&Play_Start_Date=1690000000&Last_"
-                           "Played=1700000000&Total_Sessions=3&Last_Purchase_Time=0&Last_Purchase_Item=0&Last_"
-                           "Purchase_Price=0&User_Level=12&User_Coins=250&User_Foods=0&User_Bucks=0&User_Energy=0&"
-                           "Country=0&Language=English&Currency=0&c1=0&c2=0&c3=0&c4=0&c5=Pixel7&c6=Android14&c7=1.0&"
-                           "c8=0&c9=ARM64&domain_id=1",
-                       }));
+    EXPECT_EQ(
+        targets,
+        (std::vector<std::string>{
+            "/name/"
+            "send_unpaid_user_battle_status?udid=0123abcd&Battle_Id=12&Attempt=3&Loose=2&Win=1&"
+            "Total_Sessions=3&User_Bucks=0&User_Coins=250&User_Energy=0&User_Foods=0&User_Level=12&"
+            "c1="
+            "1.0&c2=top10&c3=&c4=&c5=&c6=&c7=&c8=&c9=ARM64&Domain_Id=1",
+            "/name/send_unpaid_user_current_status?udid=0123abcd&Play_Start_Date=1690000000&Last_"
+            "Played=1700000000&Total_Sessions=3&Last_Purchase_Time=0&Last_Purchase_Item=0&Last_"
+            "Purchase_Price=0&User_Level=12&User_Coins=250&User_Foods=0&User_Bucks=0&User_Energy=0&"
+            "Country=0&Language=English&Currency=0&c1=0&c2=0&c3=0&c4=0&c5=Pixel7&c6=Android14&c7=1."
+            "0&"
+            "c8=0&c9=ARM64&domain_id=1",
+        }));
     EXPECT_EQ(devices.Lines("data send"), 2);
 }
 
@@ -136,7 +147,8 @@ TEST_F(TelemetryTest, DeviceTextsThatWouldBreakTheQueryReachTheServerAsTheyStand
     EXPECT_EQ(field("c6"), "Android=14?#");
     EXPECT_EQ(field("c9"), "ARM100%+");
     EXPECT_EQ(field("domain_id"), "1");
-    EXPECT_NE(server.Targets()[0].find("&c5=Pixel7%26Co&c6=Android%3D14%3F%23&"), std::string::npos);
+    EXPECT_NE(server.Targets()[0].find("&c5=Pixel7%26Co&c6=Android%3D14%3F%23&"),
+              std::string::npos);
 }
 
 TEST_F(TelemetryTest, NothingIsSentForTheIdentifierZero) {
@@ -154,8 +166,10 @@ TEST_F(TelemetryTest, WithoutARootUrlNothingIsSentAndOneLineSaysSo) {
     Networking::getInstance().sendUserActivity("WelcomeOkTap");
     Networking::getInstance().sendUnPaidUserCurrentStatus();
     EXPECT_EQ(http.InFlight(), 0u);
-    EXPECT_EQ(devices.Lines("Networking -> no telemetry root URL is set (telemetry.rootUrl): reports are not sent"),
-              1);
+    EXPECT_EQ(
+        devices.Lines(
+            "Networking -> no telemetry root URL is set (telemetry.rootUrl): reports are not sent"),
+        1);
 }
 
 TEST_F(TelemetryTest, TheBaseUrlIsTheRootThenTheFolder) {
@@ -163,7 +177,8 @@ TEST_F(TelemetryTest, TheBaseUrlIsTheRootThenTheFolder) {
     root.pop_back();
     const struct {
         std::string root, folder, path;
-    } cases[] = {{server.Root(), "name", "/name/"}, {root, "name", "/name/"}, {server.Root(), "", "/"}};
+    } cases[] = {
+        {server.Root(), "name", "/name/"}, {root, "name", "/name/"}, {server.Root(), "", "/"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.root + " " + c.folder);
         auto launch = devices.Start(&http, nullptr, c.root, c.folder);

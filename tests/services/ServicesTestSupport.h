@@ -40,7 +40,7 @@ inline net::CurlHttpOptions QuickHttp(double totalTimeoutSeconds = 10) {
 }
 
 class Launch {
-public:
+  public:
     struct Setup {
         storage::PreferenceStore* prefs = nullptr;
         const core::UtcClock* clock = nullptr;
@@ -86,11 +86,11 @@ public:
 
 // What stays on the device between launches, and the test's view of the log.
 class Devices {
-public:
+  public:
     Devices() { device.uniqueIdentifier = "0123abcd"; }
 
-    std::unique_ptr<Launch> Start(net::HttpClient* http, sdk::CloudcoreSdk* cloudcore, const std::string& rootUrl,
-                                  const std::string& folder = "name") {
+    std::unique_ptr<Launch> Start(net::HttpClient* http, sdk::CloudcoreSdk* cloudcore,
+                                  const std::string& rootUrl, const std::string& folder = "name") {
         Launch::Setup setup;
         setup.prefs = &prefs;
         setup.clock = &clock;
@@ -116,14 +116,14 @@ public:
 
 // The standard output while it lives (the telemetry client writes its failures there).
 class CoutCapture {
-public:
+  public:
     CoutCapture() : previous_(std::cout.rdbuf(buffer_.rdbuf())) {}
     ~CoutCapture() { std::cout.rdbuf(previous_); }
     CoutCapture(const CoutCapture&) = delete;
     CoutCapture& operator=(const CoutCapture&) = delete;
     std::string Text() const { return buffer_.str(); }
 
-private:
+  private:
     std::ostringstream buffer_;
     std::streambuf* previous_;
 };

@@ -1,5 +1,3 @@
-#include "services/TagManager.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 #include "platform/net/RecordingHttpClient.h"
 #include "platform/sdk/RecordingCloudcore.h"
 #include "services/ServicesTestSupport.h"
+#include "services/TagManager.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ struct Settings {
 };
 
 std::ostream& operator<<(std::ostream& out, const Settings& s) {
-    return out << "{" << s.rewardedInterstitial << ", " << s.gameplayTime << ", " << s.initialCoins << ", "
-               << s.rewardMultiplier << "}";
+    return out << "{" << s.rewardedInterstitial << ", " << s.gameplayTime << ", " << s.initialCoins
+               << ", " << s.rewardMultiplier << "}";
 }
 
 Settings Read() {
@@ -32,13 +31,14 @@ Settings Read() {
 }
 
 constexpr Settings kBuiltIn{false, 40, 5000, 2};
-const std::map<std::string, std::string> kServer = {
-    {"rewardedInterstitialActive", "true"}, {"GameplayTime", "45"}, {"InitialCoinAmount", "100"},
-    {"RewardMultiplier", "3"}};
+const std::map<std::string, std::string> kServer = {{"rewardedInterstitialActive", "true"},
+                                                    {"GameplayTime", "45"},
+                                                    {"InitialCoinAmount", "100"},
+                                                    {"RewardMultiplier", "3"}};
 constexpr Settings kFromServer{true, 45, 100, 3};
 
 class RemoteSettingsTest : public ::testing::Test {
-protected:
+  protected:
     // Up to the fetch: the bootstrap made, its dependency check answered and delivered.
     CloudcoreManager& Initialised() {
         CloudcoreManager& manager = launch->StartBootstrap();
@@ -85,8 +85,10 @@ TEST_F(RemoteSettingsTest, ACanceledOrFailedFetchActivatesNothing) {
         const char* name;
         void (sdk::RecordingCloudcore::*end)();
         const char* line;
-    } cases[] = {{"canceled", &sdk::RecordingCloudcore::CancelFetch, "CloudcoreManager -> Fetch canceled."},
-                 {"failed", &sdk::RecordingCloudcore::FailFetch, "CloudcoreManager -> Fetch encountered an error."}};
+    } cases[] = {
+        {"canceled", &sdk::RecordingCloudcore::CancelFetch, "CloudcoreManager -> Fetch canceled."},
+        {"failed", &sdk::RecordingCloudcore::FailFetch,
+         "CloudcoreManager -> Fetch encountered an error."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         launch = devices.Start(&http, &package, "");
@@ -107,10 +109,11 @@ TEST_F(RemoteSettingsTest, AServerValueThatIsNoWholeNumberAnswersTheBuiltInDefau
         std::string text;
         int expected;
         bool warned;
-    } cases[] = {{"45", 45, false},    {"-7", -7, false},   {"+8", 8, false},  {"0", 0, false},
-                 {"4.5", 40, true},    {"abc", 40, true},   {"", 40, true},    {" 45", 40, true},
-                 {"45 ", 40, true},    {"+-3", 40, true},   {"0x10", 40, true}, {"99999999999", 40, true},
-                 {"1e3", 40, true},    {"-", 40, true}};
+    } cases[] = {{"45", 45, false}, {"-7", -7, false},  {"+8", 8, false},
+                 {"0", 0, false},   {"4.5", 40, true},  {"abc", 40, true},
+                 {"", 40, true},    {" 45", 40, true},  {"45 ", 40, true},
+                 {"+-3", 40, true}, {"0x10", 40, true}, {"99999999999", 40, true},
+                 {"1e3", 40, true}, {"-", 40, true}};
     CloudcoreManager& manager = Initialised();
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.text + "\"");

@@ -13,13 +13,15 @@
 namespace net {
 
 class RecordingHttpClient final : public HttpClient {
-public:
+  public:
     struct Request {
         std::string url;
         HttpCallback done;
     };
 
-    void Get(const std::string& url, HttpCallback done) override { requests.push_back({url, std::move(done)}); }
+    void Get(const std::string& url, HttpCallback done) override {
+        requests.push_back({url, std::move(done)});
+    }
 
     std::vector<std::string> Urls() const {
         std::vector<std::string> urls;
@@ -42,7 +44,7 @@ public:
 
     std::vector<Request> requests;
 
-private:
+  private:
     void End(size_t index, const HttpResult& result) {
         HttpCallback done = std::exchange(requests.at(index).done, {});
         if (done) done(result);

@@ -1,10 +1,9 @@
 #include "platform/sdk/LocalCloudcore.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
@@ -17,11 +16,14 @@ namespace {
 
 using core::Log;
 
-bool IsUrl(const std::string& source) { return source.rfind("http://", 0) == 0 || source.rfind("https://", 0) == 0; }
+bool IsUrl(const std::string& source) {
+    return source.rfind("http://", 0) == 0 || source.rfind("https://", 0) == 0;
+}
 
 }  // namespace
 
-LocalCloudcore::LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http, const core::UtcClock& clock)
+LocalCloudcore::LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http,
+                               const core::UtcClock& clock)
     : options_(std::move(options)), http_(http), clock_(clock) {}
 
 Task<DependencyStatus> LocalCloudcore::CheckAndFixDependenciesAsync() {
@@ -29,9 +31,12 @@ Task<DependencyStatus> LocalCloudcore::CheckAndFixDependenciesAsync() {
     return Task<DependencyStatus>::FromResult(DependencyStatus::Available);
 }
 
-std::string LocalCloudcore::EventsPath() const { return storage::Files::PathJoin(options_.dataFolder, kEventsFile); }
+std::string LocalCloudcore::EventsPath() const {
+    return storage::Files::PathJoin(options_.dataFolder, kEventsFile);
+}
 
-void LocalCloudcore::LogEvent(const std::string& name, const std::vector<EventParameter>& parameters) {
+void LocalCloudcore::LogEvent(const std::string& name,
+                              const std::vector<EventParameter>& parameters) {
     if (!collecting_) return;
     nlohmann::ordered_json event = nlohmann::ordered_json::object();
     event["name"] = name;
@@ -39,7 +44,8 @@ void LocalCloudcore::LogEvent(const std::string& name, const std::vector<EventPa
     for (const EventParameter& p : parameters) values[p.name] = p.value;
     event["parameters"] = std::move(values);
     event["time"] = clock_.NowSeconds();
-    const std::string line = event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    const std::string line =
+        event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
     const std::string path = EventsPath();
     std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -47,7 +53,9 @@ void LocalCloudcore::LogEvent(const std::string& name, const std::vector<EventPa
     out.flush();
     if (!out) {
         // Said once: a full disk would otherwise fill the log instead.
-        if (!writeFailed_) Log::Warningf("Cloudcore -> cannot append events to {}: {}", path, std::strerror(errno));
+        if (!writeFailed_)
+            Log::Warningf("Cloudcore -> cannot append events to {}: {}", path,
+                          std::strerror(errno));
         writeFailed_ = true;
         return;
     }
@@ -63,7 +71,8 @@ bool LocalCloudcore::ParseValues(const std::string& text, Values& values, std::s
     nlohmann::json root;
     if (!storage::ParseJson(text, root, problem)) return false;
     if (!root.is_object()) {
-        problem = std::string("should hold one JSON object of keys and values, found ") + root.type_name();
+        problem = std::string("should hold one JSON object of keys and values, found ") +
+                  root.type_name();
         return false;
     }
     for (const auto& [key, value] : root.items())
@@ -101,18 +110,20 @@ Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
         source.SetFaulted();
     } else if (IsUrl(from)) {
         if (!http_) {
-            Log::Warningf("Cloudcore -> remote configuration from {}: no HTTP client in this run", from);
+            Log::Warningf("Cloudcore -> remote configuration from {}: no HTTP client in this run",
+                          from);
             source.SetFaulted();
         } else {
             // Ends on the HTTP client's thread; the task hands the rest to the main thread.
             http_->Get(from, [fetched, source, from](const net::HttpResult& result) mutable {
                 if (!result.answered) {
-                    Log::Warningf("Cloudcore -> remote configuration from {} cannot be reached: {}", from,
-                                  result.failure);
+                    Log::Warningf("Cloudcore -> remote configuration from {} cannot be reached: {}",
+                                  from, result.failure);
                     source.SetFaulted();
                 } else if (result.status != 200) {
-                    Log::Warningf("Cloudcore -> remote configuration from {}: the server answered {}", from,
-                                  result.status);
+                    Log::Warningf(
+                        "Cloudcore -> remote configuration from {}: the server answered {}", from,
+                        result.status);
                     source.SetFaulted();
                 } else {
                     EndFetch(*fetched, source, result.body, from);

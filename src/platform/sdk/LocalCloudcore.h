@@ -29,15 +29,18 @@ struct LocalCloudcoreOptions {
 };
 
 class LocalCloudcore final : public CloudcoreSdk {
-public:
+  public:
     static constexpr const char* kEventsFile = "analytics.jsonl";
 
     // `http` may be null (a URL source then fails); both must outlive this package.
-    LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http, const core::UtcClock& clock);
+    LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http,
+                   const core::UtcClock& clock);
 
     Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
     void SetAnalyticsCollectionEnabled(bool enabled) override { collecting_ = enabled; }
-    void SetSessionTimeoutDuration(std::chrono::seconds timeout) override { sessionTimeout_ = timeout; }
+    void SetSessionTimeoutDuration(std::chrono::seconds timeout) override {
+        sessionTimeout_ = timeout;
+    }
     using CloudcoreSdk::LogEvent;
     void LogEvent(const std::string& name, const std::vector<EventParameter>& parameters) override;
 
@@ -49,7 +52,7 @@ public:
     std::string EventsPath() const;
     std::chrono::seconds SessionTimeout() const { return sessionTimeout_; }
 
-private:
+  private:
     using Values = std::map<std::string, std::string>;
     // What a fetch brought, filled on whichever thread the fetch ends on.
     struct Fetched {
@@ -60,7 +63,8 @@ private:
 
     // False (and `problem`) when `text` is no JSON object.
     static bool ParseValues(const std::string& text, Values& values, std::string& problem);
-    static void EndFetch(Fetched& fetched, TaskSource<>& source, const std::string& text, const std::string& from);
+    static void EndFetch(Fetched& fetched, TaskSource<>& source, const std::string& text,
+                         const std::string& from);
 
     const LocalCloudcoreOptions options_;
     net::HttpClient* http_;
