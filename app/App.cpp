@@ -12,12 +12,12 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
+#include "platform/engine/Engine.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/sdk/LocalCloudcore.h"
-#include "platform/engine/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
@@ -32,8 +32,8 @@ namespace {
 
 using core::Log;
 
-engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings, const video::Renderer& renderer,
-                                   bool& screenFollowsWindow) {
+engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
+                                   const video::Renderer& renderer, bool& screenFollowsWindow) {
     engine::PlatformInfo info;
     settings.ApplyFacts(info);
     info.application.persistentDataPath = options.dataDir;
@@ -45,16 +45,18 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     else if (settings.screen.safeArea)
         screen.safeArea = *settings.screen.safeArea;
     else
-        screen.safeArea = {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
-    screenFollowsWindow = !settings.screen.width && !settings.screen.height && !settings.screen.safeArea &&
-                          !options.safeArea;
+        screen.safeArea = {0, 0, static_cast<float>(screen.width),
+                           static_cast<float>(screen.height)};
+    screenFollowsWindow = !settings.screen.width && !settings.screen.height &&
+                          !settings.screen.safeArea && !options.safeArea;
     return info;
 }
 
 int Run(int argc, char** argv) {
     Options options;
     int exitCode = 0;
-    if (CommandLine::Parse(argc, argv, options, exitCode) == CommandLine::Outcome::Exit) return exitCode;
+    if (CommandLine::Parse(argc, argv, options, exitCode) == CommandLine::Outcome::Exit)
+        return exitCode;
 
     Settings settings;
     std::vector<std::string> warnings;
@@ -73,12 +75,13 @@ int Run(int argc, char** argv) {
         return 1;
     }
     Log::SetFile(storage::Files::PathJoin(options.dataDir, "orderup.log"));
-    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}", options.headless ? "headless" : "windowed",
-               options.dataDir, options.assetsDir,
+    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
+               options.headless ? "headless" : "windowed", options.dataDir, options.assetsDir,
                options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
 
-    std::unique_ptr<storage::SqlitePreferenceStore> store = storage::SqlitePreferenceStore::Open(options.dataDir, &error);
+    std::unique_ptr<storage::SqlitePreferenceStore> store =
+        storage::SqlitePreferenceStore::Open(options.dataDir, &error);
     if (!store) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;
@@ -87,9 +90,11 @@ int Run(int argc, char** argv) {
     // HTTP client, last to go, gives requests still in flight a short wait.
     device::DesktopDeviceActions deviceActions;
     core::SystemUtcClock clock;
-    net::CurlHttpClient http({settings.telemetry.connectTimeoutSeconds, settings.telemetry.totalTimeoutSeconds});
-    sdk::LocalCloudcore cloudcore({options.dataDir, settings.remoteConfig.source, settings.remoteConfig.cancel},
-                                  &http, clock);
+    net::CurlHttpClient http(
+        {settings.telemetry.connectTimeoutSeconds, settings.telemetry.totalTimeoutSeconds});
+    sdk::LocalCloudcore cloudcore(
+        {options.dataDir, settings.remoteConfig.source, settings.remoteConfig.cancel}, &http,
+        clock);
 
     std::optional<Script> script;
     if (!options.scriptFile.empty()) {
@@ -120,7 +125,9 @@ int Run(int argc, char** argv) {
         window = opened.get();
         renderer = std::move(opened);
 #else
-        Log::Error("this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); use --headless");
+        Log::Error(
+            "this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); "
+            "use --headless");
         return 1;
 #endif
     }
@@ -139,7 +146,8 @@ int Run(int argc, char** argv) {
     config.platform = BuildPlatform(options, settings, *renderer, loopOptions.screenFollowsWindow);
     if (!settings.deviceId) {
         std::vector<std::string> notes;
-        config.platform.device.uniqueIdentifier = DeviceIdentity::ForThisDesktop(options.dataDir, notes);
+        config.platform.device.uniqueIdentifier =
+            DeviceIdentity::ForThisDesktop(options.dataDir, notes);
         for (const std::string& note : notes) Log::Warning(note);
     }
 
@@ -167,7 +175,9 @@ int Run(int argc, char** argv) {
 #endif
 
     std::unique_ptr<ScriptRunner> runner;
-    if (script) runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(), std::cout);
+    if (script)
+        runner = std::make_unique<ScriptRunner>(std::move(*script), world, *renderer, store.get(),
+                                                std::cout);
     GameLoop loop(world, *renderer, loopOptions, runner.get());
     const int status = loop.Run();
     if (status != 0 && !loop.ScriptError().empty()) Log::Error(loop.ScriptError());

@@ -6,7 +6,7 @@
 namespace app {
 
 class App {
-public:
+  public:
     // The whole program; returns its exit status.
     static int Main(int argc, char** argv);
 };

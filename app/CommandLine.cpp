@@ -1,7 +1,6 @@
 #include "CommandLine.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +29,8 @@ bool ParseInt(const std::string& text, int& out) {
     size_t used = 0;
     try {
         long v = std::stol(text, &used);
-        if (used != text.size() || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        if (used != text.size() || v < std::numeric_limits<int>::min() ||
+            v > std::numeric_limits<int>::max())
             return false;
         out = static_cast<int>(v);
     } catch (...) {
@@ -59,7 +59,8 @@ std::string ExecutableFolder() {
 }  // namespace
 
 std::string CommandLine::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "orderup").string();
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "orderup").string();
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "orderup").string();
     return {};
@@ -77,7 +78,8 @@ bool CommandLine::ParseWindowSize(const std::string& text, int& width, int& heig
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
     int w = 0, h = 0;
-    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h) || w < 1 || h < 1) return false;
+    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h) || w < 1 || h < 1)
+        return false;
     width = w;
     height = h;
     return true;
@@ -107,21 +109,26 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     CLI::App cli("Order Up: build the customer's order before the timer runs out.", "orderup");
     cli.footer(kScriptHelp);
     cli.add_flag("--headless", o.headless,
-                 "Run without a window: nothing is shown, fixed time steps run as fast as possible (tests, automation)");
+                 "Run without a window: nothing is shown, fixed time steps run as fast as possible "
+                 "(tests, automation)");
     cli.add_option("--data-dir", o.dataDir,
                    "Folder for the player's progress and the log (default: $XDG_DATA_HOME/orderup, "
                    "else ~/.local/share/orderup)")
         ->type_name("DIR")
         ->default_str(defaultData.empty() ? "none: set HOME or XDG_DATA_HOME" : defaultData);
     cli.add_option("--settings", o.settingsFile,
-                   "JSON file with the device's facts and the deployment values (default: none, desktop defaults)")
+                   "JSON file with the device's facts and the deployment values (default: none, "
+                   "desktop defaults)")
         ->type_name("FILE");
-    cli.add_option("--script", o.scriptFile,
-                   "Automation script run against the live game (default: none; see the commands below)")
+    cli.add_option(
+           "--script", o.scriptFile,
+           "Automation script run against the live game (default: none; see the commands below)")
         ->type_name("FILE");
-    cli.add_option("--seed", o.seed, "Seed of the game's random numbers (default: 0, seeded from the clock)")
+    cli.add_option("--seed", o.seed,
+                   "Seed of the game's random numbers (default: 0, seeded from the clock)")
         ->type_name("N");
-    cli.add_option("--step", o.step, "Seconds of game time per frame with --headless (default: 1/60)")
+    cli.add_option("--step", o.step,
+                   "Seconds of game time per frame with --headless (default: 1/60)")
         ->type_name("S")
         ->check(CLI::Validator(
             [](std::string& v) {
@@ -130,7 +137,9 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                     d = std::stod(v);
                 } catch (...) {
                 }
-                return d > 0 && std::isfinite(d) ? std::string() : "expected a number of seconds above 0, got '" + v + "'";
+                return d > 0 && std::isfinite(d)
+                           ? std::string()
+                           : "expected a number of seconds above 0, got '" + v + "'";
             },
             "", "S"));
     cli.add_option("--window", window, "Window size in pixels, portrait (default: 540x960)")
@@ -138,8 +147,9 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         ->check(CLI::Validator(
             [](std::string& v) {
                 int w = 0, h = 0;
-                return ParseWindowSize(v, w, h) ? std::string()
-                                                : "expected WIDTHxHEIGHT in pixels, such as 540x960, got '" + v + "'";
+                return ParseWindowSize(v, w, h)
+                           ? std::string()
+                           : "expected WIDTHxHEIGHT in pixels, such as 540x960, got '" + v + "'";
             },
             "", "WxH"));
     cli.add_option("--safe-area", safeArea,
@@ -149,8 +159,10 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         ->check(CLI::Validator(
             [](std::string& v) {
                 engine::Rect r;
-                return ParseSafeArea(v, r) ? std::string()
-                                           : "expected four numbers X,Y,W,H such as 0,63,1080,2214, got '" + v + "'";
+                return ParseSafeArea(v, r)
+                           ? std::string()
+                           : "expected four numbers X,Y,W,H such as 0,63,1080,2214, got '" + v +
+                                 "'";
             },
             "", "X,Y,W,H"));
     cli.add_option("--assets", o.assetsDir,
@@ -178,7 +190,8 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     }
     if (o.dataDir.empty()) o.dataDir = defaultData;
     if (o.dataDir.empty()) {
-        std::cerr << "orderup: no data folder: neither XDG_DATA_HOME nor HOME is set; pass --data-dir DIR\n";
+        std::cerr << "orderup: no data folder: neither XDG_DATA_HOME nor HOME is set; pass "
+                     "--data-dir DIR\n";
         exitCode = 2;
         return Outcome::Exit;
     }

@@ -23,7 +23,7 @@ struct Options {
 };
 
 class CommandLine {
-public:
+  public:
     enum class Outcome { Run, Exit };
 
     // Parses argv into `out`. Outcome::Exit means the program stops now with `exitCode`:

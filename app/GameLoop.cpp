@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ScriptRunner.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/core/Log.h"
 
 namespace app {
 namespace {
@@ -19,7 +19,8 @@ double Now() {
 
 }  // namespace
 
-GameLoop::GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options, ScriptRunner* script)
+GameLoop::GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options,
+                   ScriptRunner* script)
     : engine_(engine), renderer_(renderer), options_(options), script_(script) {
     events_.reserve(64);
 }
@@ -31,18 +32,29 @@ GameLoop::Events GameLoop::HandleEvents() {
     Events result = Events::Continue;
     for (const video::InputEvent& e : events_) {
         switch (e.kind) {
-            case video::InputKind::Quit: result = Events::Quit; break;
-            case video::InputKind::Press: input.PointerDown({e.x, e.y}); break;
-            case video::InputKind::Move: input.PointerMove({e.x, e.y}); break;
-            case video::InputKind::Release: input.PointerUp({e.x, e.y}); break;
+            case video::InputKind::Quit:
+                result = Events::Quit;
+                break;
+            case video::InputKind::Press:
+                input.PointerDown({e.x, e.y});
+                break;
+            case video::InputKind::Move:
+                input.PointerMove({e.x, e.y});
+                break;
+            case video::InputKind::Release:
+                input.PointerUp({e.x, e.y});
+                break;
             case video::InputKind::Resized:
                 forcePresent_ = true;
                 if (options_.screenFollowsWindow) {
                     const int w = renderer_.WindowWidth(), h = renderer_.WindowHeight();
-                    engine_.Device().SetScreen({w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}});
+                    engine_.Device().SetScreen(
+                        {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}});
                 }
                 break;
-            case video::InputKind::Hidden: hidden_ = true; break;
+            case video::InputKind::Hidden:
+                hidden_ = true;
+                break;
             case video::InputKind::Shown:
                 hidden_ = false;
                 forcePresent_ = true;
@@ -115,9 +127,13 @@ int GameLoop::Run() {
 
         if (!scriptDone) {
             switch (script_->BeforeFrame(dt)) {
-                case ScriptRunner::State::Running: break;
-                case ScriptRunner::State::Quit: return 0;
-                case ScriptRunner::State::Failed: scriptError_ = script_->Error(); return 1;
+                case ScriptRunner::State::Running:
+                    break;
+                case ScriptRunner::State::Quit:
+                    return 0;
+                case ScriptRunner::State::Failed:
+                    scriptError_ = script_->Error();
+                    return 1;
                 case ScriptRunner::State::Finished:
                     if (options_.headless) return 0;
                     scriptDone = true;
@@ -132,8 +148,11 @@ int GameLoop::Run() {
         if (!scriptDone) {
             switch (script_->AfterFrame(dt)) {
                 case ScriptRunner::State::Running:
-                case ScriptRunner::State::Quit: break;
-                case ScriptRunner::State::Failed: scriptError_ = script_->Error(); return 1;
+                case ScriptRunner::State::Quit:
+                    break;
+                case ScriptRunner::State::Failed:
+                    scriptError_ = script_->Error();
+                    return 1;
                 case ScriptRunner::State::Finished:
                     if (options_.headless) return 0;
                     scriptDone = true;

@@ -26,19 +26,20 @@ class ScriptRunner;
 
 struct LoopOptions {
     bool headless = false;
-    double step = 1.0 / 60.0;          // headless frame time
-    double maxFrameSeconds = 0.1;      // windowed frames are clamped to this
-    bool screenFollowsWindow = false;  // the window's size is the device screen's
-    bool skipUnchangedFrames = true;   // windowed only
+    double step = 1.0 / 60.0;              // headless frame time
+    double maxFrameSeconds = 0.1;          // windowed frames are clamped to this
+    bool screenFollowsWindow = false;      // the window's size is the device screen's
+    bool skipUnchangedFrames = true;       // windowed only
     double idleFrameSeconds = 1.0 / 60.0;  // the pace of frames that are not presented
     double refreshSeconds = 2.0;           // an unchanged screen is presented at least this often
 };
 
 class GameLoop {
-public:
+  public:
     // `script` may be null: windowed, the player plays until the window closes;
     // headless, there is nothing to do and Run returns at once.
-    GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options, ScriptRunner* script);
+    GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options,
+             ScriptRunner* script);
 
     // The program's exit status: 0 after quit, a closed window or the end of a
     // headless script; 1 when a script line failed (see ScriptError).
@@ -47,7 +48,7 @@ public:
     unsigned long long FramesRun() const { return frames_; }
     unsigned long long FramesPresented() const { return presents_; }
 
-private:
+  private:
     enum class Events { Continue, Quit };
     Events HandleEvents();
     void Draw(double frameStart);

@@ -15,7 +15,8 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     size_t start = 0;
     while (true) {
         const size_t slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        parts.push_back(path.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
@@ -47,8 +48,8 @@ bool NodeLookup::ScreenRect(const engine::Node& node, engine::Rect& rect) {
     return RectOnCanvas(node, engine::CanvasOf(node), rect);
 }
 
-engine::Node* NodeLookup::FindOnScreen(const engine::Engine& engine, std::string_view path, engine::Rect& rect,
-                                       std::string& why) {
+engine::Node* NodeLookup::FindOnScreen(const engine::Engine& engine, std::string_view path,
+                                       engine::Rect& rect, std::string& why) {
     const std::vector<std::string_view> parts = SplitPath(path);
     engine::Node* found = nullptr;
     bool activeButHidden = false;

@@ -16,12 +16,12 @@ class Node;
 namespace app {
 
 class NodeLookup {
-public:
+  public:
     // `path` is NAME or PARENT/NAME (deeper paths name every ancestor up the chain).
     // The node must be active in the hierarchy and have a rectangle of some size that
     // overlaps its canvas. nullptr and a reason in `why` when there is none.
-    static engine::Node* FindOnScreen(const engine::Engine& engine, std::string_view path, engine::Rect& rect,
-                                      std::string& why);
+    static engine::Node* FindOnScreen(const engine::Engine& engine, std::string_view path,
+                                      engine::Rect& rect, std::string& why);
 
     // The node's rectangle on its canvas, in canvas units, when it has one of some size
     // that overlaps the canvas.

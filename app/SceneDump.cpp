@@ -70,7 +70,8 @@ ordered_json SceneDump::Build(const engine::Engine& engine, const storage::Prefe
 
 std::string SceneDump::Line(const engine::Engine& engine, const storage::PreferenceStore* prefs) {
     // Texts may hold bytes that are not UTF-8; they must not take the dump down.
-    return Build(engine, prefs).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return Build(engine, prefs)
+        .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace app

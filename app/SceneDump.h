@@ -4,7 +4,6 @@
 // and the active scene's node tree.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 namespace engine {
@@ -17,9 +16,10 @@ class PreferenceStore;
 namespace app {
 
 class SceneDump {
-public:
+  public:
     // `prefs` may be null (then "prefs" is an empty object).
-    static nlohmann::ordered_json Build(const engine::Engine& engine, const storage::PreferenceStore* prefs);
+    static nlohmann::ordered_json Build(const engine::Engine& engine,
+                                        const storage::PreferenceStore* prefs);
     // Build as one compact line, without the newline.
     static std::string Line(const engine::Engine& engine, const storage::PreferenceStore* prefs);
 };

@@ -43,7 +43,9 @@ bool ToNumber(const std::string& word, double& out) {
     return true;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string text;
@@ -53,11 +55,14 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 // True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
 // (within half a frame, so fixed steps land on whole frames).
-bool Reached(double elapsed, double target, double dt) { return elapsed + dt * 0.5 >= target; }
+bool Reached(double elapsed, double target, double dt) {
+    return elapsed + dt * 0.5 >= target;
+}
 
 }  // namespace
 
-bool ScriptRunner::Parse(const std::string& text, const std::string& file, Script& out, std::string& error) {
+bool ScriptRunner::Parse(const std::string& text, const std::string& file, Script& out,
+                         std::string& error) {
     Script script;
     script.file = file;
     std::istringstream in(text);
@@ -91,18 +96,22 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             c.argument = rest;
         } else if (name == "drag") {
             c.kind = CommandKind::Drag;
-            if (words.size() < 5) return fail("drag needs a node name and three numbers: drag NAME DX DY S");
+            if (words.size() < 5)
+                return fail("drag needs a node name and three numbers: drag NAME DX DY S");
             double dx = 0, dy = 0;
             const size_t n = words.size();
-            if (!ToNumber(words[n - 3], dx)) return fail("drag: bad number DX " + Quote(words[n - 3]));
-            if (!ToNumber(words[n - 2], dy)) return fail("drag: bad number DY " + Quote(words[n - 2]));
+            if (!ToNumber(words[n - 3], dx))
+                return fail("drag: bad number DX " + Quote(words[n - 3]));
+            if (!ToNumber(words[n - 2], dy))
+                return fail("drag: bad number DY " + Quote(words[n - 2]));
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));
             c.dx = static_cast<float>(dx);
             c.dy = static_cast<float>(dy);
             // The name is what comes before the three numbers.
             std::string nameText = rest;
-            for (int k = 0; k < 3; ++k) nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
+            for (int k = 0; k < 3; ++k)
+                nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
             c.argument = nameText;
         } else if (name == "autoplay") {
             c.kind = CommandKind::Autoplay;
@@ -110,7 +119,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             if (words.size() == 2) {
                 double n = 0;
                 if (!ToNumber(words[1], n) || n < 1 || n != std::floor(n) || n > 1e6)
-                    return fail("autoplay: bad number of taps " + Quote(words[1]) + " (a whole number, 1 or more)");
+                    return fail("autoplay: bad number of taps " + Quote(words[1]) +
+                                " (a whole number, 1 or more)");
                 c.count = static_cast<int>(n);
             }
         } else if (name == "mistake") {
@@ -155,7 +165,8 @@ void ScriptRunner::Fail(const std::string& why) {
     state_ = State::Failed;
     active_ = false;
     const ScriptCommand* c = current_;
-    error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " + (c ? c->source : "") + ": " + why;
+    error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
+             (c ? c->source : "") + ": " + why;
 }
 
 void ScriptRunner::Tap(engine::Vec2 point) {
@@ -182,7 +193,8 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
     waitingFor_.clear();
     engine::Rect rect;
     switch (c.kind) {
-        case CommandKind::Wait: break;
+        case CommandKind::Wait:
+            break;
         case CommandKind::Tap:
             if (!FindTarget(c.argument, rect)) return;
             Tap(rect.Center());
@@ -193,10 +205,13 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             dragStart_ = rect.Center();
             break;
         case CommandKind::Autoplay:
-            if (!game::LevelProbe(engine_).Playing()) Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
-                               " has no ItemManager)");
+            if (!game::LevelProbe(engine_).Playing())
+                Fail("no level is being played (scene " +
+                     std::to_string(engine_.ActiveSceneIndex()) + " has no ItemManager)");
             break;
-        case CommandKind::Mistake: MistakeBegin(); break;
+        case CommandKind::Mistake:
+            MistakeBegin();
+            break;
         case CommandKind::Screenshot: {
             std::error_code ec;
             const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
@@ -213,7 +228,9 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             out_ << SceneDump::Line(engine_, prefs_) << std::endl;
             finishing_ = true;
             break;
-        case CommandKind::Quit: state_ = State::Quit; break;
+        case CommandKind::Quit:
+            state_ = State::Quit;
+            break;
     }
 }
 
@@ -233,7 +250,8 @@ void ScriptRunner::MistakeBegin() {
     for (int i = 0; i < panel->ChildCount(); ++i) {
         engine::Node& child = *panel->Child(i);
         const engine::Button* button = child.GetComponent<engine::Button>();
-        if (!child.ActiveInHierarchy() || !button || !button->enabled() || !button->interactable) continue;
+        if (!child.ActiveInHierarchy() || !button || !button->enabled() || !button->interactable)
+            continue;
         if (std::find(accepted.begin(), accepted.end(), child.name) != accepted.end()) continue;
         engine::Rect rect;
         if (!NodeLookup::ScreenRect(child, rect)) continue;
@@ -270,7 +288,8 @@ void ScriptRunner::AutoplayBefore() {
     for (const std::string& name : accepted) {
         engine::Node* button = nullptr;
         for (int i = 0; i < panel->ChildCount() && !button; ++i)
-            if (panel->Child(i)->name == name && panel->Child(i)->ActiveInHierarchy()) button = panel->Child(i);
+            if (panel->Child(i)->name == name && panel->Child(i)->ActiveInHierarchy())
+                button = panel->Child(i);
         if (!button) continue;
         const engine::Button* b = button->GetComponent<engine::Button>();
         engine::Rect rect;
@@ -279,7 +298,8 @@ void ScriptRunner::AutoplayBefore() {
             return;
         }
         if (!NodeLookup::ScreenRect(*button, rect)) {
-            waitingFor_ = "the next ingredient " + Quote(name) + " has no size or lies off the screen";
+            waitingFor_ =
+                "the next ingredient " + Quote(name) + " has no size or lies off the screen";
             return;
         }
         Tap(rect.Center());
@@ -289,7 +309,8 @@ void ScriptRunner::AutoplayBefore() {
         waitingFor_.clear();
         return;
     }
-    waitingFor_ = "none of the accepted ingredients (" + JoinNames(accepted) + ") is an active button of the menu";
+    waitingFor_ = "none of the accepted ingredients (" + JoinNames(accepted) +
+                  ") is an active button of the menu";
 }
 
 void ScriptRunner::AutoplayAfter(double dt) {
@@ -308,8 +329,8 @@ void ScriptRunner::AutoplayAfter(double dt) {
     if (waitingFor_.empty()) return;
     waited_ += dt;
     if (waited_ > kAutoplayPatience)
-        Fail(waitingFor_ + " for " + std::to_string(static_cast<int>(kAutoplayPatience)) + " s of game time (" +
-             std::to_string(taps_) + " taps made)");
+        Fail(waitingFor_ + " for " + std::to_string(static_cast<int>(kAutoplayPatience)) +
+             " s of game time (" + std::to_string(taps_) + " taps made)");
 }
 
 ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
@@ -339,8 +360,11 @@ ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
             }
             break;
         }
-        case CommandKind::Autoplay: AutoplayBefore(); break;
-        default: break;
+        case CommandKind::Autoplay:
+            AutoplayBefore();
+            break;
+        default:
+            break;
     }
     return state_;
 }
@@ -360,8 +384,11 @@ ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
                 pressFrameDone_ = true;
             }
             break;
-        case CommandKind::Autoplay: AutoplayAfter(dt); break;
-        default: break;
+        case CommandKind::Autoplay:
+            AutoplayAfter(dt);
+            break;
+        default:
+            break;
     }
     if (state_ != State::Running) return state_;
     if (finishing_) {

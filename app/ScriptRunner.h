@@ -55,7 +55,7 @@ struct Script {
 };
 
 class ScriptRunner {
-public:
+  public:
     enum class State { Running, Finished, Quit, Failed };
 
     // Pause between autoplay taps, and the longest autoplay waits for the wanted
@@ -64,7 +64,8 @@ public:
     static constexpr double kAutoplayPatience = 5.0;
 
     // False with a message naming the file, the line and what is wrong.
-    static bool Parse(const std::string& text, const std::string& file, Script& out, std::string& error);
+    static bool Parse(const std::string& text, const std::string& file, Script& out,
+                      std::string& error);
     static bool Load(const std::string& file, Script& out, std::string& error);
 
     // `prefs` may be null; the dump then shows no preferences. `out` receives dumps.
@@ -81,7 +82,7 @@ public:
     // Why the run failed: file, line, command and reason.
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     void Begin(const ScriptCommand& c);
     void Fail(const std::string& why);
     void Tap(engine::Vec2 point);
@@ -98,8 +99,8 @@ private:
 
     State state_ = State::Running;
     std::string error_;
-    size_t next_ = 0;       // index of the next command to begin
-    bool active_ = false;   // script_.commands[next_ - 1] is running
+    size_t next_ = 0;      // index of the next command to begin
+    bool active_ = false;  // script_.commands[next_ - 1] is running
     const ScriptCommand* current_ = nullptr;
 
     // The running command's progress.

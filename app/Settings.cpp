@@ -1,11 +1,10 @@
 #include "Settings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
@@ -28,8 +27,9 @@ std::string Found(const json& value) {
 // Walks one JSON object of the file: each key it knows is read into a field, each
 // other key becomes a warning. The first bad value stops the walk.
 class Section {
-public:
-    Section(const json& object, std::string path, std::vector<std::string>& warnings, std::string& problem)
+  public:
+    Section(const json& object, std::string path, std::vector<std::string>& warnings,
+            std::string& problem)
         : object_(object), path_(std::move(path)), warnings_(warnings), problem_(problem) {}
 
     using Reader = std::function<bool(const json& value, const std::string& key)>;
@@ -78,7 +78,8 @@ public:
     }
     Reader Seconds(double& field) {
         return [this, &field](const json& v, const std::string& key) {
-            if (!v.is_number() || v.get<double>() < 0) return Fail(key, "a number of seconds (0 or more)", v);
+            if (!v.is_number() || v.get<double>() < 0)
+                return Fail(key, "a number of seconds (0 or more)", v);
             field = v.get<double>();
             return true;
         };
@@ -86,7 +87,8 @@ public:
     // A time-out: 0 would mean "wait for ever" to the HTTP client.
     Reader PositiveSeconds(double& field) {
         return [this, &field](const json& v, const std::string& key) {
-            if (!v.is_number() || v.get<double>() <= 0) return Fail(key, "a number of seconds above 0", v);
+            if (!v.is_number() || v.get<double>() <= 0)
+                return Fail(key, "a number of seconds above 0", v);
             field = v.get<double>();
             return true;
         };
@@ -96,14 +98,16 @@ public:
             const char* wanted = "a whole number of pixels above 0";
             if (!v.is_number()) return Fail(key, wanted, v);
             const double d = v.get<double>();
-            if (d != std::floor(d) || d < 1 || d > std::numeric_limits<int>::max()) return Fail(key, wanted, v);
+            if (d != std::floor(d) || d < 1 || d > std::numeric_limits<int>::max())
+                return Fail(key, wanted, v);
             field = static_cast<int>(d);
             return true;
         };
     }
     Reader Area(std::optional<engine::Rect>& field) {
         return [this, &field](const json& v, const std::string& key) {
-            const char* wanted = "an array of 4 numbers [x, y, width, height] with width and height 0 or more";
+            const char* wanted =
+                "an array of 4 numbers [x, y, width, height] with width and height 0 or more";
             if (!v.is_array() || v.size() != 4) return Fail(key, wanted, v);
             float n[4];
             for (size_t i = 0; i < 4; ++i) {
@@ -125,7 +129,7 @@ public:
         };
     }
 
-private:
+  private:
     const json& object_;
     std::string path_;
     std::vector<std::string>& warnings_;
@@ -180,7 +184,8 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         x.Key("rewarded", x.Bool(s.ads.rewarded));
         x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
     }));
-    top.Key("attribution", top.Object([&s](Section& x) { x.Key("apiKey", x.String(s.attribution.apiKey)); }));
+    top.Key("attribution",
+            top.Object([&s](Section& x) { x.Key("apiKey", x.String(s.attribution.apiKey)); }));
     if (!top.Read()) {
         error = where + problem;
         return false;

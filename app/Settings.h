@@ -14,8 +14,8 @@
 namespace app {
 
 struct ScreenSettings {
-    std::optional<int> width;   // pixels
-    std::optional<int> height;  // pixels
+    std::optional<int> width;              // pixels
+    std::optional<int> height;             // pixels
     std::optional<engine::Rect> safeArea;  // pixels, bottom-left origin
 };
 
@@ -42,7 +42,7 @@ struct AttributionSettings {
 };
 
 class Settings {
-public:
+  public:
     std::optional<std::string> appVersion;
     std::optional<std::string> appIdentifier;
     std::optional<std::string> systemLanguage;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Tween.h"

@@ -7,7 +7,6 @@
 // bytes is timed too, to tell the file layer's share of the gap from the wallet's.
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
@@ -24,7 +23,7 @@
 namespace {
 
 class ProgressBenchFolder {
-public:
+  public:
     ProgressBenchFolder() {
         std::string pattern = "/tmp/orderup-progress-bench-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -37,13 +36,13 @@ public:
     ProgressBenchFolder& operator=(const ProgressBenchFolder&) = delete;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // The first scene's wallet over a fresh data folder, started as at launch.
 class WalletWorld {
-public:
+  public:
     explicit WalletWorld(const std::string& folder) : world_(Config(folder)) {
         world_.RegisterScene(0, [](engine::Engine& e) {
             engine::Node& node = e.CreateNode("SaveManager");
@@ -53,7 +52,7 @@ public:
         world_.LoadSceneNow(0);
     }
 
-private:
+  private:
     static engine::EngineConfig Config(const std::string& folder) {
         engine::EngineConfig config;
         config.platform.application.persistentDataPath = folder;
@@ -65,7 +64,7 @@ private:
 
 // The wallet's lines would otherwise flood the console and time the terminal.
 class QuietConsole {
-public:
+  public:
     QuietConsole() { core::Log::SetConsole(false); }
     ~QuietConsole() { core::Log::SetConsole(true); }
 };
@@ -100,10 +99,12 @@ void BM_BareWriteFsyncRename(benchmark::State& state) {
     for (auto _ : state) {
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) return state.SkipWithError("cannot open the temporary file");
-        const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                        ::fsync(fd) == 0;
+        const bool ok =
+            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+            ::fsync(fd) == 0;
         ::close(fd);
-        if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) return state.SkipWithError("the write failed");
+        if (!ok || ::rename(temp.c_str(), target.c_str()) != 0)
+            return state.SkipWithError("the write failed");
     }
     state.counters["bytes"] = static_cast<double>(text.size());
 }
@@ -117,7 +118,8 @@ void BM_WalletTextWriteTextAtomic(benchmark::State& state) {
     const std::string target = folder.Path() + "/levels.json";
     std::string error;
     for (auto _ : state)
-        if (!storage::Files::WriteTextAtomic(target, text, error)) return state.SkipWithError(error.c_str());
+        if (!storage::Files::WriteTextAtomic(target, text, error))
+            return state.SkipWithError(error.c_str());
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_WalletTextWriteTextAtomic)->Unit(benchmark::kMicrosecond);

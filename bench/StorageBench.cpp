@@ -3,11 +3,7 @@
 // benchmark reports the median and the 99th percentile of single operations, since a
 // rare slow write (a WAL checkpoint, a slow fsync) is what a player feels as a hitch.
 
-#include "platform/storage/Files.h"
-#include "platform/storage/SqlitePreferenceStore.h"
-
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -16,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/storage/Files.h"
+#include "platform/storage/SqlitePreferenceStore.h"
+
 namespace {
 
 class BenchFolder {
-public:
+  public:
     BenchFolder() {
         std::string pattern = "/tmp/orderup-bench-XXXXXX";
         if (::mkdtemp(pattern.data())) path_ = pattern;
@@ -32,7 +31,7 @@ public:
     BenchFolder& operator=(const BenchFolder&) = delete;
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -50,15 +49,20 @@ void TimeEach(benchmark::State& state, Operation operation) {
     }
     if (micros.empty()) return;
     std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) { return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))]; };
+    const auto at = [&](double q) {
+        return micros[static_cast<size_t>(q * static_cast<double>(micros.size() - 1))];
+    };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = micros.back();
 }
 
-std::unique_ptr<storage::PreferenceStore> OpenStore(benchmark::State& state, const BenchFolder& folder) {
+std::unique_ptr<storage::PreferenceStore> OpenStore(benchmark::State& state,
+                                                    const BenchFolder& folder) {
     std::string error;
-    auto store = folder.Path().empty() ? nullptr : storage::SqlitePreferenceStore::Open(folder.Path(), &error);
+    auto store = folder.Path().empty()
+                     ? nullptr
+                     : storage::SqlitePreferenceStore::Open(folder.Path(), &error);
     if (!store) state.SkipWithError(("cannot open a preference store: " + error).c_str());
     return store;
 }
@@ -81,7 +85,8 @@ void BM_PrefSetIntManyKeys(benchmark::State& state) {
     if (!store) return;
     std::vector<std::string> keys;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        keys.push_back("p" + std::to_string(i / 9 + 1) + "item" + std::to_string(i % 9 + 1) + "unlocked");
+        keys.push_back("p" + std::to_string(i / 9 + 1) + "item" + std::to_string(i % 9 + 1) +
+                       "unlocked");
         store->SetInt(keys.back(), 0);
     }
     size_t next = 0;

@@ -21,7 +21,7 @@ using namespace video;
 
 // A few flat, rounded pieces like the game's art, written once per run.
 class BenchArt {
-public:
+  public:
     BenchArt() {
         dir_ = std::filesystem::temp_directory_path() /
                ("orderup-videobench-" + std::to_string(::getpid()));
@@ -45,9 +45,11 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
-    const std::string& Piece(int i) const { return pieces_[static_cast<size_t>(i) % pieces_.size()]; }
+    const std::string& Piece(int i) const {
+        return pieces_[static_cast<size_t>(i) % pieces_.size()];
+    }
 
-private:
+  private:
     std::filesystem::path dir_;
     std::vector<std::string> pieces_;
 };
@@ -134,9 +136,9 @@ void DrawLevelFrame(SdlRenderer& r, int frame, const std::string& coins) {
     sprite(Sprite(art.Piece(3), {900, 20, 150, 150}));
     benchmark::DoNotOptimize(sprites);
 
-    static const char* names[] = {"Bun", "Patty", "Cheese", "Lettuce", "Tomato", "Onion",
-                                  "Pickles", "Bacon", "Egg", "Sauce", "Mustard", "Ketchup",
-                                  "Mayo", "Jalapeño", "Avocado", "Top bun"};
+    static const char* names[] = {"Bun",     "Patty",    "Cheese",  "Lettuce", "Tomato",  "Onion",
+                                  "Pickles", "Bacon",    "Egg",     "Sauce",   "Mustard", "Ketchup",
+                                  "Mayo",    "Jalapeño", "Avocado", "Top bun"};
     for (int i = 0; i < 16; ++i) {
         const float x = 30.0f + (i % 4) * 260, y = 540.0f - (i / 4) * 170;
         r.DrawText(Label(names[i], {x, y - 40, 240, 70}, 40));

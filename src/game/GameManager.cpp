@@ -12,12 +12,20 @@ void GameManager::Awake() {
     isLevelComplete = false;
 }
 
-void GameManager::GameStart() { isLevelComplete = false; }
+void GameManager::GameStart() {
+    isLevelComplete = false;
+}
 
-void GameManager::LevelComplete() { isLevelComplete = true; }
+void GameManager::LevelComplete() {
+    isLevelComplete = true;
+}
 
-void GameManager::Restart() { engine::LoadScene(0); }
+void GameManager::Restart() {
+    engine::LoadScene(0);
+}
 
-int GameManager::GenerateRandomNumber() { return engine::World().Rng().Next(2, 8); }
+int GameManager::GenerateRandomNumber() {
+    return engine::World().Rng().Next(2, 8);
+}
 
 }  // namespace game

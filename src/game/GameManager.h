@@ -7,7 +7,7 @@
 namespace game {
 
 class GameManager final : public engine::ComponentOf<GameManager> {
-public:
+  public:
     static engine::Ref<GameManager> Instance;
 
     // The order was completed (won) or the time ran out (lost). While set, ingredient
@@ -19,7 +19,7 @@ public:
     void Restart();
     int GenerateRandomNumber();
 
-protected:
+  protected:
     void Awake() override;
 };
 

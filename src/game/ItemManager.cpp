@@ -3,10 +3,10 @@
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "platform/core/Log.h"
 #include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/core/Log.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 
@@ -19,7 +19,8 @@ using engine::Wait;
 void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(ui);
     remap(tutorial);
-    for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle}) remap(*ref);
+    for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle})
+        remap(*ref);
 }
 
 // The four side items, their fixed places in the side container and their flags, in
@@ -33,13 +34,16 @@ const ItemManager::SideItem ItemManager::kSideItems[] = {
 
 const ItemManager::SideItem* ItemManager::SideItemFor(const std::string& buttonName) {
     for (const SideItem& side : kSideItems) {
-        bool matches = side.nameContains ? buttonName.find(side.name) != std::string::npos : buttonName == side.name;
+        bool matches = side.nameContains ? buttonName.find(side.name) != std::string::npos
+                                         : buttonName == side.name;
         if (matches) return &side;
     }
     return nullptr;
 }
 
-Node& ItemManager::SideContainer() const { return *Item->Child(1); }
+Node& ItemManager::SideContainer() const {
+    return *Item->Child(1);
+}
 
 void ItemManager::Start() {
     Node& main = *Item->Child(0);
@@ -52,7 +56,9 @@ void ItemManager::HideWAllItems() {
     for (int i = 0; i < mainItem->ChildCount(); ++i) mainItem->Child(i)->SetActive(false);
 }
 
-void ItemManager::HideButtons() { ui->ShowButtons(mainItem->ChildCount()); }
+void ItemManager::HideButtons() {
+    ui->ShowButtons(mainItem->ChildCount());
+}
 
 void ItemManager::Squeeze(Node& node) {
     engine::Vec3 s = node.LocalScale();
@@ -117,11 +123,13 @@ void ItemManager::ShowItem() {
         ui->MainItemDone();
     }
     CompletionCheck();
-    if (scene == 1 && !tutorial->tutorialOver && tutorial->tutorialDone <= 0) tutorial->ShowFinger();
+    if (scene == 1 && !tutorial->tutorialOver && tutorial->tutorialDone <= 0)
+        tutorial->ShowFinger();
 }
 
 void ItemManager::CompletionCheck() {
-    if (currentObjectIndex >= mainItem->ChildCount() && totalSubMenuPicked >= SideContainer().ChildCount())
+    if (currentObjectIndex >= mainItem->ChildCount() &&
+        totalSubMenuPicked >= SideContainer().ChildCount())
         LevelCompleteAnimation();
 }
 
@@ -144,7 +152,8 @@ void ItemManager::Mistake() {
 
 void ItemManager::LevelCompleteAnimation() {
     core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
-    if (engine::Animator* reaction = customer->GetComponent<engine::Animator>()) reaction->SetInteger("Play", 1);
+    if (engine::Animator* reaction = customer->GetComponent<engine::Animator>())
+        reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     StartCoroutine(LevelCompleteUi());
 }
@@ -159,8 +168,10 @@ Routine ItemManager::LevelCompleteUi() {
 
 std::vector<std::string> ItemManager::AcceptedIngredients() const {
     std::vector<std::string> names;
-    if (!mainItem || (GameManager::Instance && GameManager::Instance->isLevelComplete)) return names;
-    if (currentObjectIndex < mainItem->ChildCount()) names.push_back(mainItem->Child(currentObjectIndex)->name);
+    if (!mainItem || (GameManager::Instance && GameManager::Instance->isLevelComplete))
+        return names;
+    if (currentObjectIndex < mainItem->ChildCount())
+        names.push_back(mainItem->Child(currentObjectIndex)->name);
     Node& container = SideContainer();
     for (const SideItem& side : kSideItems) {
         if (this->*side.added) continue;

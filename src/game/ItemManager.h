@@ -16,7 +16,7 @@ class UIManager;
 class Tutorial;
 
 class ItemManager final : public engine::ComponentOf<ItemManager> {
-public:
+  public:
     engine::Ref<UIManager> ui;
     engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Node> Item;  // child 0: the main item, child 1: the side container
@@ -32,7 +32,8 @@ public:
     bool burgerDone = false;
     bool drinkYellowSelected = false, friesSelected = false, donutPinkSelected = false,
          donutDarkSelected = false;
-    bool drinkYellowFound = false, friesFound = false, donutPinkFound = false, donutDarkFound = false;
+    bool drinkYellowFound = false, friesFound = false, donutPinkFound = false,
+         donutDarkFound = false;
     engine::Vec3 firstObjectScale;
 
     void HideWAllItems();
@@ -48,10 +49,10 @@ public:
 
     void RemapReferences(const engine::Remapper& remap) override;
 
-protected:
+  protected:
     void Start() override;
 
-private:
+  private:
     struct SideItem {
         const char* name;
         int child;          // place in the side container

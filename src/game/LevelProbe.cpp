@@ -24,7 +24,9 @@ ItemManager* FindLevel(const engine::Engine& world) {
 
 }  // namespace
 
-bool LevelProbe::Playing() const { return FindLevel(world_) != nullptr; }
+bool LevelProbe::Playing() const {
+    return FindLevel(world_) != nullptr;
+}
 
 bool LevelProbe::Over() const {
     const GameManager* gm = GameManager::Instance.Get();

@@ -14,7 +14,7 @@ class Node;
 namespace game {
 
 class LevelProbe {
-public:
+  public:
     explicit LevelProbe(const engine::Engine& world) : world_(world) {}
 
     // A level screen is up (its ItemManager is alive).
@@ -26,7 +26,7 @@ public:
     // The panel whose children are the ingredient buttons; null when the level has none.
     engine::Node* IngredientMenu() const;
 
-private:
+  private:
     const engine::Engine& world_;
 };
 

@@ -1,8 +1,8 @@
 #include "game/Tutorial.h"
 
 #include "game/UIManager.h"
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 #include "progress/PlayerPrefs.h"
@@ -16,8 +16,12 @@ using engine::Node;
 namespace {
 constexpr engine::Color kWhite = engine::Color::White();
 
-Image& ImageOf(Node& node) { return *node.GetComponent<Image>(); }
-Button& ButtonOf(Node& node) { return *node.GetComponent<Button>(); }
+Image& ImageOf(Node& node) {
+    return *node.GetComponent<Image>();
+}
+Button& ButtonOf(Node& node) {
+    return *node.GetComponent<Button>();
+}
 }  // namespace
 
 void Tutorial::RemapReferences(const engine::Remapper& remap) {
@@ -25,12 +29,17 @@ void Tutorial::RemapReferences(const engine::Remapper& remap) {
     remap(tutorialButtons);
     remap(tutorialButtonsRealSequence);
     remap(tutorialMenu);
-    for (auto* ref : {&menuPanel, &selectionPanel, &darkPanel, &restartButton, &timer, &coinPanel}) remap(*ref);
+    for (auto* ref : {&menuPanel, &selectionPanel, &darkPanel, &restartButton, &timer, &coinPanel})
+        remap(*ref);
 }
 
-void Tutorial::Awake() { tutorialDone = progress::PlayerPrefs::GetInt(TUTORIAL, 0); }
+void Tutorial::Awake() {
+    tutorialDone = progress::PlayerPrefs::GetInt(TUTORIAL, 0);
+}
 
-void Tutorial::Start() { core::Log::Info("Tutorial......." + std::to_string(tutorialDone)); }
+void Tutorial::Start() {
+    core::Log::Info("Tutorial......." + std::to_string(tutorialDone));
+}
 
 void Tutorial::HideFinger(int step) {
     Node& entry = *tutorialButtons[static_cast<size_t>(step)];
@@ -71,7 +80,8 @@ void Tutorial::ResetFingerPosition() {
     darkPanel->SetActive(true);
     engine::Tweens().Color(ImageOf(*darkPanel), darkPanelEndColor, 1.0f);
 
-    for (int i = 0; i < selectionPanel->ChildCount(); ++i) ButtonOf(*selectionPanel->Child(i)).SetEnabled(true);
+    for (int i = 0; i < selectionPanel->ChildCount(); ++i)
+        ButtonOf(*selectionPanel->Child(i)).SetEnabled(true);
 
     ButtonOf(*restartButton->Child(0)).interactable = false;
     restartButton->SetActive(false);

@@ -15,7 +15,7 @@ namespace game {
 class UIManager;
 
 class Tutorial final : public engine::ComponentOf<Tutorial> {
-public:
+  public:
     engine::Ref<UIManager> ui;
     std::vector<engine::Ref<engine::Node>> tutorialButtons;  // last child of each: the finger
     std::vector<engine::Ref<engine::Node>> tutorialButtonsRealSequence;
@@ -46,11 +46,11 @@ public:
 
     void RemapReferences(const engine::Remapper& remap) override;
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     int Steps() const { return static_cast<int>(tutorialButtons.size()); }
     void HideFinger(int step);
     void StopStepElement(int step);

@@ -2,8 +2,8 @@
 
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"
@@ -32,9 +32,9 @@ void UIManager::RemapReferences(const engine::Remapper& remap) {
     remap(timerImage);
     remap(coinAmount);
     remap(coinMainMenuShop);
-    for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer, &menu,
-                      &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel, &shopButton,
-                      &cancelButton, &coinPanel})
+    for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
+                      &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
+                      &shopButton, &cancelButton, &coinPanel})
         remap(*ref);
 }
 
@@ -47,7 +47,8 @@ void UIManager::Start() {
     if (currentLevel >= 2) StartCoroutine(StartMoving());
     if (currentLevel <= 0) return;
     if (currentLevel == 1) GameStart();
-    for (int i = 0; i < menuImages->ChildCount(); ++i) menuImgPos.push_back(menuImages->Child(i)->Position());
+    for (int i = 0; i < menuImages->ChildCount(); ++i)
+        menuImgPos.push_back(menuImages->Child(i)->Position());
     ShowCoin();
 }
 
@@ -56,13 +57,16 @@ void UIManager::GameStart() {
     if (tutorial->tutorialDone <= 0) {
         // The buttons keep their look but stop responding until the guide unlocks them.
         for (int i = 0; i < menuPanel->ChildCount(); ++i)
-            if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>()) button->SetEnabled(false);
+            if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>())
+                button->SetEnabled(false);
         StartCoroutine(TutorialStart());
     }
     if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
 }
 
-void UIManager::TimerStart() { StartCoroutine(StartMoving()); }
+void UIManager::TimerStart() {
+    StartCoroutine(StartMoving());
+}
 
 Routine UIManager::StartMoving() {
     if (GameManager::Instance->isLevelComplete) co_return;
@@ -93,7 +97,9 @@ Routine UIManager::TutorialStart() {
     tutorial->ResetFingerPosition();
 }
 
-void UIManager::Restart() { engine::LoadScene(0); }
+void UIManager::Restart() {
+    engine::LoadScene(0);
+}
 
 void UIManager::Update() {
     if (!moveImage) return;
@@ -112,12 +118,15 @@ void UIManager::HideLevelControls() {
     Show(menuImages, false);
 }
 
-void UIManager::Pulse(Node& node) { engine::Tweens().Pulse(node, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f); }
+void UIManager::Pulse(Node& node) {
+    engine::Tweens().Pulse(node, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f);
+}
 
 // ---- order display --------------------------------------------------------------
 
 void UIManager::ShowButtons(int numberOfButons) {
-    for (int i = 0; i < numberOfButons && i < menuPanel->ChildCount(); ++i) menuPanel->Child(i)->SetActive(true);
+    for (int i = 0; i < numberOfButons && i < menuPanel->ChildCount(); ++i)
+        menuPanel->Child(i)->SetActive(true);
 }
 
 void UIManager::MoveBurgerParts() {
@@ -137,7 +146,9 @@ void UIManager::SubMenuDone(const std::string& objectName) {
     }
 }
 
-void UIManager::MainItemDone() { menuImages->Child(0)->Child(0)->SetActive(true); }
+void UIManager::MainItemDone() {
+    menuImages->Child(0)->Child(0)->SetActive(true);
+}
 
 void UIManager::HideCompletedInstruction() {
     Node* row = menu->Child(instructionIndex);
@@ -166,7 +177,9 @@ void UIManager::Shake() {
     engine::Tweens().Pulse(picture, {0.9f, 1.0f}, 0.1f);
 }
 
-void UIManager::MistakeAnim() { StartCoroutine(MistakeAnimation()); }
+void UIManager::MistakeAnim() {
+    StartCoroutine(MistakeAnimation());
+}
 
 Routine UIManager::MistakeAnimation() {
     Node* sign = menuImages->Child(menuImages->ChildCount() - 1);
@@ -207,12 +220,24 @@ void UIManager::LevelComplete() {
 
 // ---- navigation --------------------------------------------------------------------
 
-void UIManager::Level0() { engine::LoadScene(0); }
-void UIManager::Level1() { engine::LoadScene(1); }
-void UIManager::LevelLast() { engine::LoadScene(8); }
-void UIManager::LevelRestart() { engine::LoadScene(currentLevel); }
-void UIManager::LevelNext() { LoadNextLevelOfRotation(); }
-void UIManager::LevelNextStart() { LoadNextLevelOfRotation(); }
+void UIManager::Level0() {
+    engine::LoadScene(0);
+}
+void UIManager::Level1() {
+    engine::LoadScene(1);
+}
+void UIManager::LevelLast() {
+    engine::LoadScene(8);
+}
+void UIManager::LevelRestart() {
+    engine::LoadScene(currentLevel);
+}
+void UIManager::LevelNext() {
+    LoadNextLevelOfRotation();
+}
+void UIManager::LevelNextStart() {
+    LoadNextLevelOfRotation();
+}
 
 void UIManager::LoadNextLevelOfRotation() {
     SaveLevel& wallet = *SaveLevel::Instance;
@@ -220,7 +245,9 @@ void UIManager::LoadNextLevelOfRotation() {
     engine::LoadScene(wallet.levelsToLoad[static_cast<size_t>(i)]);
 }
 
-void UIManager::HideShopPanel() { Show(shopPanel, false); }
+void UIManager::HideShopPanel() {
+    Show(shopPanel, false);
+}
 
 void UIManager::ShowShopPanelNew() {
     Show(shopButton, false);
@@ -247,7 +274,9 @@ void UIManager::HideGetMorePanel() {
 
 // ---- coin labels --------------------------------------------------------------------
 
-void UIManager::ShowCoin() { coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber); }
+void UIManager::ShowCoin() {
+    coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber);
+}
 
 void UIManager::ShowCoinLevel0() {
     coinMainMenuShop->text = progress::CoinText(SaveLevel::Instance->coinNumber);

@@ -17,7 +17,7 @@ namespace game {
 class Tutorial;
 
 class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
-public:
+  public:
     engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Image> timerImage;
     engine::Ref<engine::Text> coinAmount;
@@ -87,11 +87,11 @@ public:
 
     void RemapReferences(const engine::Remapper& remap) override;
 
-protected:
+  protected:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
     static void Pulse(engine::Node& node);

@@ -8,13 +8,13 @@
 namespace progress {
 
 class CoinLabels {
-public:
+  public:
     // The level screens' label.
     virtual void ShowCoin() = 0;
     // The start screen's label.
     virtual void ShowCoinLevel0() = 0;
 
-protected:
+  protected:
     CoinLabels() = default;
     CoinLabels(const CoinLabels&) = default;
     CoinLabels& operator=(const CoinLabels&) = default;

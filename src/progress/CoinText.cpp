@@ -10,7 +10,8 @@ std::string FloatText(float value) {
     // Fixed notation: the labels never show an exponent. The widest float in fixed form
     // is a sign and 39 digits; decimals stop at the shortest exact form.
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
     return std::string(digits, result.ptr);
 }
 

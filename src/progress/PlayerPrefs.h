@@ -17,7 +17,7 @@ class PreferenceStore;
 namespace progress {
 
 class PlayerPrefs {
-public:
+  public:
     PlayerPrefs() = delete;
 
     // The store of the current engine; null when there is none.

@@ -10,14 +10,16 @@ std::variant<int32_t, std::string> PrefKey::Read() const {
 }
 
 std::string PrefKeys::UpgradeItemKey(int no, int perCellBallNo) {
-    return "p" + std::to_string(no / perCellBallNo + 1) + "item" + std::to_string(no % perCellBallNo + 1) +
-           "unlocked";
+    return "p" + std::to_string(no / perCellBallNo + 1) + "item" +
+           std::to_string(no % perCellBallNo + 1) + "unlocked";
 }
 
 const std::vector<PrefKey>& PrefKeys::All() {
     static const std::vector<PrefKey> all = [] {
         auto integer = [](const char* key) { return PrefKey{key, PrefType::Int, 0, {}}; };
-        auto text = [](const char* key, const char* def) { return PrefKey{key, PrefType::String, 0, def}; };
+        auto text = [](const char* key, const char* def) {
+            return PrefKey{key, PrefType::String, 0, def};
+        };
         std::vector<PrefKey> keys = {
             integer(kGameOpenCounter),
             integer(kDomainId),
@@ -34,7 +36,8 @@ const std::vector<PrefKey>& PrefKeys::All() {
             integer(kBasePriceKey),
             integer(kSelectedBallNo),
         };
-        for (int no = 0; no < kUpgradeItemCount; ++no) keys.push_back(integer(UpgradeItemKey(no).c_str()));
+        for (int no = 0; no < kUpgradeItemCount; ++no)
+            keys.push_back(integer(UpgradeItemKey(no).c_str()));
         return keys;
     }();
     return all;

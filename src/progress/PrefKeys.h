@@ -54,7 +54,7 @@ struct PrefKeys {
     // itself up; 0 everywhere else.
     static constexpr const char* kBasePriceKey = "basepricekey";
     static constexpr const char* kSelectedBallNo = "selectedBallNo";
-    static constexpr int kPerCellBallNo = 9;    // items per shop page
+    static constexpr int kPerCellBallNo = 9;     // items per shop page
     static constexpr int kUpgradeItemCount = 9;  // the shop has one page
 
     // Kept by the ad package for itself; nothing in the game reads or writes them.

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
@@ -20,15 +20,19 @@ void SaveJson::Awake() {
     CreateFileLevels();
 }
 
-void SaveJson::Start() { core::Log::Info(engine::World().Device().Application().persistentDataPath); }
+void SaveJson::Start() {
+    core::Log::Info(engine::World().Device().Application().persistentDataPath);
+}
 
 void SaveJson::CreateFileLevels() {
-    filePathLevels =
-        storage::Files::PathJoin(engine::World().Device().Application().persistentDataPath, kFileName);
+    filePathLevels = storage::Files::PathJoin(
+        engine::World().Device().Application().persistentDataPath, kFileName);
     if (storage::Files::Exists(filePathLevels)) LoadLevels();
 }
 
-SaveJson& SaveJson::Registered() { return Instance ? *Instance : *this; }
+SaveJson& SaveJson::Registered() {
+    return Instance ? *Instance : *this;
+}
 
 bool SaveJson::SaveLevels() {
     if (!SaveLevel::Instance) {
@@ -36,7 +40,8 @@ bool SaveJson::SaveLevels() {
         return false;
     }
     if (Registered().fileKeptAsFound_) {
-        core::Log::Warningf("SaveJson -> {} is kept as it was found; the change is not saved", filePathLevels);
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; the change is not saved",
+                            filePathLevels);
         return false;
     }
     storage::JsonRecordWriter writer;
@@ -58,7 +63,8 @@ bool SaveJson::SaveLevels() {
 
 bool SaveJson::LoadLevels() {
     if (Registered().fileKeptAsFound_) {
-        core::Log::Warningf("SaveJson -> {} is kept as it was found; it is not read again", filePathLevels);
+        core::Log::Warningf("SaveJson -> {} is kept as it was found; it is not read again",
+                            filePathLevels);
         return false;
     }
     std::string text, error;
@@ -78,10 +84,12 @@ bool SaveJson::LoadLevels() {
         return false;
     }
     nlohmann::json object;
-    const bool loaded = storage::ParseJson(text, object, error) &&
-                        storage::ReadJsonRecord(
-                            object, [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
-                            error);
+    const bool loaded =
+        storage::ParseJson(text, object, error) &&
+        storage::ReadJsonRecord(
+            object,
+            [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
+            error);
     if (!loaded) {
         MoveBrokenFileAside(error);
         return false;
@@ -92,7 +100,9 @@ bool SaveJson::LoadLevels() {
     return true;
 }
 
-bool SaveJson::SaveAndReload() { return SaveLevels() && LoadLevels(); }
+bool SaveJson::SaveAndReload() {
+    return SaveLevels() && LoadLevels();
+}
 
 void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     // The next save would replace the file and with it the only copy of the progress.
@@ -102,13 +112,15 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     if (moved.empty()) {
         Registered().fileKeptAsFound_ = true;
         core::Log::Errorf(
-            "SaveJson -> {} is not a readable wallet ({}) and could not be moved aside ({}); nothing is written over "
+            "SaveJson -> {} is not a readable wallet ({}) and could not be moved aside ({}); "
+            "nothing is written over "
             "it for the rest of the run, the game goes on without saving",
             filePathLevels, reason, error);
         return;
     }
-    core::Log::Errorf("SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
-                        filePathLevels, reason, moved);
+    core::Log::Errorf(
+        "SaveJson -> {} is not a readable wallet ({}); moved it to {}, the wallet keeps its values",
+        filePathLevels, reason, moved);
 }
 
 }  // namespace progress

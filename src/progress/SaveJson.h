@@ -17,7 +17,7 @@
 namespace progress {
 
 class SaveJson : public engine::ComponentOf<SaveJson> {
-public:
+  public:
     static engine::Ref<SaveJson> Instance;
     static constexpr const char* kFileName = "levels.json";
 
@@ -36,11 +36,11 @@ public:
     // failed write never undoes the change in memory.
     bool SaveAndReload();
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     // The registered keeper holds what is known about the file for the whole run; a copy
     // loading on its way out reports to it.
     SaveJson& Registered();

@@ -4,8 +4,8 @@
 #include <array>
 #include <initializer_list>
 
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/JsonRecord.h"
 #include "progress/CoinLabels.h"
@@ -39,7 +39,8 @@ void RemoveRepeats(std::vector<T>& list) {
     std::vector<T> kept;
     kept.reserve(list.size());
     for (auto& item : list)
-        if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+        if (std::find(kept.begin(), kept.end(), item) == kept.end())
+            kept.push_back(std::move(item));
     list = std::move(kept);
 }
 
@@ -49,7 +50,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-void SaveLevel::Awake() { engine::RegisterSingleton(Instance, *this); }
+void SaveLevel::Awake() {
+    engine::RegisterSingleton(Instance, *this);
+}
 
 void SaveLevel::Start() {
     if (Instance.Get() != this) return;
@@ -75,7 +78,9 @@ void SaveLevel::CoinStart() {
     engine::Node* ui = engine::FindWithTag("ui");
     CoinLabels* labels = ui ? ui->GetComponent<CoinLabels>() : nullptr;
     if (!labels) {
-        core::Log::Warning("SaveLevel -> no node tagged \"ui\" shows the coins; the start-screen label is not updated");
+        core::Log::Warning(
+            "SaveLevel -> no node tagged \"ui\" shows the coins; the start-screen label is not "
+            "updated");
         return;
     }
     labels->ShowCoinLevel0();
@@ -120,8 +125,9 @@ void SaveLevel::BuyShopItem(const std::string& itemName) {
 void SaveLevel::AddLevelNumbers(const std::string& /*itemName*/) {
     RemoveRepeats(levelsToLoad);
     for (const RotationRule& rule : kRotationRules) {
-        const bool owned = std::all_of(rule.ingredients.begin(), rule.ingredients.end(),
-                                       [&](const char* name) { return Contains(itemPurchased, name); });
+        const bool owned =
+            std::all_of(rule.ingredients.begin(), rule.ingredients.end(),
+                        [&](const char* name) { return Contains(itemPurchased, name); });
         if (!owned) continue;
         levelsToLoad.insert(levelsToLoad.end(), rule.levels.begin(), rule.levels.end());
         RemoveRepeats(levelsToLoad);
@@ -147,8 +153,8 @@ std::vector<std::string> SaveLevel::MendUnplayableValues() {
     }
     if (!dropped.empty()) {
         mended.push_back("\"levelsToLoad\" entries " + dropped + " are no level screen (" +
-                         std::to_string(kFirstLevelScreen) + " to " + std::to_string(kLastLevelScreen) +
-                         "); dropped them");
+                         std::to_string(kFirstLevelScreen) + " to " +
+                         std::to_string(kLastLevelScreen) + "); dropped them");
         levelsToLoad = std::move(kept);
     }
     return mended;

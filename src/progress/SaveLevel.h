@@ -19,7 +19,7 @@ class JsonRecordWriter;
 namespace progress {
 
 class SaveLevel : public engine::ComponentOf<SaveLevel> {
-public:
+  public:
     static engine::Ref<SaveLevel> Instance;
 
     // Granted once per install, whatever the remote settings say.
@@ -29,9 +29,10 @@ public:
     static constexpr int32_t kLastLevelScreen = 8;
 
     // The record, in the order the save file holds it.
-    int32_t nextLevelIndex = -1;  // position in levelsToLoad chosen last; -1 before the first choice
+    int32_t nextLevelIndex =
+        -1;  // position in levelsToLoad chosen last; -1 before the first choice
     float coinNumber = 0;
-    bool coinAdded = false;       // the starting coins have been granted
+    bool coinAdded = false;                  // the starting coins have been granted
     std::vector<int32_t> levelNumbers;       // carried in the file, always empty
     std::vector<std::string> itemPurchased;  // ingredient names, in order of purchase, no repeats
     std::vector<int32_t> levelsToLoad;       // scene build indices, in rotation order, no repeats
@@ -67,11 +68,11 @@ public:
     void WriteRecord(storage::JsonRecordWriter& writer) const;
     void ReadRecord(storage::JsonRecordReader& reader);
 
-protected:
+  protected:
     void Awake() override;
     void Start() override;
 
-private:
+  private:
     // Save, and read back only when the save reached the disk.
     void SaveAndReload();
 };

@@ -1,8 +1,7 @@
 #include "scenes/Content.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -19,23 +18,28 @@ struct ContentError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const char* kColorKeys[] = {"timerStart",   "timerBeforeMiddle", "timerAtMiddle",  "timerAtEnd",
-                            "buttonLocked", "iconLocked",        "buttonActive",   "panelActive",
+const char* kColorKeys[] = {"timerStart",   "timerBeforeMiddle", "timerAtMiddle",    "timerAtEnd",
+                            "buttonLocked", "iconLocked",        "buttonActive",     "panelActive",
                             "darkPanelDim", "darkPanelClear",    "cardAfterTutorial"};
 
 // The side container has fixed places: a drink with fries, or two donuts.
 bool ValidSides(const std::vector<std::string>& sides) {
-    static const std::vector<std::vector<std::string>> allowed = {
-        {}, {"drink yellow"}, {"drink yellow", "fries"}, {"donut pink"}, {"donut pink", "donut dark"}};
+    static const std::vector<std::vector<std::string>> allowed = {{},
+                                                                  {"drink yellow"},
+                                                                  {"drink yellow", "fries"},
+                                                                  {"donut pink"},
+                                                                  {"donut pink", "donut dark"}};
     return std::find(allowed.begin(), allowed.end(), sides) != allowed.end();
 }
 
 bool IsSide(const std::string& name) {
-    return name == "drink yellow" || name == "fries" || name == "donut pink" || name == "donut dark";
+    return name == "drink yellow" || name == "fries" || name == "donut pink" ||
+           name == "donut dark";
 }
 
 const json& Member(const json& object, const char* key, const std::string& where) {
-    if (!object.is_object() || !object.contains(key)) throw ContentError(where + ": missing \"" + key + "\"");
+    if (!object.is_object() || !object.contains(key))
+        throw ContentError(where + ": missing \"" + key + "\"");
     return object.at(key);
 }
 
@@ -49,12 +53,14 @@ std::string String(const json& value, const std::string& where) {
 std::vector<std::string> Names(const json& value, const std::string& where) {
     if (!value.is_array()) throw ContentError(where + ": should be an array of names");
     std::vector<std::string> names;
-    for (size_t i = 0; i < value.size(); ++i) names.push_back(String(value[i], where + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < value.size(); ++i)
+        names.push_back(String(value[i], where + "[" + std::to_string(i) + "]"));
     return names;
 }
 
 engine::Color32 ColorOf(const json& value, const std::string& where) {
-    if (!value.is_array() || value.size() != 4) throw ContentError(where + ": should be [r, g, b, a]");
+    if (!value.is_array() || value.size() != 4)
+        throw ContentError(where + ": should be [r, g, b, a]");
     uint8_t c[4];
     for (size_t i = 0; i < 4; ++i) {
         if (!value[i].is_number_integer() || value[i].get<int>() < 0 || value[i].get<int>() > 255)
@@ -98,33 +104,43 @@ void Parse(const json& root, Content& out) {
             throw ContentError(where + ".scene: should be a level screen from 1 to 8");
         level.scene = scene.get<int>();
         if (out.levels.count(level.scene))
-            throw ContentError(where + ".scene: level screen " + std::to_string(level.scene) + " is given twice");
+            throw ContentError(where + ".scene: level screen " + std::to_string(level.scene) +
+                               " is given twice");
         level.title = String(Member(entry, "title", where), where + ".title");
         level.main = Names(Member(entry, "main", where), where + ".main");
         level.sides = Names(Member(entry, "sides", where), where + ".sides");
         level.buttons = Names(Member(entry, "buttons", where), where + ".buttons");
 
-        if (level.main.empty()) throw ContentError(where + ".main: an order needs at least one part");
+        if (level.main.empty())
+            throw ContentError(where + ".main: an order needs at least one part");
         std::set<std::string> seen;
         for (const auto& part : level.main) {
-            if (!out.ingredients.count(part)) throw ContentError(where + ".main: unknown ingredient \"" + part + "\"");
+            if (!out.ingredients.count(part))
+                throw ContentError(where + ".main: unknown ingredient \"" + part + "\"");
             if (IsSide(part)) throw ContentError(where + ".main: \"" + part + "\" is a side item");
-            if (!seen.insert(part).second) throw ContentError(where + ".main: \"" + part + "\" occurs twice");
+            if (!seen.insert(part).second)
+                throw ContentError(where + ".main: \"" + part + "\" occurs twice");
         }
         if (!ValidSides(level.sides))
-            throw ContentError(where +
-                               ".sides: must be [], [\"drink yellow\"], [\"drink yellow\", \"fries\"], "
-                               "[\"donut pink\"] or [\"donut pink\", \"donut dark\"]");
+            throw ContentError(
+                where +
+                ".sides: must be [], [\"drink yellow\"], [\"drink yellow\", \"fries\"], "
+                "[\"donut pink\"] or [\"donut pink\", \"donut dark\"]");
         std::set<std::string> buttons;
         for (const auto& b : level.buttons) {
-            if (!out.ingredients.count(b)) throw ContentError(where + ".buttons: unknown ingredient \"" + b + "\"");
-            if (!buttons.insert(b).second) throw ContentError(where + ".buttons: \"" + b + "\" occurs twice");
+            if (!out.ingredients.count(b))
+                throw ContentError(where + ".buttons: unknown ingredient \"" + b + "\"");
+            if (!buttons.insert(b).second)
+                throw ContentError(where + ".buttons: \"" + b + "\" occurs twice");
         }
         for (const auto& needed : level.main)
-            if (!buttons.count(needed)) throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
+            if (!buttons.count(needed))
+                throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
         for (const auto& needed : level.sides)
-            if (!buttons.count(needed)) throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
-        if (level.buttons.size() > 8) throw ContentError(where + ".buttons: at most 8 buttons fit the panel");
+            if (!buttons.count(needed))
+                throw ContentError(where + ".buttons: no button for \"" + needed + "\"");
+        if (level.buttons.size() > 8)
+            throw ContentError(where + ".buttons: at most 8 buttons fit the panel");
         out.levels[level.scene] = level;
     }
     for (int scene = 1; scene <= 8; ++scene)
@@ -138,7 +154,8 @@ void Parse(const json& root, Content& out) {
 
 }  // namespace
 
-bool ParseContent(const std::string& text, const std::string& fileName, Content& out, std::string& error) {
+bool ParseContent(const std::string& text, const std::string& fileName, Content& out,
+                  std::string& error) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) {
         error = fileName + ": not valid JSON";

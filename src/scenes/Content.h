@@ -30,13 +30,16 @@ struct Content {
     std::map<int, LevelContent> levels;  // by build index 1..8
     std::map<std::string, engine::Color32> colors;
 
-    const Ingredient& IngredientNamed(const std::string& name) const { return ingredients.at(name); }
+    const Ingredient& IngredientNamed(const std::string& name) const {
+        return ingredients.at(name);
+    }
     engine::Color32 ColorNamed(const std::string& name) const { return colors.at(name); }
 };
 
 // Reads and checks the file; false with a message naming the file and the entry.
 bool LoadContent(const std::string& path, Content& out, std::string& error);
 // Checks text already read (tests use it directly).
-bool ParseContent(const std::string& text, const std::string& fileName, Content& out, std::string& error);
+bool ParseContent(const std::string& text, const std::string& fileName, Content& out,
+                  std::string& error);
 
 }  // namespace scenes

@@ -20,13 +20,15 @@ using engine::Vec3;
 namespace {
 
 // The item being built lives on the world canvas: 1 world unit is 192 canvas units.
-constexpr float kPartScale = 0.8f;    // art size -> canvas units on the plate
+constexpr float kPartScale = 0.8f;      // art size -> canvas units on the plate
 constexpr float kPictureScale = 0.36f;  // art size -> canvas units in the order picture
-constexpr float kPictureSpread = 34;  // exploded picture: canvas units between elements
-constexpr float kStackStep = 0.6f;    // a part sits 60% of the one below's height higher
+constexpr float kPictureSpread = 34;    // exploded picture: canvas units between elements
+constexpr float kStackStep = 0.6f;      // a part sits 60% of the one below's height higher
 constexpr float kCanvasPerUnit = 192;
 
-float WorldUnits(float canvasUnits) { return canvasUnits / kCanvasPerUnit; }
+float WorldUnits(float canvasUnits) {
+    return canvasUnits / kCanvasPerUnit;
+}
 
 struct LevelNodes {
     Ref<game::UIManager> ui;
@@ -57,18 +59,21 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
         const Ingredient& ing = content.IngredientNamed(level.sides[i]);
         float w = WorldUnits(ing.size.x * 0.7f), h = WorldUnits(ing.size.y * 0.7f);
         float x = i == 0 ? -1.78f : 1.78f;
-        WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h}).SetActive(false);
+        WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h})
+            .SetActive(false);
     }
     return item;
 }
 
 // The order ticket: title, the exploded picture that stacks up as the player builds,
 // the side pictures with their done marks, the mistake sign and the instruction list.
-Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content, game::UIManager& ui) {
+Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content,
+                     game::UIManager& ui) {
     Node& orderCard = Rect(canvas, "OrderCard", kTopRight, {-290, -560}, {520, 700});
     Node& card = ImageNode(orderCard, "Card", "UI/card", kCenter, {0, 0}, {520, 700},
                            content.ColorNamed("cardAfterTutorial"));
-    Node& header = ImageNode(card, "Header", "UI/panel-header", kCenter, {0, 292}, {460, 104}, kWhite);
+    Node& header =
+        ImageNode(card, "Header", "UI/panel-header", kCenter, {0, 292}, {460, 104}, kWhite);
     Label(header, "Title", "ORDER", kCenter, {0, 6}, {400, 80}, 50, kCream, true);
 
     Node& shaker = Rect(card, "OrderPicture", kCenter, {-60, 110}, {320, 240});
@@ -80,7 +85,8 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
                                   {0, kPictureSpread * static_cast<float>(i)},
                                   {ing.size.x * kPictureScale, ing.size.y * kPictureScale});
         element.GetComponent<Image>()->raycastTarget = false;
-        if (i == 0) ImageNode(element, "Done", "UI/check", kCenter, {-100, 0}, {60, 60}).SetActive(false);
+        if (i == 0)
+            ImageNode(element, "Done", "UI/check", kCenter, {-100, 0}, {60, 60}).SetActive(false);
     }
     for (size_t i = 0; i < level.sides.size(); ++i) {
         const Ingredient& ing = content.IngredientNamed(level.sides[i]);
@@ -105,15 +111,17 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         breathe.idle.scaleAmplitude = 0.07f;
         breathe.idle.period = 0.8f;
         breathe.SetEnabled(false);
-        engine::Text& label = Label(row, "Label",
-                                    std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label,
-                                    kCenter, {0, 0}, {420, 44}, 34, kBrown, true);
+        engine::Text& label =
+            Label(row, "Label",
+                  std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label,
+                  kCenter, {0, 0}, {420, 44}, 34, kBrown, true);
         label.alignment = engine::TextAlignment::Left;
     }
     return orderCard;
 }
 
-Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Content& content, LevelNodes nodes) {
+Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Content& content,
+                           LevelNodes nodes) {
     Node& panel = ImageNode(canvas, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
                             content.ColorNamed("panelActive"));
     size_t count = level.buttons.size();
@@ -142,8 +150,10 @@ Node& BuildIngredientPanel(Node& canvas, const LevelContent& level, const Conten
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             icon.GetComponent<Image>()->preserveAspect = true;
             icon.GetComponent<Image>()->raycastTarget = false;
-            Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown, true);
-            Node& finger = ImageNode(button.node(), "Finger", "UI/finger", kCenter, {64, -80}, {120, 147});
+            Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown,
+                  true);
+            Node& finger =
+                ImageNode(button.node(), "Finger", "UI/finger", kCenter, {64, -80}, {120, 147});
             finger.GetComponent<Image>()->raycastTarget = false;
             finger.SetActive(false);
         }
@@ -159,10 +169,14 @@ Node& BuildResultCard(Node& parent, const std::string& title, const std::string&
     return card;
 }
 
-engine::Button& ResultButton(Node& card, const std::string& name, const std::string& icon, const std::string& text,
-                             float y, Color tint, std::function<void()> onClick) {
-    auto& button = ButtonNode(card, name, "UI/button", kBottom, {0, y}, {560, 160}, tint, std::move(onClick));
-    ImageNode(button.node(), "Icon", icon, kLeft, {80, 6}, {84, 84}).GetComponent<Image>()->raycastTarget = false;
+engine::Button& ResultButton(Node& card, const std::string& name, const std::string& icon,
+                             const std::string& text, float y, Color tint,
+                             std::function<void()> onClick) {
+    auto& button =
+        ButtonNode(card, name, "UI/button", kBottom, {0, y}, {560, 160}, tint, std::move(onClick));
+    ImageNode(button.node(), "Icon", icon, kLeft, {80, 6}, {84, 84})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
     Label(button.node(), "Label", text, kCenter, {40, 6}, {380, 120}, 60, kWhite, true);
     return button;
 }
@@ -172,7 +186,8 @@ engine::Button& ResultButton(Node& card, const std::string& name, const std::str
 void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Content& content) {
     // The singletons live on the start screen; only a level opened directly (tests,
     // automation) makes them here, so a normal level load does not read the save file again.
-    if (!game::GameManager::Instance) world.CreateNode("GameManager").AddComponent<game::GameManager>();
+    if (!game::GameManager::Instance)
+        world.CreateNode("GameManager").AddComponent<game::GameManager>();
     if (!progress::SaveLevel::Instance) {
         Node& save = world.CreateNode("SaveLevel");
         save.AddComponent<progress::SaveLevel>();
@@ -207,8 +222,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Top bar: restart, timer, coins.
     Node& restart = Rect(canvas, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
-    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0}, {150, 150}, kTeal,
-                                     [uiRef] { uiRef->LevelRestart(); });
+    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
+                                     {150, 150}, kTeal, [uiRef] { uiRef->LevelRestart(); });
     ImageNode(restartButton.node(), "Icon", "UI/restart", kCenter, {0, 0}, {90, 90})
         .GetComponent<Image>()
         ->raycastTarget = false;
@@ -218,22 +233,28 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& fill = Stretched(timer, "TimerFill");
     Image& fillImage = AddImage(fill, "UI/timer-fill", content.ColorNamed("timerStart"));
     fillImage.fillMethod = engine::FillMethod::Horizontal;
-    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -80}, {560, 60}, 40, kBrown, true)
+    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -80}, {560, 60}, 40, kBrown,
+          true)
         .node()
         .SetActive(false);
     ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
     ui.timer = &timer;
     ui.timerImage = &fillImage;
 
-    Node& coinPanel = ImageNode(canvas, "CoinPanel", "UI/coin-panel", kTopRight, {-180, -110}, {300, 110});
+    Node& coinPanel =
+        ImageNode(canvas, "CoinPanel", "UI/coin-panel", kTopRight, {-180, -110}, {300, 110});
     ImageNode(coinPanel, "Coin", "UI/coin", kLeft, {56, 0}, {80, 80});
-    ui.coinAmount = &Label(coinPanel, "CoinAmount", "0", kCenter, {34, 0}, {190, 100}, 56, kCream, true);
+    ui.coinAmount =
+        &Label(coinPanel, "CoinAmount", "0", kCenter, {34, 0}, {190, 100}, 56, kCream, true);
     ui.coinPanel = &coinPanel;
 
-    ui.startPanel = &Label(canvas, "StartPanel", level.title, kTopLeft, {220, -270}, {420, 110}, 40, kBrown, true).node();
+    ui.startPanel = &Label(canvas, "StartPanel", level.title, kTopLeft, {220, -270}, {420, 110}, 40,
+                           kBrown, true)
+                         .node();
 
     // The customer and the order.
-    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kTopLeft, {210, -560}, {360, 420});
+    Node& customer =
+        ImageNode(canvas, "Customer", "UI/customer-idle", kTopLeft, {210, -560}, {360, 420});
     customer.GetComponent<Image>()->raycastTarget = false;
     auto& reaction = customer.AddComponent<engine::Animator>();
     engine::AnimationClip happy;
@@ -250,10 +271,11 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& panel = BuildIngredientPanel(canvas, level, content, nodes);
     ui.menuPanel = &panel;
 
-    auto& cancel = ButtonNode(canvas, "Level0", "UI/button-round", kBottomRight, {-90, 75}, {140, 140}, kRed,
-                              [uiRef] { uiRef->Level0(); });
-    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80}).GetComponent<Image>()->raycastTarget =
-        false;
+    auto& cancel = ButtonNode(canvas, "Level0", "UI/button-round", kBottomRight, {-90, 75},
+                              {140, 140}, kRed, [uiRef] { uiRef->Level0(); });
+    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
     ui.cancelButton = &cancel.node();
 
     // Result panels: a dim backdrop that catches every tap, and a card that pulses.
@@ -261,14 +283,18 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     AddImage(complete, "UI/dim", kDim);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
-        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", {0, 60, 0}, {840, 1100});
-        ImageNode(card, "Stars", "UI/stars-three", kTop, {0, -340}, {500, 180}).GetComponent<Image>()->raycastTarget =
-            false;
+        Node& card = BuildResultCard(complete, "Order up!", "The customer loves it!", {0, 60, 0},
+                                     {840, 1100});
+        ImageNode(card, "Stars", "UI/stars-three", kTop, {0, -340}, {500, 180})
+            .GetComponent<Image>()
+            ->raycastTarget = false;
         Node& earned = Rect(card, "Reward", kTop, {0, -480}, {500, 100});
         ImageNode(earned, "Coin", "UI/coin", kLeft, {60, 0}, {90, 90});
         Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 100}, 76, kBrown, true);
-        ResultButton(card, "LevelNext", "UI/next", "Next order", 450, kGreen, [uiRef] { uiRef->LevelNext(); });
-        ResultButton(card, "LevelRestart", "UI/restart", "Play again", 280, kTeal, [uiRef] { uiRef->LevelRestart(); });
+        ResultButton(card, "LevelNext", "UI/next", "Next order", 450, kGreen,
+                     [uiRef] { uiRef->LevelNext(); });
+        ResultButton(card, "LevelRestart", "UI/restart", "Play again", 280, kTeal,
+                     [uiRef] { uiRef->LevelRestart(); });
         ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
     }
     complete.SetActive(false);
@@ -281,8 +307,10 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         ImageNode(failed, "SadCustomer", "UI/customer-sad", kCenter, {0, 540}, {360, 420})
             .GetComponent<Image>()
             ->raycastTarget = false;
-        Node& card = BuildResultCard(failed, "Time's up!", "The customer left hungry.", {0, -150, 0}, {840, 760});
-        ResultButton(card, "LevelRestart", "UI/restart", "Try again", 280, kTeal, [uiRef] { uiRef->LevelRestart(); });
+        Node& card = BuildResultCard(failed, "Time's up!", "The customer left hungry.",
+                                     {0, -150, 0}, {840, 760});
+        ResultButton(card, "LevelRestart", "UI/restart", "Try again", 280, kTeal,
+                     [uiRef] { uiRef->LevelRestart(); });
         ResultButton(card, "Level0", "UI/home", "Menu", 110, kGold, [uiRef] { uiRef->Level0(); });
     }
     failed.SetActive(false);

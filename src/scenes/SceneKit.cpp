@@ -39,15 +39,15 @@ engine::Image& AddImage(Node& node, const std::string& sprite, Color color) {
     return image;
 }
 
-Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 position,
-                Vec2 size, Color color) {
+Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
+                Vec2 position, Vec2 size, Color color) {
     Node& node = Rect(parent, name, anchor, position, size);
     AddImage(node, sprite, color);
     return node;
 }
 
-engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 position,
-                    Vec2 size, float fontSize, Color color, bool bold) {
+engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                    Vec2 position, Vec2 size, float fontSize, Color color, bool bold) {
     Node& node = Rect(parent, name, anchor, position, size);
     auto& label = node.AddComponent<engine::Text>();
     label.text = text;
@@ -57,16 +57,17 @@ engine::Text& Label(Node& parent, const std::string& name, const std::string& te
     return label;
 }
 
-engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                           Vec2 position, Vec2 size, Color tint, std::function<void()> onClick) {
+engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
+                           Vec2 anchor, Vec2 position, Vec2 size, Color tint,
+                           std::function<void()> onClick) {
     Node& node = ImageNode(parent, name, sprite, anchor, position, size, tint);
     auto& button = node.AddComponent<engine::Button>();
     if (onClick) button.AddListener(std::move(onClick));
     return button;
 }
 
-Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite, engine::Vec3 position,
-                  Vec2 size) {
+Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,
+                  engine::Vec3 position, Vec2 size) {
     Node& node = parent.AddChild(name);
     node.SetLocalPosition(position);
     auto& image = AddImage(node, sprite);

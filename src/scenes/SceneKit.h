@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/engine/Canvas.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
@@ -44,15 +44,17 @@ Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrd
 Node& Rect(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size);
 Node& Stretched(Node& parent, const std::string& name);
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color = kWhite);
-Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 position,
-                Vec2 size, Color color = kWhite);
-engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor, Vec2 position,
-                    Vec2 size, float fontSize, Color color = kBrown, bool bold = false);
+Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
+                Vec2 position, Vec2 size, Color color = kWhite);
+engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
+                    Vec2 position, Vec2 size, float fontSize, Color color = kBrown,
+                    bool bold = false);
 // A tinted button sprite with a click listener; decorations go in as children.
-engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                           Vec2 position, Vec2 size, Color tint, std::function<void()> onClick);
+engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
+                           Vec2 anchor, Vec2 position, Vec2 size, Color tint,
+                           std::function<void()> onClick);
 // A sprite on a world canvas, `size` in world units.
-Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite, engine::Vec3 position,
-                  Vec2 size);
+Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,
+                  engine::Vec3 position, Vec2 size);
 
 }  // namespace scenes::kit

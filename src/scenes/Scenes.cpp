@@ -12,7 +12,8 @@ namespace scenes {
 
 bool InstallScenes(engine::Engine& world, const std::string& assetsFolder, std::string& error) {
     auto content = std::make_shared<Content>();
-    if (!LoadContent(storage::Files::PathJoin(assetsFolder, "content.json"), *content, error)) return false;
+    if (!LoadContent(storage::Files::PathJoin(assetsFolder, "content.json"), *content, error))
+        return false;
     world.RegisterScene(0, BuildStartScreen);
     for (const auto& [index, level] : content->levels) {
         world.RegisterScene(index, [content, index = index](engine::Engine& w) {

@@ -15,10 +15,11 @@
 namespace app_test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = ::testing::TempDir() + "orderup-app-XXXXXX";
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
         path_ = pattern;
     }
     ~TempDir() {
@@ -35,7 +36,7 @@ public:
         return File(name);
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -68,8 +69,10 @@ struct RunResult {
 
 // Runs the game binary with `args` (each quoted), from `folder`, stdout and stderr
 // captured in files there. `env` is prepended as VAR=value words.
-inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string>& args, const std::string& env = "") {
-    std::string command = "cd " + ShellQuote(folder.Path()) + " && " + env + " " + ShellQuote(ORDERUP_BINARY);
+inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string>& args,
+                            const std::string& env = "") {
+    std::string command =
+        "cd " + ShellQuote(folder.Path()) + " && " + env + " " + ShellQuote(ORDERUP_BINARY);
     for (const auto& a : args) command += " " + ShellQuote(a);
     const std::string out = folder.File("run.out"), err = folder.File("run.err");
     command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";

@@ -9,14 +9,14 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "game/GameFixture.h"
-#include "progress/PlayerPrefs.h"
 #include "platform/video/null/NullRenderer.h"
+#include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
 namespace {
 
 class Autoplay : public game_test::GameTest {
-protected:
+  protected:
     Autoplay() { core::Log::SetConsole(false); }
     ~Autoplay() override { core::Log::SetConsole(true); }
 
@@ -57,7 +57,8 @@ TEST_F(Autoplay, StopsAfterTheGivenNumberOfTaps) {
 TEST_F(Autoplay, MistakeDuringTheTutorialSaysWhyItCannot) {
     EXPECT_EQ(Run("tap LevelNextStart\nwait 3\nmistake\n"), 1);
     EXPECT_NE(error.find("play.txt:3: mistake: "), std::string::npos) << error;
-    EXPECT_NE(error.find("during the tutorial only the guided button is"), std::string::npos) << error;
+    EXPECT_NE(error.find("during the tutorial only the guided button is"), std::string::npos)
+        << error;
 }
 
 TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {

@@ -1,13 +1,13 @@
 // The command line: every option lands in its field, defaults are what --help says,
 // and malformed values stop the program before anything starts.
 
-#include "CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "CommandLine.h"
 
 namespace {
 
@@ -25,14 +25,15 @@ Parsed ParseArgs(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     Parsed p;
-    p.outcome = CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), p.options, p.exitCode);
+    p.outcome =
+        CommandLine::Parse(static_cast<int>(argv.size()), argv.data(), p.options, p.exitCode);
     return p;
 }
 
 TEST(CommandLine, EveryOptionLandsInItsField) {
-    const Parsed p = ParseArgs({"--headless", "--data-dir", "/tmp/d", "--settings", "s.json", "--script", "go.txt",
-                                "--seed", "42", "--step", "0.05", "--window", "720x1280", "--safe-area",
-                                "0,63,1080,2214", "--assets", "/tmp/a"});
+    const Parsed p = ParseArgs({"--headless", "--data-dir", "/tmp/d", "--settings", "s.json",
+                                "--script", "go.txt", "--seed", "42", "--step", "0.05", "--window",
+                                "720x1280", "--safe-area", "0,63,1080,2214", "--assets", "/tmp/a"});
     ASSERT_EQ(p.outcome, CommandLine::Outcome::Run);
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -82,12 +83,13 @@ TEST_P(CommandLineErrors, StopWithAUsageError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineErrors,
-    ::testing::Values(BadArgs{"UnknownOption", {"--fast"}}, BadArgs{"WindowWithoutHeight", {"--window", "540"}},
-                      BadArgs{"WindowZero", {"--window", "0x960"}}, BadArgs{"WindowText", {"--window", "big"}},
-                      BadArgs{"SafeAreaShort", {"--safe-area", "0,0,10"}},
-                      BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
-                      BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
-                      BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}}),
+    ::testing::Values(
+        BadArgs{"UnknownOption", {"--fast"}}, BadArgs{"WindowWithoutHeight", {"--window", "540"}},
+        BadArgs{"WindowZero", {"--window", "0x960"}}, BadArgs{"WindowText", {"--window", "big"}},
+        BadArgs{"SafeAreaShort", {"--safe-area", "0,0,10"}},
+        BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
+        BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
+        BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {
@@ -108,12 +110,12 @@ TEST_P(WindowSizes, Parse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowSizes,
-                         ::testing::Values(SizeCase{"540x960", true, 540, 960}, SizeCase{"1X2", true, 1, 2},
-                                           SizeCase{"540", false, 0, 0}, SizeCase{"x960", false, 0, 0},
-                                           SizeCase{"540x", false, 0, 0}, SizeCase{"-5x9", false, 0, 0},
-                                           SizeCase{"540x960x3", false, 0, 0},
-                                           SizeCase{"540 x 960", false, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowSizes,
+    ::testing::Values(SizeCase{"540x960", true, 540, 960}, SizeCase{"1X2", true, 1, 2},
+                      SizeCase{"540", false, 0, 0}, SizeCase{"x960", false, 0, 0},
+                      SizeCase{"540x", false, 0, 0}, SizeCase{"-5x9", false, 0, 0},
+                      SizeCase{"540x960x3", false, 0, 0}, SizeCase{"540 x 960", false, 0, 0}));
 
 struct AreaCase {
     const char* text;
@@ -128,9 +130,11 @@ TEST_P(SafeAreas, Parse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SafeAreas,
-                         ::testing::Values(AreaCase{"0,63,1080,2214", true}, AreaCase{"0.5,1,2,3", true},
-                                           AreaCase{"", false}, AreaCase{"0,0,10", false},
-                                           AreaCase{"0,0,10,10,5", false}, AreaCase{"a,0,1,1", false},
-                                           AreaCase{"0,0,1,", false}, AreaCase{"0,0,-1,5", false}));
+                         ::testing::Values(AreaCase{"0,63,1080,2214", true},
+                                           AreaCase{"0.5,1,2,3", true}, AreaCase{"", false},
+                                           AreaCase{"0,0,10", false},
+                                           AreaCase{"0,0,10,10,5", false},
+                                           AreaCase{"a,0,1,1", false}, AreaCase{"0,0,1,", false},
+                                           AreaCase{"0,0,-1,5", false}));
 
 }  // namespace

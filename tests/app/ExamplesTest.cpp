@@ -2,8 +2,8 @@
 // would run them: each must finish with status 0 and show what its comment promises.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@ using app_test::RunResult;
 using app_test::TempDir;
 using nlohmann::json;
 
-std::string Example(const std::string& name) { return std::string(ORDERUP_SOURCE_DIR) + "/examples/" + name; }
+std::string Example(const std::string& name) {
+    return std::string(ORDERUP_SOURCE_DIR) + "/examples/" + name;
+}
 
 json LastDump(const RunResult& r) {
     json last;
@@ -29,7 +31,8 @@ json LastDump(const RunResult& r) {
 
 int Occurrences(const std::string& text, const std::string& fragment) {
     int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++n;
     return n;
 }
 
@@ -51,8 +54,8 @@ TEST(Examples, HeadlessScriptsFinishWithWhatTheirCommentSays) {
     for (const HeadlessExample& e : examples) {
         SCOPED_TRACE(e.name);
         TempDir dir;
-        const RunResult r =
-            RunOrderup(dir, {"--headless", "--data-dir", dir.File("data"), "--script", Example(e.name)});
+        const RunResult r = RunOrderup(
+            dir, {"--headless", "--data-dir", dir.File("data"), "--script", Example(e.name)});
         ASSERT_EQ(r.status, 0) << r.err;
         const json dump = LastDump(r);
         ASSERT_TRUE(dump.is_object()) << r.out;
@@ -60,17 +63,20 @@ TEST(Examples, HeadlessScriptsFinishWithWhatTheirCommentSays) {
         EXPECT_EQ(dump["coins"].get<float>(), e.coins);
         EXPECT_EQ(dump["levelOver"], e.levelOver);
         EXPECT_EQ(dump["prefs"]["TUTORIAL"], 1) << "the first order finishes the tutorial";
-        EXPECT_EQ(Occurrences(ReadFile(dir.File("data/orderup.log")), "Handheld -> Vibrate"), e.vibrations);
+        EXPECT_EQ(Occurrences(ReadFile(dir.File("data/orderup.log")), "Handheld -> Vibrate"),
+                  e.vibrations);
     }
 }
 
 TEST(Examples, TheScreenshotScriptWritesItsThreePictures) {
     TempDir dir;
-    const RunResult r = RunOrderup(
-        dir, {"--window", "540x960", "--data-dir", dir.File("data"), "--script", Example("screenshots.txt")},
-        // The software GL driver behind the offscreen window leaves allocations in
-        // libraries it unloads before exit; a sanitizer build would count them as ours.
-        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+    const RunResult r =
+        RunOrderup(dir,
+                   {"--window", "540x960", "--data-dir", dir.File("data"), "--script",
+                    Example("screenshots.txt")},
+                   // The software GL driver behind the offscreen window leaves allocations in
+                   // libraries it unloads before exit; a sanitizer build would count them as ours.
+                   "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* picture : {"start.png", "level.png", "order-up.png"}) {
         video::test::Image png(dir.File(picture));

@@ -3,10 +3,10 @@
 // offscreen video driver whose pixels are checked against the scene's own colours.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,8 @@
 #include "net/NetTestSupport.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/storage/SqlitePreferenceStore.h"
-#include "platform/video/null/NullRenderer.h"
 #include "platform/video/CanvasMapping.h"
+#include "platform/video/null/NullRenderer.h"
 #include "progress/PrefKeys.h"
 #include "video/VideoTestSupport.h"
 
@@ -47,7 +47,7 @@ const json* FindInTree(const json& nodes, const std::string& name) {
 }
 
 class Orderup : public ::testing::Test {
-protected:
+  protected:
     RunResult Headless(const std::string& script, std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"--headless", "--data-dir", dir.File("data"), "--script",
                                       dir.Write("script.txt", script)};
@@ -60,10 +60,11 @@ protected:
 TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
     const RunResult r = RunOrderup(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
-                               "--safe-area", "--assets", "--help"})
+    for (const char* option : {"--headless", "--data-dir", "--settings", "--script", "--seed",
+                               "--step", "--window", "--safe-area", "--assets", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
-    for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME", "autoplay", "screenshot"})
+    for (const char* fact :
+         {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME", "autoplay", "screenshot"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << " missing from\n" << r.out;
 }
 
@@ -84,7 +85,9 @@ TEST_F(Orderup, AnUnknownCommandStopsTheScriptNamingTheLine) {
 TEST_F(Orderup, AFailingLineStopsTheRunWithStatusOne) {
     const RunResult r = Headless("dump\ntap NoSuchButton\ndump\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("script.txt:2: tap NoSuchButton: no node \"NoSuchButton\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script.txt:2: tap NoSuchButton: no node \"NoSuchButton\""),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(Dumps(r).size(), 1u) << "nothing after the failing line runs";
 }
 
@@ -99,13 +102,15 @@ TEST_F(Orderup, BadSettingsStopStartUpNamingFileAndKey) {
 TEST_F(Orderup, UnknownSettingsAreWarnedAndTheApiKeyIsNeverLogged) {
     const std::string key = "QWERTYUIOPASDFGHJKLZXCVBNM123456";
     const std::string settings =
-        dir.Write("device.json", R"({"deviceModel": "Pixel 7", "colour": "red", "attribution": {"apiKey": ")" + key +
-                                     R"("}})");
+        dir.Write("device.json",
+                  R"({"deviceModel": "Pixel 7", "colour": "red", "attribution": {"apiKey": ")" +
+                      key + R"("}})");
     const RunResult r = Headless("dump\nquit\n", {"--settings", settings});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("\"colour\""), std::string::npos) << r.err;
     const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
-    EXPECT_NE(log.find("\"colour\""), std::string::npos) << "the log file gets the warning too:\n" << log;
+    EXPECT_NE(log.find("\"colour\""), std::string::npos) << "the log file gets the warning too:\n"
+                                                         << log;
     EXPECT_EQ(r.err.find(key), std::string::npos);
     EXPECT_EQ(r.out.find(key), std::string::npos);
     EXPECT_EQ(log.find(key), std::string::npos);
@@ -118,9 +123,10 @@ TEST_F(Orderup, UnknownSettingsAreWarnedAndTheApiKeyIsNeverLogged) {
 TEST_F(Orderup, LaunchesAreCountedReportedAndDumpedWithEveryStoredKey) {
     net_test::LoopbackServer server;
     const std::string remote = dir.Write("remote.json", R"({"GameplayTime": 45})");
-    const std::string settings = dir.Write(
-        "device.json", R"({"deviceId": "0123abcd", "telemetry": {"rootUrl": ")" + server.Root() +
-                           R"(", "folder": "name"}, "remoteConfig": {"source": ")" + remote + R"("}})");
+    const std::string settings =
+        dir.Write("device.json",
+                  R"({"deviceId": "0123abcd", "telemetry": {"rootUrl": ")" + server.Root() +
+                      R"(", "folder": "name"}, "remoteConfig": {"source": ")" + remote + R"("}})");
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE(launch);
         const RunResult r = Headless("wait 1\ndump\nquit\n", {"--settings", settings});
@@ -136,7 +142,8 @@ TEST_F(Orderup, LaunchesAreCountedReportedAndDumpedWithEveryStoredKey) {
         EXPECT_TRUE(prefs[progress::PrefKeys::kSessionStartTimeStamp].is_string());
 
         const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
-        EXPECT_NE(log.find("CloudcoreManager -> Fetch completed successfully!"), std::string::npos) << log;
+        EXPECT_NE(log.find("CloudcoreManager -> Fetch completed successfully!"), std::string::npos)
+            << log;
         if (launch == 2) {
             const size_t started = log.rfind("Order Up starting");
             const size_t loaded = log.find("Loaded from", started);
@@ -147,8 +154,10 @@ TEST_F(Orderup, LaunchesAreCountedReportedAndDumpedWithEveryStoredKey) {
     }
     const std::vector<std::string> targets = server.Targets();
     ASSERT_EQ(targets.size(), 2u);
-    EXPECT_EQ(targets[0].rfind("/name/send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&", 0),
-              0u)
+    EXPECT_EQ(
+        targets[0].rfind(
+            "/name/send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&", 0),
+        0u)
         << targets[0];
     EXPECT_NE(targets[0].find("-itiw-WelcomeOkTap-lanternix-1-"), std::string::npos) << targets[0];
     EXPECT_NE(targets[1].find("-itiw-GameStart-lanternix-1-"), std::string::npos) << targets[1];
@@ -166,8 +175,9 @@ TEST_F(Orderup, BrokenContentStopsStartUpWithTheContentsMessage) {
 }
 
 TEST_F(Orderup, WithoutADisplayTheWindowedGameSaysWhatToDo) {
-    const RunResult r = RunOrderup(dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
-                                   "SDL_VIDEODRIVER=no-such-driver");
+    const RunResult r =
+        RunOrderup(dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
+                   "SDL_VIDEODRIVER=no-such-driver");
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
@@ -186,7 +196,8 @@ TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {
 }
 
 TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
-    const RunResult r = Headless("tap LevelNextStart\nautoplay\nwait 4\ndump\ntap Card/Level0\ndump\n");
+    const RunResult r =
+        Headless("tap LevelNextStart\nautoplay\nwait 4\ndump\ntap Card/Level0\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<json> dumps = Dumps(r);
     ASSERT_EQ(dumps.size(), 2u) << r.out;
@@ -234,10 +245,10 @@ TEST_F(Orderup, BackOnTheMenuPlayGoesOnFromTheStoredRotationPosition) {
 // A save file may say anything; a position far below the list used to take PLAY outside it.
 TEST_F(Orderup, ARotationPositionFarBelowTheListIsMendedAndPlayOpensTheFirstLevel) {
     std::filesystem::create_directories(dir.File("data"));
-    const std::string file =
-        dir.Write("data/levels.json",
-                  R"({"nextLevelIndex":-100000000,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
-                  R"("itemPurchased":[],"levelsToLoad":[1]})");
+    const std::string file = dir.Write(
+        "data/levels.json",
+        R"({"nextLevelIndex":-100000000,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
+        R"("itemPurchased":[],"levelsToLoad":[1]})");
     const RunResult r = Headless("tap LevelNextStart\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<json> dumps = Dumps(r);
@@ -260,11 +271,12 @@ PngSize ReadPngSize(const std::string& file) {
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!in || !std::equal(signature, signature + 8, header) || std::string(header + 12, header + 16) != "IHDR")
+    if (!in || !std::equal(signature, signature + 8, header) ||
+        std::string(header + 12, header + 16) != "IHDR")
         return {};
     auto be32 = [&](int at) {
-        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
-               uint32_t(header[at + 3]);
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
+               uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
     };
     return {be32(16), be32(20)};
 }
@@ -276,14 +288,17 @@ video::test::Pixel Expected(const engine::Engine& world, engine::Vec2 p) {
     engine::ForEachDrawnNode(world, [&](engine::Node& node, const engine::Canvas* canvas) {
         const engine::Image* image = node.GetComponent<engine::Image>();
         engine::Rect rect;
-        if (!image || !image->enabled() || !engine::CanvasRectOf(node, canvas, rect) || !rect.Contains(p)) return;
-        if (image->fillMethod == engine::FillMethod::Horizontal && p.x > rect.x + rect.width * image->FillAmount())
+        if (!image || !image->enabled() || !engine::CanvasRectOf(node, canvas, rect) ||
+            !rect.Contains(p))
+            return;
+        if (image->fillMethod == engine::FillMethod::Horizontal &&
+            p.x > rect.x + rect.width * image->FillAmount())
             return;
         engine::Color c = image->color;
         const engine::Button* button = node.GetComponent<engine::Button>();
         if (button && button->enabled() && !button->interactable) {
-            c = {c.r * button->disabledTint.r, c.g * button->disabledTint.g, c.b * button->disabledTint.b,
-                 c.a * button->disabledTint.a};
+            c = {c.r * button->disabledTint.r, c.g * button->disabledTint.g,
+                 c.b * button->disabledTint.b, c.a * button->disabledTint.a};
         }
         r = c.r * c.a + r * (1 - c.a);
         g = c.g * c.a + g * (1 - c.a);
@@ -298,7 +313,8 @@ struct Sample {
     video::test::Pixel colour;
 };
 
-void ExpectPixels(const std::string& file, int width, int height, const std::vector<Sample>& samples) {
+void ExpectPixels(const std::string& file, int width, int height,
+                  const std::vector<Sample>& samples) {
     const PngSize size = ReadPngSize(file);
     EXPECT_EQ(size.width, static_cast<uint32_t>(width)) << file;
     EXPECT_EQ(size.height, static_cast<uint32_t>(height)) << file;
@@ -309,14 +325,14 @@ void ExpectPixels(const std::string& file, int width, int height, const std::vec
         const video::PointF at = mapping.ToWindow(s.canvasPoint.x, s.canvasPoint.y);
         const video::test::Pixel got = png.At(static_cast<int>(at.x), static_cast<int>(at.y));
         EXPECT_TRUE(video::test::Near(got, s.colour, 12))
-            << s.what << " at window pixel " << at.x << "," << at.y << " of " << file << ": got " << got
-            << ", the scene says " << s.colour;
+            << s.what << " at window pixel " << at.x << "," << at.y << " of " << file << ": got "
+            << got << ", the scene says " << s.colour;
     }
 }
 
 // The same launch in this process, to read where things are and what colour they have.
 class SameGame {
-public:
+  public:
     SameGame() : game_(data_.Path()) { core::Log::SetConsole(false); }
     ~SameGame() { core::Log::SetConsole(true); }
     void Play(const std::string& text) {
@@ -339,7 +355,7 @@ public:
     }
     game_test::GameRun& Game() { return game_; }
 
-private:
+  private:
     app_test::TempDir data_;
     game_test::GameRun game_;
 };
@@ -356,8 +372,11 @@ TEST_F(Orderup, ScreenshotsShowTheScenesColoursWhereTheirNodesAre) {
     const int width = 600, height = 1000;
     const RunResult r = RunOrderup(
         dir,
-        {"--data-dir", dir.File("data"), "--window", std::to_string(width) + "x" + std::to_string(height), "--script",
-         dir.Write("shots.txt", "screenshot start.png\ntap LevelNextStart\nautoplay 2\nscreenshot level.png\nquit\n")},
+        {"--data-dir", dir.File("data"), "--window",
+         std::to_string(width) + "x" + std::to_string(height), "--script",
+         dir.Write(
+             "shots.txt",
+             "screenshot start.png\ntap LevelNextStart\nautoplay 2\nscreenshot level.png\nquit\n")},
         // The software GL driver behind the offscreen window leaves allocations in
         // libraries it unloads before exit; a sanitizer build would count them as ours.
         "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");

@@ -1,8 +1,6 @@
 // The scene as draw calls: what is drawn, in which order, where, in which colour, and
 // how rich text splits into runs. A recording renderer stands in for the window.
 
-#include "platform/video/SceneDrawer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "engine/AllocationCounter.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
+#include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
-#include "engine/AllocationCounter.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ using video::TextDraw;
 using video::TextRun;
 
 class RecordingRenderer final : public video::Renderer {
-public:
+  public:
     std::vector<std::variant<SpriteDraw, TextDraw>> draws;
     int begins = 0, ends = 0;
 
@@ -68,7 +67,8 @@ Node& Ui(Node& parent, const std::string& name, engine::Vec2 at, engine::Vec2 si
     return n;
 }
 
-engine::Image& Picture(Node& n, const std::string& file, engine::Color color = engine::Color::White()) {
+engine::Image& Picture(Node& n, const std::string& file,
+                       engine::Color color = engine::Color::White()) {
     auto& image = n.AddComponent<engine::Image>();
     image.sprite = {file, file};
     image.color = color;
@@ -131,7 +131,7 @@ void BuildScene(engine::Engine& e) {
 }
 
 class SceneDrawing : public ::testing::Test {
-protected:
+  protected:
     SceneDrawing() {
         engine.RegisterScene(0, BuildScene);
         engine.LoadSceneNow(0);
@@ -147,9 +147,10 @@ TEST_F(SceneDrawing, DrawsInDrawingOrderAndSkipsWhatIsNotShown) {
     EXPECT_EQ(renderer.ends, 1);
     std::vector<std::string> files;
     for (const auto& d : renderer.draws)
-        files.push_back(std::holds_alternative<SpriteDraw>(d) ? std::get<SpriteDraw>(d).spritePath : "text");
-    EXPECT_EQ(files, (std::vector<std::string>{"burger.svg", "back.svg", "button.svg", "face.svg", "bar.svg",
-                                               "hand.svg", "text"}));
+        files.push_back(std::holds_alternative<SpriteDraw>(d) ? std::get<SpriteDraw>(d).spritePath
+                                                              : "text");
+    EXPECT_EQ(files, (std::vector<std::string>{"burger.svg", "back.svg", "button.svg", "face.svg",
+                                               "bar.svg", "hand.svg", "text"}));
 }
 
 TEST_F(SceneDrawing, WorldCanvasNodesLandInCanvasUnits) {
@@ -203,7 +204,8 @@ TEST_F(SceneDrawing, RichTextSplitsIntoRunsScaledWithTheNode) {
     EXPECT_TRUE(t.runs[1].bold);
     EXPECT_EQ(t.runs[2].text, " ");
     EXPECT_EQ(t.runs[3].text, "go");
-    ExpectColor(t.runs[3].color, 0, 1, 0, 128 / 255.0f * 0.5f);  // the tag's alpha times the label's
+    ExpectColor(t.runs[3].color, 0, 1, 0,
+                128 / 255.0f * 0.5f);  // the tag's alpha times the label's
     EXPECT_EQ(t.runs[4].text, "!");
     EXPECT_FLOAT_EQ(t.runs[4].size, 40);  // <size=20> at scale 2
     EXPECT_FLOAT_EQ(t.runs[0].size, 0);   // the label's own size
@@ -229,13 +231,15 @@ void BuildMenu(engine::Engine& e, int labels) {
     canvas.AddComponent<engine::Canvas>();
     canvas.AddComponent<RectTransform>();
     for (int i = 0; i < labels; ++i) {
-        Node& b = Ui(canvas, "Button" + std::to_string(i), {0, 30.0f * static_cast<float>(i)}, {400, 100});
+        Node& b = Ui(canvas, "Button" + std::to_string(i), {0, 30.0f * static_cast<float>(i)},
+                     {400, 100});
         Picture(b, "/a/rather/long/path/to/the/sprites/UI/button-" + std::to_string(i) + ".svg");
         auto& text = Ui(b, "Label", {0, 0}, {400, 100}).AddComponent<engine::Text>();
         text.richText = true;
         // Every run longer than a short string's inline buffer.
         text.text = "The order for table <b>number " + std::to_string(i) +
-                    " of the evening</b> is <color=#ff8800>nearly ready to go out</color> to the dining room";
+                    " of the evening</b> is <color=#ff8800>nearly ready to go out</color> to the "
+                    "dining room";
     }
 }
 
@@ -278,7 +282,9 @@ TEST_P(RichText, SplitsWhereTheStyleChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RichText,
     ::testing::Values(RichCase{"Plain", "no tags", {"no tags"}},
-                      RichCase{"NestedColours", "<color=#ff0000>r<color=#0000ff>b</color>r</color>", {"r", "b", "r"}},
+                      RichCase{"NestedColours",
+                               "<color=#ff0000>r<color=#0000ff>b</color>r</color>",
+                               {"r", "b", "r"}},
                       RichCase{"SameStyleJoins", "<b>a</b><b>b</b>", {"ab"}},
                       RichCase{"UnknownTagIsText", "a <i>b</i>", {"a <i>b</i>"}},
                       RichCase{"BadColourIsText", "<color=red>x</color>", {"<color=red>x"}},

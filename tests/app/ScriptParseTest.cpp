@@ -78,21 +78,22 @@ TEST_P(ScriptParseErrors, NameTheFileTheLineAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptParseErrors,
-    ::testing::Values(BadLine{"UnknownCommand", "jump 3", "unknown command \"jump\""},
-                      BadLine{"CommandsAreLowerCase", "WAIT 1", "unknown command \"WAIT\""},
-                      BadLine{"WaitWithoutSeconds", "wait", "wait needs one number"},
-                      BadLine{"WaitWithText", "wait soon", "bad number of seconds \"soon\""},
-                      BadLine{"WaitNegative", "wait -1", "bad number of seconds \"-1\""},
-                      BadLine{"WaitWithUnits", "wait 2s", "bad number of seconds \"2s\""},
-                      BadLine{"TapWithoutName", "tap", "tap needs a node name"},
-                      BadLine{"DragTooShort", "drag Scroll 10 0", "drag needs a node name and three numbers"},
-                      BadLine{"DragBadNumber", "drag Scroll ten 0 1", "bad number DX \"ten\""},
-                      BadLine{"AutoplayFraction", "autoplay 1.5", "bad number of taps \"1.5\""},
-                      BadLine{"AutoplayZero", "autoplay 0", "bad number of taps \"0\""},
-                      BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},
-                      BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
-                      BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
-                      BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"}),
+    ::testing::Values(
+        BadLine{"UnknownCommand", "jump 3", "unknown command \"jump\""},
+        BadLine{"CommandsAreLowerCase", "WAIT 1", "unknown command \"WAIT\""},
+        BadLine{"WaitWithoutSeconds", "wait", "wait needs one number"},
+        BadLine{"WaitWithText", "wait soon", "bad number of seconds \"soon\""},
+        BadLine{"WaitNegative", "wait -1", "bad number of seconds \"-1\""},
+        BadLine{"WaitWithUnits", "wait 2s", "bad number of seconds \"2s\""},
+        BadLine{"TapWithoutName", "tap", "tap needs a node name"},
+        BadLine{"DragTooShort", "drag Scroll 10 0", "drag needs a node name and three numbers"},
+        BadLine{"DragBadNumber", "drag Scroll ten 0 1", "bad number DX \"ten\""},
+        BadLine{"AutoplayFraction", "autoplay 1.5", "bad number of taps \"1.5\""},
+        BadLine{"AutoplayZero", "autoplay 0", "bad number of taps \"0\""},
+        BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},
+        BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
+        BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
+        BadLine{"DumpWithArgument", "dump all", "dump takes no arguments"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {

@@ -3,18 +3,18 @@
 // untouched), what a dump shows, and how failures are reported.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
 #include "AppTestSupport.h"
 #include "GameLoop.h"
 #include "ScriptRunner.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
-#include "platform/core/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
 #include "platform/storage/SqlitePreferenceStore.h"
@@ -61,7 +61,9 @@ struct Screen {
         view.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, -500}, {800, 400});
         view.AddComponent<engine::Image>();
         auto& scroll = view.AddComponent<engine::ScrollRect>();
-        scroll.onBeginDrag = [this](const engine::DragEvent& d) { dragBegin = d.position - d.delta; };
+        scroll.onBeginDrag = [this](const engine::DragEvent& d) {
+            dragBegin = d.position - d.delta;
+        };
         scroll.onDrag = [this](const engine::DragEvent&) { ++drags; };
         scroll.onEndDrag = [this](const engine::DragEvent& d) { dragEnd = d.position; };
         Node& label = canvas.AddChild("Title");
@@ -71,7 +73,7 @@ struct Screen {
 };
 
 class ScriptRun : public ::testing::Test {
-protected:
+  protected:
     ScriptRun() {
         core::Log::SetConsole(false);
         engine_ = std::make_unique<engine::Engine>();
@@ -81,7 +83,8 @@ protected:
     ~ScriptRun() override { core::Log::SetConsole(true); }
 
     // Runs the script headless; the exit status, with error and output kept.
-    int Run(const std::string& text, double step = 1.0 / 60.0, const storage::PreferenceStore* prefs = nullptr) {
+    int Run(const std::string& text, double step = 1.0 / 60.0,
+            const storage::PreferenceStore* prefs = nullptr) {
         app::Script script;
         if (!app::ScriptRunner::Parse(text, "test.txt", script, error)) {
             ADD_FAILURE() << error;
@@ -122,10 +125,10 @@ TEST_P(ScriptDurations, CommandsRunWholeFramesAtTheStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptDurations,
-                         ::testing::Values(Duration{"wait 1\n", 1.0 / 60.0, 60},   //
-                                           Duration{"wait 0.5\n", 0.1, 5},         //
-                                           Duration{"wait 0\n", 1.0 / 60.0, 1},    // still one frame
-                                           Duration{"dump\ndump\n", 0.1, 2},       // one frame each
+                         ::testing::Values(Duration{"wait 1\n", 1.0 / 60.0, 60},  //
+                                           Duration{"wait 0.5\n", 0.1, 5},        //
+                                           Duration{"wait 0\n", 1.0 / 60.0, 1},   // still one frame
+                                           Duration{"dump\ndump\n", 0.1, 2},      // one frame each
                                            Duration{"tap Title\nwait 0.2\n", 0.1, 3},
                                            Duration{"wait 0.3\nquit\nwait 100\n", 0.1, 3}));
 
@@ -177,7 +180,8 @@ TEST_F(ScriptRun, DragPressesAtTheCentreMovesOverTheTimeAndReleasesAtTheEnd) {
 
 TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {
     app_test::TempDir dir;
-    std::unique_ptr<storage::PreferenceStore> prefs = storage::SqlitePreferenceStore::Open(dir.Path());
+    std::unique_ptr<storage::PreferenceStore> prefs =
+        storage::SqlitePreferenceStore::Open(dir.Path());
     ASSERT_TRUE(prefs);
     prefs->SetInt("TUTORIAL", 1);
     prefs->SetString("DomainId", "abc");
@@ -219,9 +223,11 @@ TEST_F(ScriptRun, ScreenshotWithoutAWindowFailsWithTheRenderersReason) {
 
 TEST_F(ScriptRun, AutoplayAndMistakeNeedALevel) {
     EXPECT_EQ(Run("autoplay\n"), 1);
-    EXPECT_NE(error.find("test.txt:1: autoplay: no level is being played"), std::string::npos) << error;
+    EXPECT_NE(error.find("test.txt:1: autoplay: no level is being played"), std::string::npos)
+        << error;
     EXPECT_EQ(Run("mistake\n"), 1);
-    EXPECT_NE(error.find("test.txt:1: mistake: no level is being played"), std::string::npos) << error;
+    EXPECT_NE(error.find("test.txt:1: mistake: no level is being played"), std::string::npos)
+        << error;
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The settings file: what each key sets, which keys are only warned about, and which
 // mistakes stop start-up with a message that names the file and the key.
 
-#include "Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "Settings.h"
 
 namespace {
 
@@ -61,7 +60,8 @@ TEST(SettingsFile, MissingKeysKeepTheDefaults) {
     Settings s;
     std::vector<std::string> warnings;
     std::string error;
-    ASSERT_TRUE(Settings::Parse(R"({"deviceModel": "Tablet"})", kFile, s, warnings, error)) << error;
+    ASSERT_TRUE(Settings::Parse(R"({"deviceModel": "Tablet"})", kFile, s, warnings, error))
+        << error;
     engine::PlatformInfo info;
     const engine::PlatformInfo defaults;
     s.ApplyFacts(info);
@@ -99,11 +99,13 @@ TEST_P(SettingsWarnings, UnknownKeysAreNamedAndSkipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsWarnings,
-    ::testing::Values(WarningCase{"TopLevel", R"({"deviceModel": "Phone", "colour": "red"})", {"colour"}},
-                      WarningCase{"Nested", R"({"deviceModel": "Phone", "screen": {"depth": 3}})", {"screen.depth"}},
-                      WarningCase{"Several",
-                                  R"({"deviceModel": "Phone", "ads": {"banner": true}, "appVersoin": "1"})",
-                                  {"ads.banner", "appVersoin"}}),
+    ::testing::Values(
+        WarningCase{"TopLevel", R"({"deviceModel": "Phone", "colour": "red"})", {"colour"}},
+        WarningCase{
+            "Nested", R"({"deviceModel": "Phone", "screen": {"depth": 3}})", {"screen.depth"}},
+        WarningCase{"Several",
+                    R"({"deviceModel": "Phone", "ads": {"banner": true}, "appVersoin": "1"})",
+                    {"ads.banner", "appVersoin"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
@@ -134,20 +136,26 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NotAnObject", "[1, 2]", "one JSON object"},
         ErrorCase{"StringIsNumber", R"({"deviceModel": "x", "appVersion": 10})", "\"appVersion\""},
         ErrorCase{"SectionIsNumber", R"({"deviceModel": "x", "screen": 5})", "\"screen\""},
-        ErrorCase{"WidthIsText", R"({"deviceModel": "x", "screen": {"width": "wide"}})", "\"screen.width\""},
-        ErrorCase{"WidthIsZero", R"({"deviceModel": "x", "screen": {"width": 0}})", "\"screen.width\""},
-        ErrorCase{"HeightHasFraction", R"({"deviceModel": "x", "screen": {"height": 10.5}})", "\"screen.height\""},
+        ErrorCase{"WidthIsText", R"({"deviceModel": "x", "screen": {"width": "wide"}})",
+                  "\"screen.width\""},
+        ErrorCase{"WidthIsZero", R"({"deviceModel": "x", "screen": {"width": 0}})",
+                  "\"screen.width\""},
+        ErrorCase{"HeightHasFraction", R"({"deviceModel": "x", "screen": {"height": 10.5}})",
+                  "\"screen.height\""},
         ErrorCase{"SafeAreaTooShort", R"({"deviceModel": "x", "screen": {"safeArea": [0, 1, 2]}})",
                   "\"screen.safeArea\""},
-        ErrorCase{"SafeAreaHasText", R"({"deviceModel": "x", "screen": {"safeArea": [0, "a", 1, 1]}})",
+        ErrorCase{"SafeAreaHasText",
+                  R"({"deviceModel": "x", "screen": {"safeArea": [0, "a", 1, 1]}})",
                   "\"screen.safeArea\""},
-        ErrorCase{"NegativeTimeout", R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": -1}})",
+        ErrorCase{"NegativeTimeout",
+                  R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": -1}})",
                   "\"telemetry.connectTimeoutSeconds\""},
         ErrorCase{"ZeroTimeout", R"({"deviceModel": "x", "telemetry": {"totalTimeoutSeconds": 0}})",
                   "\"telemetry.totalTimeoutSeconds\""},
         ErrorCase{"CancelIsText", R"({"deviceModel": "x", "remoteConfig": {"cancel": "no"}})",
                   "\"remoteConfig.cancel\""},
-        ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})", "\"ads.interstitial\""},
+        ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})",
+                  "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber", R"({"deviceModel": "x", "attribution": {"apiKey": 12}})",
                   "\"attribution.apiKey\""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });

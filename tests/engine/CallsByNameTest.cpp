@@ -15,9 +15,9 @@
 
 namespace {
 
-using engine::Engine;
 using core::LogCapture;
 using core::LogLevel;
+using engine::Engine;
 using engine::Node;
 using enginetest::kFrame;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/core/Log.h"
 #include "platform/engine/Node.h"
 
 namespace enginetest {

@@ -12,13 +12,13 @@
 #include "game/ItemManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "platform/core/Log.h"
 #include "platform/device/RecordingDeviceActions.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
-#include "platform/core/Log.h"
-#include "progress/PlayerPrefs.h"
 #include "platform/storage/SqlitePreferenceStore.h"
+#include "progress/PlayerPrefs.h"
 #include "progress/ProgressFixture.h"
 #include "progress/SaveLevel.h"
 #include "scenes/Scenes.h"
@@ -29,7 +29,7 @@ namespace game_test {
 constexpr double kFrame = 1.0 / 60.0;
 
 class GameRun {
-public:
+  public:
     explicit GameRun(const std::string& dataFolder) { Launch(dataFolder); }
     ~GameRun() { Close(); }
 
@@ -66,7 +66,8 @@ public:
     // Presses and releases at the centre of the node, then lets one frame pass.
     void Tap(engine::Node& node) {
         engine::Rect r;
-        if (!engine::CanvasRectOf(node, engine::CanvasOf(node), r)) ADD_FAILURE() << node.name << " has no rect";
+        if (!engine::CanvasRectOf(node, engine::CanvasOf(node), r))
+            ADD_FAILURE() << node.name << " has no rect";
         engine::Vec2 centre = r.Center();
         world_->Events().PointerDown(centre);
         world_->Events().PointerUp(centre);
@@ -85,7 +86,7 @@ public:
         return found;
     }
 
-private:
+  private:
     void Launch(const std::string& folder) {
         folder_ = folder;
         services::Networking::Reset();  // a new run of the app makes its telemetry client anew
@@ -115,7 +116,7 @@ private:
 
 // A fresh install with its own folder.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     progress_test::TempFolder data;
     GameRun game{data.Path()};
 };

@@ -10,7 +10,9 @@ namespace {
 
 using engine::Color;
 
-Color Of(engine::Color32 c) { return c; }
+Color Of(engine::Color32 c) {
+    return c;
+}
 
 // Advances to just after timer tick `tick` of a level that was loaded at the last frame.
 void ToTick(GameRun& game, int tick, int& done) {
@@ -57,8 +59,8 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     EXPECT_EQ(ui.timerImage->FillAmount(), 0.0f);
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(ui.levelFailedPanel->ActiveSelf());
-    for (engine::Node* hidden : {ui.restartPanel.Get(), ui.coinPanel.Get(), ui.cancelButton.Get(), ui.menu.Get(),
-                                 ui.timer.Get(), ui.menuImages.Get()})
+    for (engine::Node* hidden : {ui.restartPanel.Get(), ui.coinPanel.Get(), ui.cancelButton.Get(),
+                                 ui.menu.Get(), ui.timer.Get(), ui.menuImages.Get()})
         EXPECT_FALSE(hidden->ActiveSelf()) << hidden->name;
 
     // The pulse of the failed panel's element plays out: 0.8, 1, 0.8, 1 over 1.2 s.
@@ -108,7 +110,8 @@ TEST_F(GameTest, EveryLevelScreenRecordsItsPictureAndShowsTheBalance) {
         EXPECT_EQ(ui.currentLevel, scene);
         EXPECT_EQ(ui.menuImgPos.size(), static_cast<size_t>(ui.menuImages->ChildCount()));
         EXPECT_EQ(ui.coinAmount->text, "35");
-        EXPECT_EQ(game.Items().mainItem->ChildCount(), ui.menu->ChildCount()) << "one instruction row per part";
+        EXPECT_EQ(game.Items().mainItem->ChildCount(), ui.menu->ChildCount())
+            << "one instruction row per part";
     }
 }
 

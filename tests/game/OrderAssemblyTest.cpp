@@ -9,7 +9,9 @@
 namespace game_test {
 namespace {
 
-int Vibrations(GameRun& game) { return game.Device().vibrations; }
+int Vibrations(GameRun& game) {
+    return game.Device().vibrations;
+}
 
 void TapAll(GameRun& game, const std::vector<std::string>& names) {
     for (const auto& n : names) game.TapIngredient(n);
@@ -24,7 +26,7 @@ struct CompletionCase {
 };
 
 class CompletionOrder : public ::testing::TestWithParam<CompletionCase> {
-protected:
+  protected:
     progress_test::TempFolder data;
     GameRun game{data.Path()};
 };
@@ -45,7 +47,8 @@ TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
     game.Wait(2.3);
     EXPECT_EQ(game.Coins(), 35.0f);
     EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
-    EXPECT_EQ(game.Ui().coinAmount->text, "35") << "the label changes with the reward, not at the tap";
+    EXPECT_EQ(game.Ui().coinAmount->text, "35")
+        << "the label changes with the reward, not at the tap";
     game.Wait(0.3);
     EXPECT_EQ(game.Coins(), 50.0f);
     EXPECT_EQ(game.Ui().coinAmount->text, "50");
@@ -55,13 +58,17 @@ TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
     EXPECT_FLOAT_EQ(game.Items().node().Position().x, -10.0f) << "the order slid away";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level3, CompletionOrder,
-    ::testing::Values(
-        CompletionCase{"SidesFirst", {"drink yellow", "fries", "bun bottom", "patty", "cheese", "tomato", "bun top"}},
-        CompletionCase{"SideLast", {"bun bottom", "patty", "drink yellow", "cheese", "tomato", "bun top", "fries"}},
-        CompletionCase{"MainLast", {"bun bottom", "fries", "patty", "cheese", "drink yellow", "tomato", "bun top"}}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level3, CompletionOrder,
+                         ::testing::Values(CompletionCase{"SidesFirst",
+                                                          {"drink yellow", "fries", "bun bottom",
+                                                           "patty", "cheese", "tomato", "bun top"}},
+                                           CompletionCase{"SideLast",
+                                                          {"bun bottom", "patty", "drink yellow",
+                                                           "cheese", "tomato", "bun top", "fries"}},
+                                           CompletionCase{"MainLast",
+                                                          {"bun bottom", "fries", "patty", "cheese",
+                                                           "drink yellow", "tomato", "bun top"}}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GameTest, PlainOrderCompletesOnItsLastPart) {
     game.Load(8);  // the hot dog, no side items
@@ -86,13 +93,15 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     TapAll(game, {"drink yellow", "bun bottom", "patty", "cheese"});
     game::UIManager& ui = game.Ui();
     EXPECT_EQ(ui.instructionIndex, 3);
-    EXPECT_NE(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text.find("\u2713"), std::string::npos);
+    EXPECT_NE(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text.find("\u2713"),
+              std::string::npos);
 
     game.TapIngredient("lettuce");  // not in this order
     game::ItemManager& items = game.Items();
     EXPECT_EQ(Vibrations(game), 1);
     EXPECT_EQ(items.currentObjectIndex, 0);
-    for (int i = 0; i < items.mainItem->ChildCount(); ++i) EXPECT_FALSE(items.mainItem->Child(i)->ActiveSelf());
+    for (int i = 0; i < items.mainItem->ChildCount(); ++i)
+        EXPECT_FALSE(items.mainItem->Child(i)->ActiveSelf());
     EXPECT_TRUE(items.drinkYellowSelected) << "side items stay added";
     EXPECT_EQ(items.totalSubMenuPicked, 1);
     EXPECT_EQ(ui.instructionIndex, 0);
@@ -108,7 +117,8 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     EXPECT_FALSE(sign.ActiveSelf());
     // With the shake over, the picture is back where the scene started it.
     for (int i = 0; i < ui.menuImages->ChildCount(); ++i) {
-        engine::Vec3 p = ui.menuImages->Child(i)->Position(), q = ui.menuImgPos[static_cast<size_t>(i)];
+        engine::Vec3 p = ui.menuImages->Child(i)->Position(),
+                     q = ui.menuImgPos[static_cast<size_t>(i)];
         EXPECT_NEAR(p.x, q.x, 1e-3);
         EXPECT_NEAR(p.y, q.y, 1e-3);
     }
@@ -182,7 +192,8 @@ TEST_F(GameTest, ResultButtonsWalkTheRotation) {
     game.Wait(2.6);
     game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
     game.Wait(0.1);
-    EXPECT_EQ(game.World().ActiveSceneIndex(), 1) << "past the last entry the rotation wraps to its first";
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 1)
+        << "past the last entry the rotation wraps to its first";
     EXPECT_EQ(wallet.nextLevelIndex, 0);
     game.Ui().LevelRestart();
     game.Wait(0.1);

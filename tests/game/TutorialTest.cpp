@@ -9,7 +9,9 @@ namespace {
 
 const char* kGuided[] = {"bun bottom", "patty", "cheese", "bun top"};
 
-bool FingerShown(engine::Node& button) { return button.Child(button.ChildCount() - 1)->ActiveSelf(); }
+bool FingerShown(engine::Node& button) {
+    return button.Child(button.ChildCount() - 1)->ActiveSelf();
+}
 
 // The whole line, so that a digit after the flag would not pass.
 bool Logged(const core::LogCapture& log, const std::string& line) {
@@ -45,13 +47,16 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     for (int step = 0; step < 4; ++step) {
         engine::Node& wanted = game.IngredientButton(kGuided[step]);
         EXPECT_TRUE(FingerShown(wanted)) << "step " << step;
-        EXPECT_TRUE(guide.tutorialMenu[static_cast<size_t>(step)]->GetComponent<engine::Animator>()->enabled());
+        EXPECT_TRUE(guide.tutorialMenu[static_cast<size_t>(step)]
+                        ->GetComponent<engine::Animator>()
+                        ->enabled());
         for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
             engine::Node& other = *ui.menuPanel->Child(i);
             EXPECT_EQ(Pressable(other), &other == &wanted) << other.name << " at step " << step;
             // Quick taps: the fade that lit the previous step's button must not repaint it.
             if (&other != &wanted) {
-                EXPECT_EQ(other.GetComponent<engine::Image>()->color, engine::Color(guide.colorMenuPanel))
+                EXPECT_EQ(other.GetComponent<engine::Image>()->color,
+                          engine::Color(guide.colorMenuPanel))
                     << other.name << " at step " << step;
             }
         }
@@ -67,7 +72,8 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(guide.restartButton->ActiveSelf());
     EXPECT_FALSE(guide.timer->Child(1)->ActiveSelf());
-    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) EXPECT_TRUE(Pressable(*ui.menuPanel->Child(i)));
+    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i)
+        EXPECT_TRUE(Pressable(*ui.menuPanel->Child(i)));
     game.Wait(3);
     EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f) << "no tick after the level was won";
     EXPECT_EQ(game.Coins(), 42.5f);

@@ -1,17 +1,16 @@
-#include "progress/PlayerPrefs.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/engine/Engine.h"
+#include "progress/PlayerPrefs.h"
 #include "progress/ProgressFixture.h"
 
 namespace {
 
 using core::LogCapture;
 using core::LogLevel;
+using progress::PlayerPrefs;
 using progress_test::ScopedPrefs;
 using progress_test::TempFolder;
-using progress::PlayerPrefs;
 
 TEST(PlayerPrefs, ValuesGoThroughTheStoreAndSurviveReopening) {
     TempFolder folder;

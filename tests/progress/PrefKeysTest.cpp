@@ -1,7 +1,6 @@
-#include "progress/PrefKeys.h"
-
 #include <gtest/gtest.h>
 
+#include "progress/PrefKeys.h"
 #include "progress/ProgressFixture.h"
 
 namespace {
@@ -64,11 +63,12 @@ TEST(PrefKeys, UpgradeItemKeyCountsPagesAndSlotsFromOne) {
         const char* key;
     };
     const Case cases[] = {
-        {0, 9, "p1item1unlocked"}, {8, 9, "p1item9unlocked"},   {9, 9, "p2item1unlocked"},
+        {0, 9, "p1item1unlocked"},  {8, 9, "p1item9unlocked"},  {9, 9, "p2item1unlocked"},
         {10, 9, "p2item2unlocked"}, {25, 9, "p3item8unlocked"}, {4, 3, "p2item2unlocked"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PrefKeys::UpgradeItemKey(c.no, c.perCellBallNo), c.key) << c.no << " per " << c.perCellBallNo;
+        EXPECT_EQ(PrefKeys::UpgradeItemKey(c.no, c.perCellBallNo), c.key)
+            << c.no << " per " << c.perCellBallNo;
     EXPECT_EQ(PrefKeys::UpgradeItemKey(3), "p1item4unlocked");
 }
 

@@ -23,13 +23,13 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
-#include "progress/PlayerPrefs.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "progress/CoinLabels.h"
 #include "progress/CoinText.h"
+#include "progress/PlayerPrefs.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "storage/StorageTestSupport.h"
@@ -50,8 +50,9 @@ inline int CountLines(const core::LogCapture& log, const std::string& fragment) 
 
 // Stands in for the screen controller: shows the balance the way it does and counts
 // how often it was asked to.
-class FakeCoinLabels final : public engine::ComponentOf<FakeCoinLabels>, public progress::CoinLabels {
-public:
+class FakeCoinLabels final : public engine::ComponentOf<FakeCoinLabels>,
+                             public progress::CoinLabels {
+  public:
     int showCoinCalls = 0;
     int showCoinLevel0Calls = 0;
 
@@ -64,8 +65,11 @@ public:
         Show();
     }
 
-private:
-    void Show() { GetComponent<engine::Text>()->text = progress::CoinText(progress::SaveLevel::Instance->coinNumber); }
+  private:
+    void Show() {
+        GetComponent<engine::Text>()->text =
+            progress::CoinText(progress::SaveLevel::Instance->coinNumber);
+    }
 };
 
 // Adds nodes of a test's own to a scene being built.
@@ -74,14 +78,14 @@ using SceneExtras = std::function<void(engine::Engine&)>;
 // The preference store of a test, on an engine of its own whose services hand it to
 // PlayerPrefs while it lives.
 class ScopedPrefs {
-public:
+  public:
     explicit ScopedPrefs(const std::string& folder)
         : store_(storage::SqlitePreferenceStore::Open(folder)), world_(Config(store_.get())) {
         if (!store_) ADD_FAILURE() << "cannot open a preference store in " << folder;
     }
     storage::PreferenceStore& Store() { return *store_; }
 
-private:
+  private:
     static engine::EngineConfig Config(storage::PreferenceStore* store) {
         engine::EngineConfig config;
         config.services.prefs = store;
@@ -93,7 +97,7 @@ private:
 };
 
 class Launch {
-public:
+  public:
     explicit Launch(const std::string& dataFolder, SceneExtras extras = {})
         : dataFolder_(dataFolder), world_(Config(dataFolder)) {
         world_.RegisterScene(0, [extras](engine::Engine& e) {
@@ -129,7 +133,7 @@ public:
     std::string LevelsPath() const { return dataFolder_ + "/levels.json"; }
     std::string LevelsFile() const { return ReadFile(LevelsPath()); }
 
-private:
+  private:
     static engine::EngineConfig Config(const std::string& dataFolder) {
         engine::EngineConfig config;
         config.platform.application.persistentDataPath = dataFolder;

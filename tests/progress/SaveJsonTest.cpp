@@ -1,14 +1,10 @@
-#include "progress/SaveJson.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
-
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -17,6 +13,7 @@
 
 #include "game/GameFixture.h"
 #include "progress/ProgressFixture.h"
+#include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 
 namespace {
@@ -63,29 +60,31 @@ Placed AFolder() {
 }
 
 Placed ASocket() {
-    return {[](const std::string& path) {
-                // A socket's address is short; bind by a name relative to its folder.
-                const fs::path where(path);
-                const fs::path previous = fs::current_path();
-                fs::current_path(where.parent_path());
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                const std::string name = where.filename().string();
-                std::copy(name.begin(), name.end(), address.sun_path);
-                if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-                    ADD_FAILURE() << "cannot make a socket at " << path;
-                if (fd >= 0) ::close(fd);
-                fs::current_path(previous);
-            },
-            [](const std::string& path) { EXPECT_TRUE(fs::is_socket(path)) << path; }};
+    return {
+        [](const std::string& path) {
+            // A socket's address is short; bind by a name relative to its folder.
+            const fs::path where(path);
+            const fs::path previous = fs::current_path();
+            fs::current_path(where.parent_path());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string name = where.filename().string();
+            std::copy(name.begin(), name.end(), address.sun_path);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ADD_FAILURE() << "cannot make a socket at " << path;
+            if (fd >= 0) ::close(fd);
+            fs::current_path(previous);
+        },
+        [](const std::string& path) { EXPECT_TRUE(fs::is_socket(path)) << path; }};
 }
 
 // A folder so deep that "levels.json" in it, and a temporary file beside it, still fit in
 // a path, but the name the file would be moved aside to does not: moving it fails for root
 // as well, while a save could still replace it.
 std::string FolderTooDeepToMoveAside(const std::string& base) {
-    constexpr size_t kFileLength = PATH_MAX - 16;  // ".tmp-XXXXXX" fits, ".corrupt-<seconds>" does not
+    constexpr size_t kFileLength =
+        PATH_MAX - 16;  // ".tmp-XXXXXX" fits, ".corrupt-<seconds>" does not
     const size_t folderLength = kFileLength - std::string("/levels.json").size();
     std::string folder = base;
     while (folder.size() < folderLength) {
@@ -106,14 +105,16 @@ TEST(SaveJsonFormat, WritesTheRecordCompactInDeclarationOrder) {
     wallet.BuyShopItem("drink yellow");
     wallet.BuyShopItem("fries");
     wallet.CoinIncrease(6);
-    EXPECT_EQ(launch.LevelsFile(),
-              R"({"nextLevelIndex":2,"coinNumber":41.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
+    EXPECT_EQ(
+        launch.LevelsFile(),
+        R"({"nextLevelIndex":2,"coinNumber":41.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
     EXPECT_EQ(launch.Keeper().filePathLevels, launch.LevelsPath());
 
     // The shortest text that reads back as the same float, not the digits of its double.
     wallet.coinNumber = 0;
     wallet.CoinIncrease(0.1f);
-    EXPECT_NE(launch.LevelsFile().find(R"("coinNumber":0.1,)"), std::string::npos) << launch.LevelsFile();
+    EXPECT_NE(launch.LevelsFile().find(R"("coinNumber":0.1,)"), std::string::npos)
+        << launch.LevelsFile();
     EXPECT_EQ(wallet.coinNumber, 0.1f);
     wallet.BuyShopItem("caf\xc3\xa9 \"deluxe\"");
     EXPECT_EQ(launch.LevelsFile(), wallet.ToJsonText());
@@ -128,7 +129,8 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
         std::function<void(const SaveLevel&)> check;
     };
     const Case cases[] = {
-        {"no itemPurchased", R"({"nextLevelIndex":1,"coinNumber":80,"coinAdded":true,"levelNumbers":[],"levelsToLoad":[1,4]})",
+        {"no itemPurchased",
+         R"({"nextLevelIndex":1,"coinNumber":80,"coinAdded":true,"levelNumbers":[],"levelsToLoad":[1,4]})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.coinNumber, 80.0f);
              EXPECT_EQ(w.nextLevelIndex, 1);
@@ -141,12 +143,14 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
              EXPECT_EQ(w.itemPurchased, std::vector<std::string>{"fries"});
              EXPECT_EQ(w.levelsToLoad, std::vector<int32_t>{1});
          }},
-        {"unknown members", R"({"coinNumber":12.25,"gems":4,"levelsToLoad":[1,2],"extra":{"a":[1]}})",
+        {"unknown members",
+         R"({"coinNumber":12.25,"gems":4,"levelsToLoad":[1,2],"extra":{"a":[1]}})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.coinNumber, 12.25f);
              EXPECT_EQ(w.levelsToLoad, (std::vector<int32_t>{1, 2}));
          }},
-        {"numbers written with fractions", R"({"nextLevelIndex":2.0,"coinNumber":5e1,"levelsToLoad":[1.0,3.0]})",
+        {"numbers written with fractions",
+         R"({"nextLevelIndex":2.0,"coinNumber":5e1,"levelsToLoad":[1.0,3.0]})",
          [](const SaveLevel& w) {
              EXPECT_EQ(w.nextLevelIndex, 2);
              EXPECT_EQ(w.coinNumber, 50.0f);
@@ -232,7 +236,13 @@ TEST(SaveJsonLoad, RotationValuesNoLevelCanBePlayedWithAreMendedWithAWarning) {
         {"the lowest bad position", -2, "[1,2]", 1, {1, 2}, 0, {2, 1}},
         {"before the first choice", -1, "[1,2]", 0, {1, 2}, 0, {2, 1}},
         {"a position past the list wraps", 7, "[1,2]", 0, {1, 2}, 0, {2, 1}},
-        {"the largest position wraps too", std::numeric_limits<int32_t>::max(), "[1,2]", 0, {1, 2}, 0, {2, 1}},
+        {"the largest position wraps too",
+         std::numeric_limits<int32_t>::max(),
+         "[1,2]",
+         0,
+         {1, 2},
+         0,
+         {2, 1}},
         {"entries that are no level screen", 0, "[1,0,9,-3,2,100,8]", 1, {1, 2, 8}, 1, {8, 1}},
         {"only the start screen", -1, "[0]", 1, {1}, 0, {1, 1}},
         {"both at once", -7, "[0,3]", 2, {3, 1}, 0, {1, 3}},
@@ -240,10 +250,11 @@ TEST(SaveJsonLoad, RotationValuesNoLevelCanBePlayedWithAreMendedWithAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder data;
-        WriteFile(data.File("levels.json"), R"({"nextLevelIndex":)" + std::to_string(c.position) +
-                                                R"(,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
-                                                R"("itemPurchased":[],"levelsToLoad":)" +
-                                                c.rotation + "}");
+        WriteFile(data.File("levels.json"),
+                  R"({"nextLevelIndex":)" + std::to_string(c.position) +
+                      R"(,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],)"
+                      R"("itemPurchased":[],"levelsToLoad":)" +
+                      c.rotation + "}");
         LogCapture log;
         Launch launch(data.Path());
         launch.Start();
@@ -275,18 +286,21 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         const char* reasonFragment;
     };
     const Case cases[] = {
-        {"cut short", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)"), "parse"},
+        {"cut short", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)"),
+         "parse"},
         {"empty", Bytes(""), "parse"},
         {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "parse"},
         {"not an object", Bytes("[35, true]"), "JSON object"},
-        {"a string coin balance", Bytes(R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})"),
-         "coinNumber"},
+        {"a string coin balance",
+         Bytes(R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})"), "coinNumber"},
         // Right members beside a wrong one: none of them may be taken.
-        {"a wrong list item", Bytes(R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})"), "levelsToLoad"},
-        {"a fraction for a position", Bytes(R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})"),
-         "nextLevelIndex"},
+        {"a wrong list item", Bytes(R"({"coinNumber":80,"coinAdded":true,"levelsToLoad":[1,"2"]})"),
+         "levelsToLoad"},
+        {"a fraction for a position",
+         Bytes(R"({"nextLevelIndex":0.5,"coinNumber":80,"coinAdded":true})"), "nextLevelIndex"},
         {"null for a flag", Bytes(R"({"coinNumber":80,"coinAdded":null})"), "coinAdded"},
-        {"a balance beyond a float", Bytes(R"({"coinNumber":1e40,"coinAdded":true})"), "coinNumber"},
+        {"a balance beyond a float", Bytes(R"({"coinNumber":1e40,"coinAdded":true})"),
+         "coinNumber"},
         // Reads that fail, for root as well.
         {"a folder in its place", AFolder(), "Is a directory"},
         {"a socket in its place", ASocket(), "No such device or address"},
@@ -302,7 +316,8 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         std::string moved;
         for (const auto& name : data.Names())
             if (name != "levels.json") moved = name;
-        ASSERT_TRUE(std::regex_match(moved, std::regex(R"(levels\.json\.corrupt-[0-9]+)"))) << moved;
+        ASSERT_TRUE(std::regex_match(moved, std::regex(R"(levels\.json\.corrupt-[0-9]+)")))
+            << moved;
         EXPECT_EQ(data.Names().size(), 2u);
         c.placed.expectKept(data.File(moved));
 
@@ -344,8 +359,10 @@ TEST(SaveJsonLoad, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
 
         c.placed.expectKept(launch.LevelsPath());
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, std::set<std::string>{"levels.json"}) << "nothing moved, no temporary file left";
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, std::set<std::string>{"levels.json"})
+            << "nothing moved, no temporary file left";
 
         ASSERT_EQ(log.Count(LogLevel::Error), 1);
         std::string error;
@@ -365,7 +382,7 @@ TEST(SaveJsonLoad, AFileThatCannotBeMovedAsideIsNeverWrittenOver) {
 // Makes writes to regular files past `bytes` fail as on a full disk (root included);
 // SIGXFSZ is ignored meanwhile, or it would end the test.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -380,7 +397,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
 };
@@ -429,7 +446,8 @@ TEST(SaveJsonSave, AFailedWriteKeepsTheChangeInMemoryAndSkipsTheReadBack) {
             EXPECT_EQ(wallet.coinNumber, 50.0f);
             EXPECT_EQ(wallet.itemPurchased, std::vector<std::string>{"drink yellow"});
             EXPECT_EQ(wallet.levelsToLoad, (std::vector<int32_t>{1, 2}));
-            EXPECT_EQ(log.Count(LogLevel::Error), 2) << "one per failed write, none from a read-back";
+            EXPECT_EQ(log.Count(LogLevel::Error), 2)
+                << "one per failed write, none from a read-back";
             for (const auto& line : log.Lines())
                 EXPECT_NE(line.text.find(launch.LevelsPath()), std::string::npos) << line.text;
             EXPECT_EQ(CountLines(log, "Save is Complete - Levels"), 0);
@@ -442,8 +460,9 @@ TEST(SaveJsonSave, AFailedWriteKeepsTheChangeInMemoryAndSkipsTheReadBack) {
         // Once the storage works again, the next save carries every change made meanwhile.
         c.mend(data);
         wallet.CoinIncrease(1);
-        EXPECT_EQ(launch.LevelsFile(),
-                  R"({"nextLevelIndex":0,"coinNumber":51.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
+        EXPECT_EQ(
+            launch.LevelsFile(),
+            R"({"nextLevelIndex":0,"coinNumber":51.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
     }
 }
 

@@ -1,5 +1,3 @@
-#include "progress/SaveLevel.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "progress/ProgressFixture.h"
 #include "progress/SaveJson.h"
+#include "progress/SaveLevel.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ TEST(SaveLevelStartUp, FreshInstallWritesTheFirstFileAndShowsTheStartingCoins) {
     EXPECT_EQ(launch.Label(), "35");
     EXPECT_EQ(launch.Labels().showCoinLevel0Calls, 1);
     EXPECT_EQ(launch.Labels().showCoinCalls, 0);
-    EXPECT_EQ(data.Names(), std::set<std::string>{"levels.json"}) << "no temporary file is left behind";
+    EXPECT_EQ(data.Names(), std::set<std::string>{"levels.json"})
+        << "no temporary file is left behind";
 
     // The grant and the first level are one write and read-back each.
     EXPECT_EQ(CountLines(log, kSaved), 2);
@@ -68,14 +68,16 @@ TEST(SaveLevelStartUp, LaterLaunchesGrantNothingButStillWriteTheFile) {
     EXPECT_EQ(second.Labels().showCoinLevel0Calls, 0) << "only the first grant refreshes a label";
     EXPECT_EQ(second.Label(), "");
     EXPECT_EQ(CountLines(log, kSaved), 1) << "AddFirstLevel writes at every start-up";
-    EXPECT_EQ(second.LevelsFile(),
-              R"({"nextLevelIndex":0,"coinNumber":50.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1]})");
+    EXPECT_EQ(
+        second.LevelsFile(),
+        R"({"nextLevelIndex":0,"coinNumber":50.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1]})");
 }
 
 TEST(SaveLevelStartUp, StartingCoinsReplaceTheBalanceWhenTheFileSaysTheyWereNeverGranted) {
     TempFolder data;
-    WriteFile(data.File("levels.json"),
-              R"({"nextLevelIndex":0,"coinNumber":500.0,"coinAdded":false,"levelNumbers":[],"itemPurchased":["fries"],"levelsToLoad":[1]})");
+    WriteFile(
+        data.File("levels.json"),
+        R"({"nextLevelIndex":0,"coinNumber":500.0,"coinAdded":false,"levelNumbers":[],"itemPurchased":["fries"],"levelsToLoad":[1]})");
     Launch launch(data.Path());
     launch.Start();
 
@@ -87,8 +89,9 @@ TEST(SaveLevelStartUp, StartingCoinsReplaceTheBalanceWhenTheFileSaysTheyWereNeve
 
 TEST(SaveLevelStartUp, LaunchStepsTheStoredRotationPositionOnce) {
     TempFolder data;
-    WriteFile(data.File("levels.json"),
-              R"({"nextLevelIndex":1,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
+    WriteFile(
+        data.File("levels.json"),
+        R"({"nextLevelIndex":1,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":["drink yellow"],"levelsToLoad":[1,2]})");
     Launch launch(data.Path());
     launch.Start();
 
@@ -101,8 +104,9 @@ TEST(SaveLevelStartUp, LaunchStepsTheStoredRotationPositionOnce) {
 
 TEST(SaveLevelStartUp, ADuplicateRotationInTheFileIsCleanedUpKeepingFirstPlaces) {
     TempFolder data;
-    WriteFile(data.File("levels.json"),
-              R"({"nextLevelIndex":-1,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1,5,5,3,1]})");
+    WriteFile(
+        data.File("levels.json"),
+        R"({"nextLevelIndex":-1,"coinNumber":60.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1,5,5,3,1]})");
     Launch launch(data.Path());
     launch.Start();
     EXPECT_EQ(launch.Wallet().levelsToLoad, (std::vector<int32_t>{1, 5, 3}));
@@ -161,14 +165,16 @@ TEST(SaveLevelWallet, EveryChangeIsWrittenAndReadBackWithoutTouchingTheLabels) {
 
         EXPECT_EQ(launch.Wallet().coinNumber, c.balance);
         EXPECT_EQ(launch.LevelsFile(), launch.Wallet().ToJsonText());
-        EXPECT_NE(launch.LevelsFile().find("\"coinNumber\":" + progress::FloatText(c.balance)), std::string::npos)
+        EXPECT_NE(launch.LevelsFile().find("\"coinNumber\":" + progress::FloatText(c.balance)),
+                  std::string::npos)
             << launch.LevelsFile();
         ASSERT_EQ(CountLines(log, kSaved), 1);
         ASSERT_EQ(CountLines(log, kLoaded), 1);
         const auto lines = log.Lines();
         EXPECT_EQ(lines.front().text, kSaved) << "the write comes first, then the read-back";
         EXPECT_EQ(lines.back().text, kLoaded);
-        EXPECT_EQ(launch.Labels().showCoinCalls + launch.Labels().showCoinLevel0Calls, 1) << "only the grant";
+        EXPECT_EQ(launch.Labels().showCoinCalls + launch.Labels().showCoinLevel0Calls, 1)
+            << "only the grant";
     }
 }
 
@@ -219,7 +225,8 @@ TEST(SaveLevelRotation, PurchasesOpenLevelScreensByTheFixedRules) {
         {{"bread", "egg"}, {1}},
         {{"donut dark"}, {1}},
         {{"hot dog bottom", "hot dog top"}, {1}},
-        {{"hot dog top", "donut dark", "hot dog bottom", "donut pink", "hot dog middle"}, {1, 7, 8}},
+        {{"hot dog top", "donut dark", "hot dog bottom", "donut pink", "hot dog middle"},
+         {1, 7, 8}},
         {{"cheese", "tomato", "patty"}, {1}},
     };
     for (const Case& c : cases) {
@@ -237,8 +244,9 @@ TEST(SaveLevelRotation, PurchasesOpenLevelScreensByTheFixedRules) {
 
 TEST(SaveLevelRotation, ScreensAlreadyInTheRotationKeepTheirPlaces) {
     TempFolder data;
-    WriteFile(data.File("levels.json"),
-              R"({"nextLevelIndex":0,"coinNumber":90.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1,5,3]})");
+    WriteFile(
+        data.File("levels.json"),
+        R"({"nextLevelIndex":0,"coinNumber":90.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],"levelsToLoad":[1,5,3]})");
     Launch launch(data.Path());
     launch.Start();
     launch.Wallet().BuyShopItem("drink yellow");

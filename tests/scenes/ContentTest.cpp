@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/storage/Files.h"
 #include "scenes/Content.h"
@@ -16,7 +15,8 @@ using nlohmann::json;
 
 json Shipped() {
     std::string text, error;
-    EXPECT_TRUE(storage::Files::ReadText(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json", text, error))
+    EXPECT_TRUE(storage::Files::ReadText(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json",
+                                         text, error))
         << error;
     return json::parse(text);
 }
@@ -24,7 +24,8 @@ json Shipped() {
 TEST(Content, ShippedFileDescribesEveryLevelScreen) {
     scenes::Content content;
     std::string error;
-    ASSERT_TRUE(scenes::LoadContent(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json", content, error))
+    ASSERT_TRUE(scenes::LoadContent(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json",
+                                    content, error))
         << error;
     ASSERT_EQ(content.levels.size(), 8u);
     EXPECT_EQ(content.levels.at(1).main.size(), 4u) << "the guided first order has four parts";
@@ -37,7 +38,8 @@ TEST(Content, ShippedFileDescribesEveryLevelScreen) {
     };
     EXPECT_TRUE(uses(2, "drink yellow"));
     EXPECT_TRUE(uses(3, "drink yellow") && uses(3, "fries"));
-    for (int scene : {4, 5}) EXPECT_TRUE(uses(scene, "bread") && uses(scene, "egg") && uses(scene, "drink yellow"));
+    for (int scene : {4, 5})
+        EXPECT_TRUE(uses(scene, "bread") && uses(scene, "egg") && uses(scene, "drink yellow"));
     EXPECT_TRUE(uses(6, "bread") && uses(6, "egg") && uses(6, "drink yellow") && uses(6, "fries"));
     EXPECT_TRUE(uses(7, "donut pink") && uses(7, "donut dark"));
     EXPECT_EQ(content.levels.at(8).main,
@@ -69,20 +71,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "levels[1].main: unknown ingredient \"pickle\""},
         BrokenCase{"PartTwice", [](json& c) { c["levels"][0]["main"][1] = "bun bottom"; },
                    "levels[0].main: \"bun bottom\" occurs twice"},
-        BrokenCase{"SideAsPart", [](json& c) { c["levels"][0]["main"][1] = "fries"; }, "is a side item"},
-        BrokenCase{"SideOutOfPlace", [](json& c) { c["levels"][2]["sides"] = json::array({"fries", "drink yellow"}); },
+        BrokenCase{"SideAsPart", [](json& c) { c["levels"][0]["main"][1] = "fries"; },
+                   "is a side item"},
+        BrokenCase{"SideOutOfPlace",
+                   [](json& c) {
+                       c["levels"][2]["sides"] = json::array({"fries", "drink yellow"});
+                   },
                    "levels[2].sides"},
-        BrokenCase{"NoButtonForAPart", [](json& c) { c["levels"][0]["buttons"] = json::array({"patty"}); },
+        BrokenCase{"NoButtonForAPart",
+                   [](json& c) { c["levels"][0]["buttons"] = json::array({"patty"}); },
                    "levels[0].buttons: no button for"},
-        BrokenCase{"MissingLevel", [](json& c) { c["levels"].erase(7); }, "no entry for level screen 8"},
+        BrokenCase{"MissingLevel", [](json& c) { c["levels"].erase(7); },
+                   "no entry for level screen 8"},
         BrokenCase{"SceneTwice", [](json& c) { c["levels"][7]["scene"] = 1; }, "is given twice"},
-        BrokenCase{"SceneOutOfRange", [](json& c) { c["levels"][7]["scene"] = 9; }, "levels[7].scene"},
-        BrokenCase{"UpperCaseName", [](json& c) { c["ingredients"]["Patty"] = c["ingredients"]["patty"]; },
+        BrokenCase{"SceneOutOfRange", [](json& c) { c["levels"][7]["scene"] = 9; },
+                   "levels[7].scene"},
+        BrokenCase{"UpperCaseName",
+                   [](json& c) { c["ingredients"]["Patty"] = c["ingredients"]["patty"]; },
                    "lower case"},
-        BrokenCase{"BadColour", [](json& c) { c["colors"]["timerAtEnd"] = json::array({300, 0, 0, 255}); },
+        BrokenCase{"BadColour",
+                   [](json& c) {
+                       c["colors"]["timerAtEnd"] = json::array({300, 0, 0, 255});
+                   },
                    "colors.timerAtEnd"},
-        BrokenCase{"MissingColour", [](json& c) { c["colors"].erase("buttonLocked"); }, "\"buttonLocked\""},
-        BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; }, "[\"egg\"].size"}),
+        BrokenCase{"MissingColour", [](json& c) { c["colors"].erase("buttonLocked"); },
+                   "\"buttonLocked\""},
+        BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; },
+                   "[\"egg\"].size"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Content, TextThatIsNotJsonNamesTheFile) {

@@ -1,11 +1,10 @@
-#include "platform/storage/Files.h"
-
-#include "storage/StorageTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+
+#include "platform/storage/Files.h"
+#include "storage/StorageTestSupport.h"
 
 namespace storage {
 namespace {
@@ -28,12 +27,14 @@ TEST(FilesPathJoin, JoinsWithExactlyOneSeparator) {
         {"data", "/abs/levels.json", "/abs/levels.json"},
         {"a/b", "c/d", "a/b/c/d"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Files::PathJoin(c.a, c.b), c.joined) << c.a << " + " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(Files::PathJoin(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
 
 TEST(FilesReadText, ReadsEveryByte) {
     TempFolder folder;
-    const std::string bytes = std::string("line one\r\nzero \0 byte, caf\xc3\xa9\n", 30) + std::string(40000, 'x');
+    const std::string bytes =
+        std::string("line one\r\nzero \0 byte, caf\xc3\xa9\n", 30) + std::string(40000, 'x');
     WriteFile(folder.File("f.txt"), bytes);
     std::string out, error;
     ASSERT_TRUE(Files::ReadText(folder.File("f.txt"), out, error)) << error;
@@ -158,7 +159,8 @@ TEST(FilesEnsureWritableFolder, CreatesParentsAndLeavesNoProbe) {
 TEST(FilesEnsureWritableFolder, RejectsWhatCannotHoldFiles) {
     TempFolder folder;
     WriteFile(folder.File("plain"), "x");
-    for (const std::string& path : {folder.File("plain"), folder.File("plain/sub"), std::string("/proc/orderup")}) {
+    for (const std::string& path :
+         {folder.File("plain"), folder.File("plain/sub"), std::string("/proc/orderup")}) {
         std::string error;
         EXPECT_FALSE(Files::EnsureWritableFolder(path, error)) << path;
         EXPECT_NE(error.find(path), std::string::npos) << error;

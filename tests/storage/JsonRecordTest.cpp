@@ -1,11 +1,11 @@
-#include "platform/storage/JsonRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+
+#include "platform/storage/JsonRecord.h"
 
 namespace storage {
 namespace {
@@ -24,8 +24,9 @@ struct Record {
 };
 
 void PrintTo(const Record& r, std::ostream* os) {
-    *os << "{next " << r.nextLevelIndex << ", coins " << r.coinNumber << ", added " << r.coinAdded << ", items "
-        << r.itemPurchased.size() << ", levels " << r.levelsToLoad.size() << ", title " << r.title << "}";
+    *os << "{next " << r.nextLevelIndex << ", coins " << r.coinNumber << ", added " << r.coinAdded
+        << ", items " << r.itemPurchased.size() << ", levels " << r.levelsToLoad.size()
+        << ", title " << r.title << "}";
 }
 
 // What the game holds before a load: deliberately unlike the constructor values, so a
@@ -43,18 +44,19 @@ Record Current() {
 
 bool Load(const std::string& text, Record& record, std::string& error) {
     nlohmann::json object;
-    return ParseJson(text, object, error) && ReadJsonRecord(
-                                                 object,
-                                                 [&](JsonRecordReader& r) {
-                                                     r.Read("nextLevelIndex", record.nextLevelIndex);
-                                                     r.Read("coinNumber", record.coinNumber);
-                                                     r.Read("coinAdded", record.coinAdded);
-                                                     r.Read("levelNumbers", record.levelNumbers);
-                                                     r.Read("itemPurchased", record.itemPurchased);
-                                                     r.Read("levelsToLoad", record.levelsToLoad);
-                                                     r.Read("title", record.title);
-                                                 },
-                                                 error);
+    return ParseJson(text, object, error) &&
+           ReadJsonRecord(
+               object,
+               [&](JsonRecordReader& r) {
+                   r.Read("nextLevelIndex", record.nextLevelIndex);
+                   r.Read("coinNumber", record.coinNumber);
+                   r.Read("coinAdded", record.coinAdded);
+                   r.Read("levelNumbers", record.levelNumbers);
+                   r.Read("itemPurchased", record.itemPurchased);
+                   r.Read("levelsToLoad", record.levelsToLoad);
+                   r.Read("title", record.title);
+               },
+               error);
 }
 
 std::string Save(const Record& record) {
@@ -71,8 +73,9 @@ std::string Save(const Record& record) {
 struct LoadCase {
     const char* name;
     std::string text;
-    std::function<void(Record&)> change;  // what the load does to Current(); empty when it must fail
-    std::string error = "";               // a fragment of the error when it fails
+    std::function<void(Record&)>
+        change;              // what the load does to Current(); empty when it must fail
+    std::string error = "";  // a fragment of the error when it fails
 };
 
 TEST(JsonRecordReader, OverwritesMemberByMember) {
@@ -84,7 +87,8 @@ TEST(JsonRecordReader, OverwritesMemberByMember) {
          [](Record& r) {
              r = {2, 41.0f, false, {7}, {"drink yellow", "fries"}, {1, 2, 3}, "new"};
          }},
-        {"a missing member keeps its field", R"({"coinNumber":3})", [](Record& r) { r.coinNumber = 3; }},
+        {"a missing member keeps its field", R"({"coinNumber":3})",
+         [](Record& r) { r.coinNumber = 3; }},
         {"unknown members are ignored", R"({"extra":{"a":[1]},"coinAdded":false,"Coinnumber":"x"})",
          [](Record& r) { r.coinAdded = false; }},
         {"an array replaces the list whole", R"({"levelsToLoad":[3],"itemPurchased":[]})",
@@ -92,8 +96,10 @@ TEST(JsonRecordReader, OverwritesMemberByMember) {
              r.levelsToLoad = {3};
              r.itemPurchased.clear();
          }},
-        {"any number is a float", R"({"coinNumber":-7.25e1})", [](Record& r) { r.coinNumber = -72.5f; }},
-        {"a whole number with a fraction part is an integer", R"({"nextLevelIndex":2.0,"levelsToLoad":[1e1]})",
+        {"any number is a float", R"({"coinNumber":-7.25e1})",
+         [](Record& r) { r.coinNumber = -72.5f; }},
+        {"a whole number with a fraction part is an integer",
+         R"({"nextLevelIndex":2.0,"levelsToLoad":[1e1]})",
          [](Record& r) {
              r.nextLevelIndex = 2;
              r.levelsToLoad = {10};
@@ -110,10 +116,12 @@ TEST(JsonRecordReader, OverwritesMemberByMember) {
          R"(member "nextLevelIndex" should be an integer, found number 1.5)"},
         {"above int32", R"({"nextLevelIndex":2147483648})", nullptr,
          R"(member "nextLevelIndex" is out of range for a 32-bit integer: 2147483648)"},
-        {"below int32", R"({"nextLevelIndex":-2147483649})", nullptr, "out of range for a 32-bit integer"},
+        {"below int32", R"({"nextLevelIndex":-2147483649})", nullptr,
+         "out of range for a 32-bit integer"},
         {"beyond int64", R"({"nextLevelIndex":18446744073709551615})", nullptr,
          "out of range for a 32-bit integer"},
-        {"whole float above int32", R"({"nextLevelIndex":3e9})", nullptr, "out of range for a 32-bit integer"},
+        {"whole float above int32", R"({"nextLevelIndex":3e9})", nullptr,
+         "out of range for a 32-bit integer"},
         {"string for a number", R"({"coinNumber":"12"})", nullptr,
          R"(member "coinNumber" should be a number, found string)"},
         {"beyond the float range", R"({"coinNumber":1e39})", nullptr,
@@ -123,19 +131,22 @@ TEST(JsonRecordReader, OverwritesMemberByMember) {
         {"number for a bool", R"({"coinAdded":1})", nullptr,
          R"(member "coinAdded" should be true or false, found number 1)"},
         {"null for a bool", R"({"coinAdded":null})", nullptr, "found null"},
-        {"number for a string", R"({"title":5})", nullptr, R"(member "title" should be a string, found number 5)"},
+        {"number for a string", R"({"title":5})", nullptr,
+         R"(member "title" should be a string, found number 5)"},
         {"string for an array", R"({"levelsToLoad":"1,2"})", nullptr,
          R"(member "levelsToLoad" should be an array of integers, found string)"},
         {"object for an array", R"({"itemPurchased":{}})", nullptr,
          R"(member "itemPurchased" should be an array of strings, found object)"},
         {"bad item in an integer array", R"({"levelsToLoad":[1,"2"]})", nullptr,
          R"(member "levelsToLoad" item 1 should be an integer, found string)"},
-        {"fraction in an integer array", R"({"levelsToLoad":[1,2.5]})", nullptr, "item 1 should be an integer"},
+        {"fraction in an integer array", R"({"levelsToLoad":[1,2.5]})", nullptr,
+         "item 1 should be an integer"},
         {"bad item in a string array", R"({"itemPurchased":["fries",1]})", nullptr,
          R"(member "itemPurchased" item 1 should be a string, found number 1)"},
         // A bad member stops the whole load, including the good members around it.
-        {"good members are not applied beside a bad one", R"({"coinNumber":99,"coinAdded":"yes","levelsToLoad":[9]})",
-         nullptr, R"(member "coinAdded")"},
+        {"good members are not applied beside a bad one",
+         R"({"coinNumber":99,"coinAdded":"yes","levelsToLoad":[9]})", nullptr,
+         R"(member "coinAdded")"},
         {"every bad member is listed", R"({"coinNumber":"x","coinAdded":0})", nullptr,
          R"(member "coinNumber" should be a number, found string; member "coinAdded" should be true or false)"},
         {"not an object", "[1,2]", nullptr, "the record should be a JSON object, found array"},
@@ -190,9 +201,10 @@ TEST(JsonRecordWriter, WritesCompactMembersInOrder) {
     fresh.coinNumber = 35.0f;
     fresh.coinAdded = true;
     fresh.levelsToLoad = {1};
-    EXPECT_EQ(Save(fresh),
-              R"({"nextLevelIndex":-1,"coinNumber":35.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],)"
-              R"("levelsToLoad":[1]})");
+    EXPECT_EQ(
+        Save(fresh),
+        R"({"nextLevelIndex":-1,"coinNumber":35.0,"coinAdded":true,"levelNumbers":[],"itemPurchased":[],)"
+        R"("levelsToLoad":[1]})");
 
     Record later = fresh;
     later.nextLevelIndex = 2;
@@ -206,7 +218,8 @@ TEST(JsonRecordWriter, WritesCompactMembersInOrder) {
     JsonRecordWriter w;  // order of writing, not of names
     w.Write("zeta", 1);
     w.Write("alpha", "text with \"quotes\" and \\ and caf\xc3\xa9");
-    EXPECT_EQ(w.Text(), "{\"zeta\":1,\"alpha\":\"text with \\\"quotes\\\" and \\\\ and caf\xc3\xa9\"}");
+    EXPECT_EQ(w.Text(),
+              "{\"zeta\":1,\"alpha\":\"text with \\\"quotes\\\" and \\\\ and caf\xc3\xa9\"}");
 }
 
 TEST(JsonRecordWriter, FloatsUseTheirShortestDecimal) {
@@ -214,8 +227,10 @@ TEST(JsonRecordWriter, FloatsUseTheirShortestDecimal) {
         float value;
         const char* text;
     } cases[] = {
-        {35.0f, "35.0"}, {52.5f, "52.5"},  {7.5f, "7.5"},       {0.1f, "0.1"},          {41.0f, "41.0"},
-        {0.0f, "0.0"},   {-0.5f, "-0.5"}, {1234.56f, "1234.56"}, {16777216.0f, "16777216.0"}, {1e20f, "1e+20"},
+        {35.0f, "35.0"},  {52.5f, "52.5"},       {7.5f, "7.5"},
+        {0.1f, "0.1"},    {41.0f, "41.0"},       {0.0f, "0.0"},
+        {-0.5f, "-0.5"},  {1234.56f, "1234.56"}, {16777216.0f, "16777216.0"},
+        {1e20f, "1e+20"},
     };
     for (const auto& c : cases) {
         JsonRecordWriter w;
@@ -240,7 +255,8 @@ TEST(JsonRecordWriter, FloatsReadBackBitForBit) {
         Record back;
         std::string error;
         ASSERT_TRUE(Load(Save(record), back, error)) << error;
-        EXPECT_EQ(std::memcmp(&back.coinNumber, &value, sizeof value), 0) << value << " came back as " << back.coinNumber;
+        EXPECT_EQ(std::memcmp(&back.coinNumber, &value, sizeof value), 0)
+            << value << " came back as " << back.coinNumber;
     }
 }
 
@@ -250,7 +266,8 @@ TEST(JsonRecordWriter, NonFiniteFloatIsReportedNotWritten) {
     w.Write("other", std::numeric_limits<float>::infinity());
     w.Write("coinAdded", true);
     EXPECT_FALSE(w.Ok());
-    EXPECT_NE(w.ErrorText().find(R"(member "coinNumber" is not a finite number)"), std::string::npos);
+    EXPECT_NE(w.ErrorText().find(R"(member "coinNumber" is not a finite number)"),
+              std::string::npos);
     EXPECT_NE(w.ErrorText().find(R"(member "other")"), std::string::npos);
     EXPECT_EQ(w.Text(), R"({"coinAdded":true})");
 }

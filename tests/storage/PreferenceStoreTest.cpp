@@ -1,8 +1,3 @@
-#include "platform/storage/SqlitePreferenceStore.h"
-
-#include "platform/core/Log.h"
-#include "storage/StorageTestSupport.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,6 +5,10 @@
 #include <functional>
 #include <limits>
 #include <regex>
+
+#include "platform/core/Log.h"
+#include "platform/storage/SqlitePreferenceStore.h"
+#include "storage/StorageTestSupport.h"
 
 namespace storage {
 namespace {
@@ -24,7 +23,7 @@ using storage_test::WriteFile;
 // A second, independent connection: shows what is really in the file, not what the
 // store keeps in memory.
 class OutsideConnection {
-public:
+  public:
     explicit OutsideConnection(const std::string& path) {
         if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) ADD_FAILURE() << "cannot open " << path;
     }
@@ -41,22 +40,26 @@ public:
             [](void* out, int columns, char** values, char**) {
                 auto& text = *static_cast<std::string*>(out);
                 text.clear();
-                for (int i = 0; i < columns; ++i) text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+                for (int i = 0; i < columns; ++i)
+                    text += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
                 return 1;  // first row only
             },
             &row, &message);
-        if (rc != SQLITE_OK && rc != SQLITE_ABORT) ADD_FAILURE() << sql << ": " << (message ? message : "");
+        if (rc != SQLITE_OK && rc != SQLITE_ABORT)
+            ADD_FAILURE() << sql << ": " << (message ? message : "");
         sqlite3_free(message);
         return row;
     }
-    bool Exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
 };
 
 class PreferenceStoreTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<PreferenceStore> OpenStore() {
         std::string error;
         auto store = SqlitePreferenceStore::Open(folder.Path(), &error);
@@ -82,12 +85,14 @@ TEST_F(PreferenceStoreTest, MissingKeysReadAsDefaults) {
 TEST_F(PreferenceStoreTest, ValuesReadBackExactly) {
     auto store = OpenStore();
     ASSERT_TRUE(store);
-    const int32_t ints[] = {0, 1, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
+    const int32_t ints[] = {0, 1, -1, std::numeric_limits<int32_t>::max(),
+                            std::numeric_limits<int32_t>::min()};
     for (int32_t value : ints) {
         store->SetInt("n", value);
         EXPECT_EQ(store->GetInt("n", 42), value);
     }
-    const std::string strings[] = {"", "0", "1700000000", "caf\xc3\xa9 \"quoted\" 'single'", std::string("a\0b", 3)};
+    const std::string strings[] = {"", "0", "1700000000", "caf\xc3\xa9 \"quoted\" 'single'",
+                                   std::string("a\0b", 3)};
     for (const std::string& value : strings) {
         store->SetString("s", value);
         EXPECT_EQ(store->GetString("s", "default"), value);
@@ -159,9 +164,11 @@ TEST_F(PreferenceStoreTest, WriteReachesTheDatabaseAtOnce) {
     ASSERT_TRUE(store);
     OutsideConnection outside(DbPath());
     store->SetInt("gameOpenCounter", 5);
-    EXPECT_EQ(outside.Query("SELECT type, value FROM prefs WHERE key = 'gameOpenCounter'"), "int|5");
+    EXPECT_EQ(outside.Query("SELECT type, value FROM prefs WHERE key = 'gameOpenCounter'"),
+              "int|5");
     store->SetString("gameOpenCounter", "five");
-    EXPECT_EQ(outside.Query("SELECT type, value FROM prefs WHERE key = 'gameOpenCounter'"), "string|five");
+    EXPECT_EQ(outside.Query("SELECT type, value FROM prefs WHERE key = 'gameOpenCounter'"),
+              "string|five");
 }
 
 TEST_F(PreferenceStoreTest, RunsInWalMode) {
@@ -306,7 +313,8 @@ TEST_F(PreferenceStoreTest, EmptyFileIsAnEmptyStore) {
     ASSERT_TRUE(store);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     EXPECT_EQ(folder.Names().count("prefs.sqlite3"), 1u);
-    for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+    for (const std::string& name : folder.Names())
+        EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
 }
 
 TEST_F(PreferenceStoreTest, UnusableFolderGivesNullAndReason) {

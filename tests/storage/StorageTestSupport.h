@@ -3,7 +3,6 @@
 // file writes fail that binds root as well (tests run as root, who ignores permissions).
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 
 #include <csignal>
@@ -17,10 +16,11 @@
 namespace storage_test {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
         std::string pattern = ::testing::TempDir() + "orderup-test-XXXXXX";
-        if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
+        if (!::mkdtemp(pattern.data()))
+            ADD_FAILURE() << "cannot create a temporary folder from " << pattern;
         path_ = pattern;
     }
     ~TempFolder() {
@@ -41,7 +41,7 @@ public:
         return names;
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -59,7 +59,7 @@ inline std::string ReadFile(const std::string& path) {
 // While it lives, writes to regular files past `bytes` fail with EFBIG, as on a full
 // disk; the limit binds root too. SIGXFSZ is ignored meanwhile, or it would end the test.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -74,7 +74,7 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
 };

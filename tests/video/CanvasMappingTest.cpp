@@ -1,9 +1,9 @@
-#include "platform/video/CanvasMapping.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "platform/video/CanvasMapping.h"
 
 namespace video {
 namespace {
@@ -42,20 +42,37 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, CanvasMappingTest,
     ::testing::Values(
         // Exactly 9:16: no bars; the window's top-left is the canvas's top-left.
-        MappingCase{"Portrait540x960", 540, 960, 0.5f, {0, 0, 540, 960},
+        MappingCase{"Portrait540x960",
+                    540,
+                    960,
+                    0.5f,
+                    {0, 0, 540, 960},
                     {{{0, 0}, {0, 1920}}, {{540, 960}, {1080, 0}}, {{270, 480}, {540, 960}}}},
         // Wider than 9:16: bars left and right of 46.875 pixels.
-        MappingCase{"Wide600x900", 600, 900, 0.46875f, {46.875f, 0, 506.25f, 900},
+        MappingCase{"Wide600x900",
+                    600,
+                    900,
+                    0.46875f,
+                    {46.875f, 0, 506.25f, 900},
                     {{{46.875f, 900}, {0, 0}},
                      {{300, 450}, {540, 960}},
                      {{0, 450}, {-100, 960}},
                      {{553.125f, 0}, {1080, 1920}}}},
         // Taller than 9:16: bars above and below.
-        MappingCase{"Tall500x1200", 500, 1200, 500.0f / 1080, {0, 155.5556f, 500, 888.8889f},
-                    {{{0, 155.5556f}, {0, 1920}}, {{250, 600}, {540, 960}},
+        MappingCase{"Tall500x1200",
+                    500,
+                    1200,
+                    500.0f / 1080,
+                    {0, 155.5556f, 500, 888.8889f},
+                    {{{0, 155.5556f}, {0, 1920}},
+                     {{250, 600}, {540, 960}},
                      {{500, 1044.4444f}, {1080, 0}}}},
         // Landscape desktop window: the canvas is a narrow column in the middle.
-        MappingCase{"Landscape1920x1080", 1920, 1080, 0.5625f, {656.25f, 0, 607.5f, 1080},
+        MappingCase{"Landscape1920x1080",
+                    1920,
+                    1080,
+                    0.5625f,
+                    {656.25f, 0, 607.5f, 1080},
                     {{{960, 540}, {540, 960}}, {{656.25f, 1080}, {0, 0}}}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

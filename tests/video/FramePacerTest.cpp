@@ -1,6 +1,6 @@
-#include "platform/video/FramePacer.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/video/FramePacer.h"
 
 namespace video {
 namespace {
@@ -24,7 +24,8 @@ TEST(FramePacer, PresentsOnAFixedCadenceWhateverTheWorkTakes) {
     FramePacer pacer(50);
     const auto presents = Play(pacer, {0.001, 0.002, 0.015, 0.0005, 0.019, 0.010});
     for (size_t i = 1; i < presents.size(); ++i)
-        EXPECT_NEAR(presents[i] - presents[0], static_cast<double>(i) * kPeriod, 1e-9) << "frame " << i;
+        EXPECT_NEAR(presents[i] - presents[0], static_cast<double>(i) * kPeriod, 1e-9)
+            << "frame " << i;
 }
 
 TEST(FramePacer, SlightlyLateFrameKeepsTheCadence) {

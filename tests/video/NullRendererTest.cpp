@@ -1,6 +1,6 @@
-#include "platform/video/null/NullRenderer.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/video/null/NullRenderer.h"
 
 namespace video {
 namespace {

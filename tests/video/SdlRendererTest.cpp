@@ -1,5 +1,3 @@
-#include "platform/video/sdl/SdlRenderer.h"
-
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <climits>
 
 #include "platform/core/Log.h"
+#include "platform/video/sdl/SdlRenderer.h"
 #include "video/VideoTestSupport.h"
 
 namespace video {
@@ -28,7 +27,7 @@ const Pixel kHalfWhiteOverBg{153, 178, 204};
 // default is under the offscreen driver (a GL renderer where EGL is there), as
 // the two take different paths for rotation and geometry.
 class SdlRendererTest : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     void SetUp() override { test::UseOffscreenDriver(); }
 
     std::unique_ptr<SdlRenderer> Open(int w, int h) {
@@ -77,19 +76,46 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
     // top-right quarter; a red row and a red column run past the canvas edges.
     const Case cases[] = {
         // Bars left and right: the canvas spans x 46.9..553.1.
-        {600, 900,
-         {{60, 880, kRed}, {290, 460, kRed}, {310, 460, kBg}, {60, 440, kBg}, {400, 200, kHalfWhiteOverBg},
-          {20, 450, kBars}, {590, 450, kBars}, {550, 100, kHalfWhiteOverBg}, {557, 100, kBars},
-          {20, 410, kBars}, {300, 410, kRed}, {590, 410, kBars}}},
+        {600,
+         900,
+         {{60, 880, kRed},
+          {290, 460, kRed},
+          {310, 460, kBg},
+          {60, 440, kBg},
+          {400, 200, kHalfWhiteOverBg},
+          {20, 450, kBars},
+          {590, 450, kBars},
+          {550, 100, kHalfWhiteOverBg},
+          {557, 100, kBars},
+          {20, 410, kBars},
+          {300, 410, kRed},
+          {590, 410, kBars}}},
         // Bars above and below: the canvas spans y 155.6..1044.4.
-        {500, 1200,
-         {{10, 1040, kRed}, {240, 605, kRed}, {260, 605, kBg}, {10, 595, kBg}, {400, 300, kHalfWhiteOverBg},
-          {10, 150, kBars}, {10, 1050, kBars}, {240, 160, kBg}, {260, 160, kHalfWhiteOverBg},
-          {260, 150, kBars}, {435, 100, kBars}, {435, 600, kRed}, {435, 1100, kBars}}},
+        {500,
+         1200,
+         {{10, 1040, kRed},
+          {240, 605, kRed},
+          {260, 605, kBg},
+          {10, 595, kBg},
+          {400, 300, kHalfWhiteOverBg},
+          {10, 150, kBars},
+          {10, 1050, kBars},
+          {240, 160, kBg},
+          {260, 160, kHalfWhiteOverBg},
+          {260, 150, kBars},
+          {435, 100, kBars},
+          {435, 600, kRed},
+          {435, 1100, kBars}}},
         // Exactly 9:16: no bars at all.
-        {540, 960,
-         {{5, 955, kRed}, {265, 485, kRed}, {275, 485, kBg}, {5, 475, kBg}, {400, 200, kHalfWhiteOverBg},
-          {0, 0, kBg}, {539, 959, kBg}}},
+        {540,
+         960,
+         {{5, 955, kRed},
+          {265, 485, kRed},
+          {275, 485, kBg},
+          {5, 475, kBg},
+          {400, 200, kHalfWhiteOverBg},
+          {0, 0, kBg},
+          {539, 959, kBg}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -109,7 +135,8 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheLetterboxedCanvasPutsThem) {
         ASSERT_EQ(image->Height(), c.h);
         for (const Probe& p : c.probes)
             EXPECT_TRUE(test::Near(image->At(p.x, p.y), p.expected))
-                << "at " << p.x << "," << p.y << ": " << image->At(p.x, p.y) << " expected " << p.expected;
+                << "at " << p.x << "," << p.y << ": " << image->At(p.x, p.y) << " expected "
+                << p.expected;
     }
 }
 
@@ -145,43 +172,83 @@ SpriteDraw Shaped(float rotation, float squash, bool preserveAspect) {
 }
 
 const SpriteCase kSpriteCases[] = {
-    {"HorizontalFillKeepsTheLeft", Art::White, With(FillMethod::Horizontal, 0.25f),
+    {"HorizontalFillKeepsTheLeft",
+     Art::White,
+     With(FillMethod::Horizontal, 0.25f),
      {{0.1f, 0.5f, kRed}, {0.2f, 0.9f, kRed}, {0.3f, 0.5f, kBg}, {0.9f, 0.5f, kBg}}},
-    {"VerticalFillKeepsTheBottom", Art::White, With(FillMethod::Vertical, 0.25f),
+    {"VerticalFillKeepsTheBottom",
+     Art::White,
+     With(FillMethod::Vertical, 0.25f),
      {{0.5f, 0.1f, kRed}, {0.9f, 0.2f, kRed}, {0.5f, 0.3f, kBg}, {0.5f, 0.9f, kBg}}},
-    {"RadialQuarterIsTopRight", Art::White, With(FillMethod::Radial360, 0.25f),
-     {{0.75f, 0.75f, kRed}, {0.55f, 0.95f, kRed}, {0.95f, 0.55f, kRed}, {0.45f, 0.95f, kBg},
-      {0.95f, 0.45f, kBg}, {0.25f, 0.25f, kBg}, {0.25f, 0.75f, kBg}}},
-    {"RadialHalfIsTheRight", Art::White, With(FillMethod::Radial360, 0.5f),
+    {"RadialQuarterIsTopRight",
+     Art::White,
+     With(FillMethod::Radial360, 0.25f),
+     {{0.75f, 0.75f, kRed},
+      {0.55f, 0.95f, kRed},
+      {0.95f, 0.55f, kRed},
+      {0.45f, 0.95f, kBg},
+      {0.95f, 0.45f, kBg},
+      {0.25f, 0.25f, kBg},
+      {0.25f, 0.75f, kBg}}},
+    {"RadialHalfIsTheRight",
+     Art::White,
+     With(FillMethod::Radial360, 0.5f),
      {{0.75f, 0.25f, kRed}, {0.75f, 0.75f, kRed}, {0.25f, 0.5f, kBg}, {0.45f, 0.1f, kBg}}},
-    {"RadialThreeQuartersStopsAtNine", Art::White, With(FillMethod::Radial360, 0.75f),
+    {"RadialThreeQuartersStopsAtNine",
+     Art::White,
+     With(FillMethod::Radial360, 0.75f),
      {{0.25f, 0.25f, kRed}, {0.1f, 0.45f, kRed}, {0.1f, 0.55f, kBg}, {0.25f, 0.75f, kBg}}},
-    {"RadialSliver", Art::White, With(FillMethod::Radial360, 0.1f),
+    {"RadialSliver",
+     Art::White,
+     With(FillMethod::Radial360, 0.1f),
      {{0.55f, 0.95f, kRed}, {0.95f, 0.95f, kBg}, {0.75f, 0.25f, kBg}}},
-    {"RadialTurnsWithTheSprite", Art::White, With(FillMethod::Radial360, 0.25f, 90),
+    {"RadialTurnsWithTheSprite",
+     Art::White,
+     With(FillMethod::Radial360, 0.25f, 90),
      {{0.25f, 0.75f, kRed}, {0.75f, 0.75f, kBg}, {0.25f, 0.25f, kBg}}},
-    {"HorizontalFillTurnedHalfWay", Art::White, With(FillMethod::Horizontal, 0.5f, 180),
+    {"HorizontalFillTurnedHalfWay",
+     Art::White,
+     With(FillMethod::Horizontal, 0.5f, 180),
      {{0.9f, 0.5f, kRed}, {0.1f, 0.5f, kBg}}},
-    {"FlatRectFills", Art::Flat, With(FillMethod::Horizontal, 0.5f),
+    {"FlatRectFills",
+     Art::Flat,
+     With(FillMethod::Horizontal, 0.5f),
      {{0.25f, 0.5f, kRed}, {0.75f, 0.5f, kBg}}},
-    {"EmptyFillDrawsNothing", Art::White, With(FillMethod::Radial360, 0),
+    {"EmptyFillDrawsNothing",
+     Art::White,
+     With(FillMethod::Radial360, 0),
      {{0.5f, 0.5f, kBg}, {0.75f, 0.75f, kBg}}},
-    {"TintMultipliesWithAlpha", Art::White, With(FillMethod::None, 1, 0, {1, 1, 1, 0.5f}),
+    {"TintMultipliesWithAlpha",
+     Art::White,
+     With(FillMethod::None, 1, 0, {1, 1, 1, 0.5f}),
      {{0.5f, 0.5f, kHalfWhiteOverBg}}},
     // The two-tone picture is red on its left half, blue on its right, 2:1.
-    {"StretchedByDefault", Art::TwoTone, Shaped(0, 1, false),
+    {"StretchedByDefault",
+     Art::TwoTone,
+     Shaped(0, 1, false),
      {{0.25f, 0.9f, kRed}, {0.75f, 0.1f, kBlue}}},
-    {"PreserveAspectLeavesBands", Art::TwoTone, Shaped(0, 1, true),
+    {"PreserveAspectLeavesBands",
+     Art::TwoTone,
+     Shaped(0, 1, true),
      {{0.25f, 0.5f, kRed}, {0.75f, 0.5f, kBlue}, {0.5f, 0.1f, kBg}, {0.5f, 0.9f, kBg}}},
-    {"CounterClockwiseTurnPutsLeftAtTheBottom", Art::TwoTone, Shaped(90, 1, false),
+    {"CounterClockwiseTurnPutsLeftAtTheBottom",
+     Art::TwoTone,
+     Shaped(90, 1, false),
      {{0.5f, 0.25f, kRed}, {0.5f, 0.75f, kBlue}}},
-    {"ClockwiseTurnPutsLeftOnTop", Art::TwoTone, Shaped(-90, 1, false),
+    {"ClockwiseTurnPutsLeftOnTop",
+     Art::TwoTone,
+     Shaped(-90, 1, false),
      {{0.5f, 0.25f, kBlue}, {0.5f, 0.75f, kRed}}},
-    {"SquashNarrowsAboutTheCentre", Art::TwoTone, Shaped(0, 0.5f, false),
+    {"SquashNarrowsAboutTheCentre",
+     Art::TwoTone,
+     Shaped(0, 0.5f, false),
      {{0.3f, 0.5f, kRed}, {0.7f, 0.5f, kBlue}, {0.2f, 0.5f, kBg}, {0.8f, 0.5f, kBg}}},
-    {"NegativeSquashMirrors", Art::TwoTone, Shaped(0, -1, false),
+    {"NegativeSquashMirrors",
+     Art::TwoTone,
+     Shaped(0, -1, false),
      {{0.25f, 0.5f, kBlue}, {0.75f, 0.5f, kRed}}},
-    {"FillFollowsTheTurn", Art::TwoTone,
+    {"FillFollowsTheTurn",
+     Art::TwoTone,
      [] {
          SpriteDraw d = Shaped(90, 1, false);
          d.fill = FillMethod::Horizontal;
@@ -324,8 +391,8 @@ TEST_P(SdlRendererTest, LongTextWrapsInsideTheRect) {
     const RectF rect{240, 700, 600, 500};
     const PixelRect px = r->Mapping().ToWindow(rect);
     r->BeginFrame({1, 1, 1, 1});
-    r->DrawText(Label("Stack the bun, the patty and the cheese before the timer runs out",
-                      rect, TextAlign::Left, 50));
+    r->DrawText(Label("Stack the bun, the patty and the cheese before the timer runs out", rect,
+                      TextAlign::Left, 50));
     r->EndFrame();
     const Ink ink = FindInk(*Shot(*r), {255, 255, 255});
     ASSERT_TRUE(ink.Any());
@@ -431,11 +498,13 @@ TEST(SdlRendererFont, DefaultFontHasTheCheckMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlRendererTest, ::testing::Values(true, false),
-                         [](const auto& testCase) { return testCase.param ? "Software" : "Default"; });
+                         [](const auto& testCase) {
+                             return testCase.param ? "Software" : "Default";
+                         });
 
 // Input and window handling: one default renderer, events pushed into SDL's queue.
 class SdlRendererInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::UseOffscreenDriver();
         SdlOptions o;
@@ -499,9 +568,9 @@ void ExpectPointer(const InputEvent& e, InputKind kind, float x, float y) {
 
 TEST_F(SdlRendererInputTest, MouseMapsToCanvasAndMovesOnlyWhilePressed) {
     // 600 x 900: scale 0.46875, bars of 46.875 pixels at the sides.
-    const auto events = Push({Mouse(SDL_MOUSEMOTION, 100, 100), Mouse(SDL_MOUSEBUTTONDOWN, 300, 450),
-                              Mouse(SDL_MOUSEMOTION, 375, 0), Mouse(SDL_MOUSEBUTTONUP, 375, 900),
-                              Mouse(SDL_MOUSEMOTION, 10, 10)});
+    const auto events = Push({Mouse(SDL_MOUSEMOTION, 100, 100),
+                              Mouse(SDL_MOUSEBUTTONDOWN, 300, 450), Mouse(SDL_MOUSEMOTION, 375, 0),
+                              Mouse(SDL_MOUSEBUTTONUP, 375, 900), Mouse(SDL_MOUSEMOTION, 10, 10)});
     ASSERT_EQ(events.size(), 3u);
     ExpectPointer(events[0], InputKind::Press, 540, 960);
     ExpectPointer(events[1], InputKind::Move, 700, 1920);
@@ -538,7 +607,8 @@ TEST_F(SdlRendererInputTest, ResizeKeepsPointerAndDrawingMapped) {
     EXPECT_EQ(r_->WindowWidth(), 540);
     EXPECT_EQ(r_->WindowHeight(), 960);
     // 540 x 960 has no bars: scale one half.
-    const auto events = Push({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480), Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
+    const auto events =
+        Push({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480), Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
     ASSERT_EQ(events.size(), 2u);
     ExpectPointer(events[0], InputKind::Press, 540, 960);
     ExpectPointer(events[1], InputKind::Release, 0, 1920);
@@ -564,7 +634,8 @@ TEST_F(SdlRendererInputTest, WindowStateBecomesInputKinds) {
     std::vector<InputKind> kinds;
     for (const InputEvent& e : events) kinds.push_back(e.kind);
     // Hidden and shown once each, however many ways the window system says it.
-    EXPECT_EQ(kinds, (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
 }
 
 TEST_F(SdlRendererInputTest, ScreenshotFailuresNameTheFile) {
@@ -625,7 +696,9 @@ TEST(SdlRendererCreate, FailuresSayWhatToDo) {
         std::vector<std::string> fragments;
     };
     const Case cases[] = {
-        {"no-such-video-driver", SdlOptions{}.fontPath, {"--headless", "SDL_VIDEODRIVER=offscreen"}},
+        {"no-such-video-driver",
+         SdlOptions{}.fontPath,
+         {"--headless", "SDL_VIDEODRIVER=offscreen"}},
         {"offscreen", "/nonexistent/Font.ttf", {"/nonexistent/Font.ttf"}},
     };
     for (const Case& c : cases) {
@@ -635,7 +708,8 @@ TEST(SdlRendererCreate, FailuresSayWhatToDo) {
         o.fontPath = c.font;
         std::string error;
         EXPECT_EQ(SdlRenderer::Create(o, error), nullptr);
-        for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+        for (const std::string& f : c.fragments)
+            EXPECT_NE(error.find(f), std::string::npos) << error;
     }
     test::UseOffscreenDriver();
 }

@@ -1,10 +1,9 @@
-#include "platform/video/sdl/SpriteCache.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/WorkerPool.h"
 #include "video/VideoTestSupport.h"
 
@@ -14,8 +13,8 @@ namespace {
 using test::TempDir;
 
 TEST(SpriteCacheBucket, RoundsUpToPowersOfTwoAndTheHalvesBetween) {
-    const std::pair<float, int> cases[] = {{0, 16},    {1, 16},    {16, 16},   {16.5f, 24},
-                                           {24, 24},   {25, 32},   {100, 128}, {129, 192},
+    const std::pair<float, int> cases[] = {{0, 16},    {1, 16},    {16, 16},    {16.5f, 24},
+                                           {24, 24},   {25, 32},   {100, 128},  {129, 192},
                                            {400, 512}, {513, 768}, {1500, 1536}};
     for (const auto& [pixels, bucket] : cases)
         EXPECT_EQ(SpriteCache::Bucket(pixels), bucket) << pixels << " pixels";
@@ -23,7 +22,7 @@ TEST(SpriteCacheBucket, RoundsUpToPowersOfTwoAndTheHalvesBetween) {
 
 // A software renderer drawing into a plain surface: no window or display needed.
 class SpriteCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         target_ = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(target_, nullptr);
@@ -130,7 +129,7 @@ TEST_F(SpriteCacheTest, PrefetchedSpritesComeOutAsIfDrawnDirectly) {
     };
     // In drawing order; the wide picture is first seen at a square destination,
     // so its proportions come from that first rasterisation.
-    const Request frame[] = {{&wide_, 100, 100}, {&square_, 40, 40},  {&wide_, 300, 150},
+    const Request frame[] = {{&wide_, 100, 100},   {&square_, 40, 40}, {&wide_, 300, 150},
                              {&square_, 400, 400}, {&wide_, 100, 100}, {&square_, 40, 40}};
     struct Seen {
         int w, h;
@@ -190,11 +189,13 @@ TEST_F(SpriteCacheTest, PrefetchedBrokenFilesStillWarnOncePerFile) {
     core::LogCapture log;
     for (int frame = 0; frame < 3; ++frame) {
         for (const std::string& file : broken) cache.Prefetch(file, 100, 100);
-        for (const std::string& file : broken) EXPECT_EQ(cache.Get(file, 100, 100), nullptr) << file;
+        for (const std::string& file : broken)
+            EXPECT_EQ(cache.Get(file, 100, 100), nullptr) << file;
         cache.EndFrame();
     }
     EXPECT_EQ(log.Count(core::LogLevel::Warning), static_cast<int>(broken.size()));
-    for (const std::string& file : broken) EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, file)) << file;
+    for (const std::string& file : broken)
+        EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, file)) << file;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace video::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
         path_ = std::filesystem::temp_directory_path() /
@@ -37,12 +37,14 @@ public:
         return File(name);
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Every SDL test draws without a display.
-inline void UseOffscreenDriver() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+inline void UseOffscreenDriver() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
 
 struct Pixel {
     int r = 0, g = 0, b = 0;
@@ -64,7 +66,7 @@ inline Pixel ToPixel(RGBA c) {
 
 // A PNG read back into memory.
 class Image {
-public:
+  public:
     explicit Image(const std::string& file) {
         if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
             surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -87,7 +89,7 @@ public:
                 static_cast<int>(v & 0xff)};
     }
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
 };
 

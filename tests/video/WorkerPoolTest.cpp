@@ -1,9 +1,9 @@
-#include "platform/video/sdl/WorkerPool.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 #include <vector>
+
+#include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
 namespace {
@@ -34,8 +34,10 @@ TEST(WorkerPool, JobsStartInTheOrderSubmitted) {
 TEST(WorkerPool, AJobCanWaitForAnEarlierOne) {
     WorkerPool pool(1);
     std::promise<int> gate;
-    std::future<int> first = pool.Submit([opened = gate.get_future().share()] { return opened.get() + 1; });
-    std::future<int> second = pool.Submit([first = std::move(first)]() mutable { return first.get() * 10; });
+    std::future<int> first =
+        pool.Submit([opened = gate.get_future().share()] { return opened.get() + 1; });
+    std::future<int> second =
+        pool.Submit([first = std::move(first)]() mutable { return first.get() * 10; });
     gate.set_value(4);
     EXPECT_EQ(second.get(), 50);
 }

@@ -12,9 +12,12 @@ namespace {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -26,7 +29,7 @@ LogLevel FromSpd(spdlog::level::level_enum level) {
 }
 
 class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
-public:
+  public:
     void Attach(LogCapture* capture) {
         std::lock_guard lock(captureMutex_);
         captures_.push_back(capture);
@@ -36,7 +39,7 @@ public:
         captures_.erase(std::remove(captures_.begin(), captures_.end(), capture), captures_.end());
     }
 
-protected:
+  protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
         std::lock_guard lock(captureMutex_);
         for (LogCapture* c : captures_)
@@ -44,7 +47,7 @@ protected:
     }
     void flush_() override {}
 
-private:
+  private:
     std::mutex captureMutex_;
     std::vector<LogCapture*> captures_;
 };
@@ -58,7 +61,8 @@ struct LogState {
 
     LogState() {
         console->set_pattern("[%l] %v");
-        logger = std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
+        logger =
+            std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
         logger->set_level(spdlog::level::info);
         logger->flush_on(spdlog::level::warn);
     }
@@ -75,19 +79,26 @@ void Write(LogLevel level, const std::string& text) {
 
 }  // namespace
 
-void Log::Info(const std::string& text) { Write(LogLevel::Info, text); }
-void Log::Warning(const std::string& text) { Write(LogLevel::Warning, text); }
-void Log::Error(const std::string& text) { Write(LogLevel::Error, text); }
+void Log::Info(const std::string& text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(const std::string& text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(const std::string& text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::SetFile(const std::string& path) {
     LogState& s = State();
     std::lock_guard lock(s.configMutex);
     auto& sinks = s.logger->sinks();
-    sinks.erase(std::remove_if(sinks.begin(), sinks.end(),
-                               [](const spdlog::sink_ptr& sink) {
-                                   return dynamic_cast<spdlog::sinks::basic_file_sink_mt*>(sink.get());
-                               }),
-                sinks.end());
+    sinks.erase(
+        std::remove_if(sinks.begin(), sinks.end(),
+                       [](const spdlog::sink_ptr& sink) {
+                           return dynamic_cast<spdlog::sinks::basic_file_sink_mt*>(sink.get());
+                       }),
+        sinks.end());
     if (path.empty()) return;
     auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
@@ -98,8 +109,12 @@ void Log::SetConsole(bool on) {
     State().console->set_level(on ? spdlog::level::trace : spdlog::level::off);
 }
 
-LogCapture::LogCapture() { State().capture->Attach(this); }
-LogCapture::~LogCapture() { State().capture->Detach(this); }
+LogCapture::LogCapture() {
+    State().capture->Attach(this);
+}
+LogCapture::~LogCapture() {
+    State().capture->Detach(this);
+}
 
 void LogCapture::Add(LogLevel level, std::string text) {
     std::lock_guard lock(mutex_);
@@ -113,8 +128,9 @@ std::vector<LogLine> LogCapture::Lines() const {
 
 bool LogCapture::Contains(const std::string& fragment) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.text.find(fragment) != std::string::npos;
+    });
 }
 
 bool LogCapture::ContainsAt(LogLevel level, const std::string& fragment) const {
@@ -126,8 +142,8 @@ bool LogCapture::ContainsAt(LogLevel level, const std::string& fragment) const {
 
 int LogCapture::Count(LogLevel level) const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const LogLine& l) { return l.level == level; }));
 }
 
 void LogCapture::Clear() {

@@ -9,13 +9,13 @@
 namespace core {
 
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> work);
     // Runs everything posted so far; work posted while draining waits for the next frame.
     void Drain();
     bool Empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
     std::vector<std::function<void()>> running_;

@@ -60,6 +60,8 @@ struct Rect {
     friend bool operator==(Rect, Rect) = default;
 };
 
-inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace core

@@ -9,11 +9,12 @@
 namespace core {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0) { Seed(seed); }
     void Seed(uint64_t seed) {
         if (seed == 0)
-            seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            seed =
+                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
         engine_.seed(seed);
     }
     // 0 .. max-1
@@ -25,7 +26,7 @@ public:
     }
     float NextFloat() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -4,8 +4,12 @@
 
 namespace device {
 
-void DesktopDeviceActions::OpenURL(const std::string& url) { core::Log::Info("Application -> OpenURL " + url); }
+void DesktopDeviceActions::OpenURL(const std::string& url) {
+    core::Log::Info("Application -> OpenURL " + url);
+}
 
-void DesktopDeviceActions::Vibrate() { core::Log::Info("Handheld -> Vibrate"); }
+void DesktopDeviceActions::Vibrate() {
+    core::Log::Info("Handheld -> Vibrate");
+}
 
 }  // namespace device

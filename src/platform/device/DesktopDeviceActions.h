@@ -6,7 +6,7 @@
 namespace device {
 
 class DesktopDeviceActions : public DeviceActions {
-public:
+  public:
     void OpenURL(const std::string& url) override;
     void Vibrate() override;
 };

@@ -8,7 +8,7 @@
 namespace device {
 
 class DeviceActions {
-public:
+  public:
     virtual ~DeviceActions() = default;
     virtual void OpenURL(const std::string& url) = 0;
     // The phone's default vibration.

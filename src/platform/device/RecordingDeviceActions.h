@@ -9,7 +9,7 @@
 namespace device {
 
 class RecordingDeviceActions : public DesktopDeviceActions {
-public:
+  public:
     void OpenURL(const std::string& url) override {
         openedUrls.push_back(url);
         DesktopDeviceActions::OpenURL(url);

@@ -11,12 +11,12 @@
 namespace engine {
 
 class CanvasScaler final : public ComponentOf<CanvasScaler> {
-public:
+  public:
     Vec2 referenceResolution{1080, 1920};
 };
 
 class Canvas final : public ComponentOf<Canvas> {
-public:
+  public:
     static constexpr float kWorldHalfHeight = 5.0f;
 
     bool screenSpace = true;

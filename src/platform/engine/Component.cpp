@@ -1,7 +1,7 @@
 #include "platform/engine/Component.h"
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 
 namespace engine {
 
@@ -15,21 +15,29 @@ bool Component::IsActiveAndEnabled() const {
     return enabled_ && !destroyed_ && node_ && node_->ActiveInHierarchy();
 }
 
-bool Component::IsDestroyed() const { return destroyed_; }
+bool Component::IsDestroyed() const {
+    return destroyed_;
+}
 
 RoutineId Component::StartCoroutine(Routine routine) {
     return Engine::Current().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { Engine::Current().StopRoutine(id); }
+void Component::StopCoroutine(RoutineId id) {
+    Engine::Current().StopRoutine(id);
+}
 
-void Component::StopAllCoroutines() { Engine::Current().StopRoutines(*this); }
+void Component::StopAllCoroutines() {
+    Engine::Current().StopRoutines(*this);
+}
 
 void Component::Invoke(std::string method, float delaySeconds) {
     Engine::Current().InvokeLater(*this, std::move(method), delaySeconds);
 }
 
-void Component::CancelInvoke() { Engine::Current().CancelInvokes(*this); }
+void Component::CancelInvoke() {
+    Engine::Current().CancelInvokes(*this);
+}
 
 bool Component::CallMethod(std::string_view method, const std::string& argument) {
     const MethodTable* table = Methods();

@@ -19,7 +19,7 @@ class Component;
 // Methods that can be called by name: timed calls (Invoke) and messages from
 // plug-ins (SendMessage). Each class lists its own in a small table.
 class MethodTable {
-public:
+  public:
     using Call = std::function<void(Component&, const std::string&)>;
     struct Entry {
         std::string name;
@@ -31,16 +31,17 @@ public:
         return nullptr;
     }
 
-protected:
+  protected:
     std::vector<Entry> entries_;
 };
 
 template <class T>
 class MethodTableOf : public MethodTable {
-public:
+  public:
     MethodTableOf& Add(std::string name, void (T::*method)()) {
-        entries_.push_back(
-            {std::move(name), [method](Component& c, const std::string&) { (static_cast<T&>(c).*method)(); }});
+        entries_.push_back({std::move(name), [method](Component& c, const std::string&) {
+                                (static_cast<T&>(c).*method)();
+                            }});
         return *this;
     }
     MethodTableOf& Add(std::string name, void (T::*method)(const std::string&)) {
@@ -54,7 +55,7 @@ public:
 using RoutineId = unsigned long long;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     // Copies carry the configuration, never the runtime state (owner, routines, lifecycle).
     Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
@@ -86,7 +87,7 @@ public:
     // Points references into a freshly instantiated subtree at the copies.
     virtual void RemapReferences(const Remapper&) {}
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -94,7 +95,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Node;
     friend class Engine;
     Node* node_ = nullptr;
@@ -109,7 +110,7 @@ private:
 // Gives a component class its Clone through the copy constructor.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

@@ -7,8 +7,8 @@
 #include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Canvas.h"
-#include "platform/engine/EventSystem.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
@@ -22,7 +22,9 @@ Engine* current = nullptr;
 constexpr double kTimeSlack = 1e-6;
 }  // namespace
 
-double RoutineClockNow() { return Engine::Current().Time(); }
+double RoutineClockNow() {
+    return Engine::Current().Time();
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -83,7 +85,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
 // ---- scenes ---------------------------------------------------------------
 
@@ -91,7 +95,9 @@ void Engine::RegisterScene(int buildIndex, SceneBuilder builder) {
     builders_[buildIndex] = std::move(builder);
 }
 
-bool Engine::HasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+bool Engine::HasScene(int buildIndex) const {
+    return builders_.count(buildIndex) > 0;
+}
 
 void Engine::LoadScene(int buildIndex) {
     if (!HasScene(buildIndex)) {
@@ -303,9 +309,10 @@ void Engine::FinishDestroys() {
             parent->DetachChild(node).reset();
         } else {
             auto& roots = RootsOf(*node);
-            roots.erase(std::remove_if(roots.begin(), roots.end(),
-                                       [&](const std::unique_ptr<Node>& r) { return r.get() == node; }),
-                        roots.end());
+            roots.erase(
+                std::remove_if(roots.begin(), roots.end(),
+                               [&](const std::unique_ptr<Node>& r) { return r.get() == node; }),
+                roots.end());
         }
     }
     pendingDestroy_.clear();
@@ -511,8 +518,8 @@ void Engine::StopRoutines(const Component& owner) {
 }
 
 size_t Engine::RunningRoutineCount() const {
-    return static_cast<size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](const RoutineEntry& r) { return !r.dead; }));
+    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                             [](const RoutineEntry& r) { return !r.dead; }));
 }
 
 void Engine::RunRoutines() {

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Services.h"
-#include "platform/engine/Core.h"
 
 namespace engine {
 
@@ -34,7 +34,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -107,7 +107,7 @@ public:
     bool IsBuilding() const { return building_; }
     std::vector<std::unique_ptr<Node>>& RootsOf(const Node& root);
 
-private:
+  private:
     struct RoutineEntry {
         RoutineId id;
         Component* owner;
@@ -180,22 +180,40 @@ private:
 };
 
 // Short forms for game code.
-inline Engine& World() { return Engine::Current(); }
-inline void LoadScene(int buildIndex) { Engine::Current().LoadScene(buildIndex); }
-inline int ActiveSceneIndex() { return Engine::Current().ActiveSceneIndex(); }
-inline void Destroy(Node& node) { Engine::Current().Destroy(node); }
-inline void DontDestroyOnLoad(Node& node) { Engine::Current().DontDestroyOnLoad(node); }
+inline Engine& World() {
+    return Engine::Current();
+}
+inline void LoadScene(int buildIndex) {
+    Engine::Current().LoadScene(buildIndex);
+}
+inline int ActiveSceneIndex() {
+    return Engine::Current().ActiveSceneIndex();
+}
+inline void Destroy(Node& node) {
+    Engine::Current().Destroy(node);
+}
+inline void DontDestroyOnLoad(Node& node) {
+    Engine::Current().DontDestroyOnLoad(node);
+}
 inline Node& Instantiate(const Node& original, Node* parent) {
     return Engine::Current().Instantiate(original, parent);
 }
-inline PlatformServices& Services() { return Engine::Current().Services(); }
-inline float DeltaTime() { return Engine::Current().DeltaTime(); }
-inline Node* FindWithTag(std::string_view tag) { return Engine::Current().FindWithTag(tag); }
+inline PlatformServices& Services() {
+    return Engine::Current().Services();
+}
+inline float DeltaTime() {
+    return Engine::Current().DeltaTime();
+}
+inline Node* FindWithTag(std::string_view tag) {
+    return Engine::Current().FindWithTag(tag);
+}
 
 // Hands work to the main thread of the current engine from any thread; it runs at the
 // start of the next frame.
 struct MainThread {
-    static void Post(std::function<void()> work) { Engine::Current().MainThread().Post(std::move(work)); }
+    static void Post(std::function<void()> work) {
+        Engine::Current().MainThread().Post(std::move(work));
+    }
 };
 
 }  // namespace engine

@@ -17,7 +17,8 @@ const Canvas* CanvasOf(const Node& node) {
     return root->canvas();
 }
 
-void ForEachDrawnNode(const Engine& engine, const std::function<void(Node&, const Canvas*)>& visit) {
+void ForEachDrawnNode(const Engine& engine,
+                      const std::function<void(Node&, const Canvas*)>& visit) {
     // Called for every drawn frame and every hit test: sort the few roots in place
     // (stable insertion sort) rather than on the heap.
     struct Entry {
@@ -105,9 +106,15 @@ void EventSystem::ProcessInput(Engine& engine) {
     for (size_t i = 0; i < queue_.size(); ++i) {
         Event e = queue_[i];
         switch (e.kind) {
-            case Kind::Down: Down(engine, e.point); break;
-            case Kind::Move: Move(engine, e.point); break;
-            case Kind::Up: Up(engine, e.point); break;
+            case Kind::Down:
+                Down(engine, e.point);
+                break;
+            case Kind::Move:
+                Move(engine, e.point);
+                break;
+            case Kind::Up:
+                Up(engine, e.point);
+                break;
         }
     }
     queue_.clear();

@@ -26,7 +26,7 @@ bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out);
 const Canvas* CanvasOf(const Node& node);
 
 class EventSystem {
-public:
+  public:
     float dragThreshold = 12;  // canvas units a press may wander and still click
 
     void PointerDown(Vec2 canvasPoint) { queue_.push_back({Kind::Down, canvasPoint}); }
@@ -45,7 +45,7 @@ public:
 
     void Reset();
 
-private:
+  private:
     enum class Kind { Down, Move, Up };
     struct Event {
         Kind kind;

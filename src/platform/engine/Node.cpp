@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/engine/Canvas.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
 
 namespace engine {
@@ -70,7 +70,9 @@ void Node::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + index, std::move(self));
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Node::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 Node& Node::AddChild(std::string childName) {
     auto child = std::make_unique<Node>(std::move(childName));
@@ -156,7 +158,9 @@ void Node::SetActive(bool active) {
         Engine::Current().OnDeactivated(*this);
 }
 
-Vec3 Node::LocalPosition() const { return rect_ ? rect_->ComputeLocalPosition() : localPosition_; }
+Vec3 Node::LocalPosition() const {
+    return rect_ ? rect_->ComputeLocalPosition() : localPosition_;
+}
 
 void Node::SetLocalPosition(Vec3 position) {
     if (rect_)

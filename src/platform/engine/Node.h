@@ -17,7 +17,7 @@ class RectTransform;
 class Canvas;
 
 class Node final : public Object {
-public:
+  public:
     explicit Node(std::string name = "Node");
     ~Node() override;
     Node(const Node&) = delete;
@@ -97,7 +97,7 @@ public:
     // Calls `method` with `argument` on every component of this node whose class lists it.
     bool SendMessage(std::string_view method, const std::string& argument = {});
 
-private:
+  private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> component);
     bool MarkDestroyed();  // true when something in the subtree was not marked yet

@@ -16,7 +16,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     // A copy is a new object with a life of its own.
     Object(const Object&) : life_(std::make_shared<LifeToken>()) {}
@@ -25,13 +25,13 @@ public:
 
     const std::shared_ptr<LifeToken>& Life() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
@@ -39,8 +39,7 @@ public:
     }
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return life_ && life_->alive ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
@@ -49,7 +48,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> life_;
 };
@@ -59,7 +58,7 @@ private:
 // A flat open-addressed table: the engine keeps one and clears it between copies, so
 // instantiating allocates nothing here once the table has grown to the largest subtree.
 class Remapper {
-public:
+  public:
     void Add(const Object* original, Object* copy) {
         if ((count_ + 1) * 2 > slots_.size()) Grow();
         Insert(original, copy);
@@ -87,7 +86,7 @@ public:
         return copy ? static_cast<T*>(copy) : original;
     }
 
-private:
+  private:
     struct Slot {
         const Object* original = nullptr;
         Object* copy = nullptr;

@@ -45,7 +45,7 @@ struct PlatformInfo {
 };
 
 class Platform {
-public:
+  public:
     explicit Platform(PlatformInfo info = {}) : info_(std::move(info)) {}
 
     const ScreenInfo& Screen() const { return info_.screen; }
@@ -54,7 +54,7 @@ public:
     const DeviceInfo& Device() const { return info_.device; }
     const DeploymentInfo& Deployment() const { return info_.deployment; }
 
-private:
+  private:
     PlatformInfo info_;
 };
 

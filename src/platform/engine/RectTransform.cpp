@@ -15,7 +15,8 @@ void RectTransform::Stretch(float left, float bottom, float right, float top) {
     anchorMax = {1, 1};
     // With pivot p the anchored position is measured from the blended anchor point.
     sizeDelta = {-(left + right), -(bottom + top)};
-    anchoredPosition_ = {left * (1 - pivot.x) - right * pivot.x, bottom * (1 - pivot.y) - top * pivot.y};
+    anchoredPosition_ = {left * (1 - pivot.x) - right * pivot.x,
+                         bottom * (1 - pivot.y) - top * pivot.y};
 }
 
 Vec2 RectTransform::Size() const {

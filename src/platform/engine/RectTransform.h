@@ -10,7 +10,7 @@
 namespace engine {
 
 class RectTransform final : public ComponentOf<RectTransform> {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -45,7 +45,7 @@ public:
     Vec3 ComputeLocalPosition() const;
     void AssignLocalPosition(Vec3 position);
 
-private:
+  private:
     const RectTransform* ParentRect() const;
     Vec2 AnchorReference() const;  // relative to the parent's pivot
     Vec2 anchoredPosition_;

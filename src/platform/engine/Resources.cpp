@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 
 namespace engine {
 

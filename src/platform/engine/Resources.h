@@ -16,14 +16,14 @@ struct Sprite {
 };
 
 class Resources {
-public:
+  public:
     explicit Resources(std::string assetsFolder);
 
     // A missing sprite yields the empty sprite and one warning per path.
     Sprite LoadSprite(const std::string& resourcePath);
     const std::string& AssetsFolder() const { return assetsFolder_; }
 
-private:
+  private:
     std::string assetsFolder_;
     std::unordered_map<std::string, Sprite> cache_;
 };

@@ -16,7 +16,7 @@
 namespace engine {
 
 class Routine {
-public:
+  public:
     struct promise_type {
         double wakeTime = 0;  // game time at which the routine wants to run again
         std::exception_ptr error;
@@ -51,7 +51,7 @@ public:
     Handle Release() { return std::exchange(handle_, {}); }
     bool Valid() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 
 namespace engine {
@@ -24,16 +24,21 @@ float WrapDegrees(float d) {
 float EaseValue(Ease ease, float t) {
     t = Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             float u = t - 1;
             return 1 + c3 * u * u * u + c1 * u * u;
         }
-        case Ease::InOutSine: return -(std::cos(3.14159265f * t) - 1) / 2;
+        case Ease::InOutSine:
+            return -(std::cos(3.14159265f * t) - 1) / 2;
     }
     return t;
 }
@@ -93,14 +98,24 @@ bool Tweener::TargetAlive() const {
 void Tweener::Capture() {
     Node& n = *node_;
     switch (property_) {
-        case Property::Scale: fromVector_ = n.LocalScale(); break;
+        case Property::Scale:
+            fromVector_ = n.LocalScale();
+            break;
         case Property::Move:
         case Property::MoveX:
-        case Property::MoveY: fromVector_ = n.Position(); break;
-        case Property::LocalMove: fromVector_ = n.LocalPosition(); break;
-        case Property::Rotate: fromVector_ = n.LocalEulerAngles(); break;
+        case Property::MoveY:
+            fromVector_ = n.Position();
+            break;
+        case Property::LocalMove:
+            fromVector_ = n.LocalPosition();
+            break;
+        case Property::Rotate:
+            fromVector_ = n.LocalEulerAngles();
+            break;
         case Property::Color:
-        case Property::Fade: fromColor_ = image_->color; break;
+        case Property::Fade:
+            fromColor_ = image_->color;
+            break;
     }
     captured_ = true;
 }
@@ -121,8 +136,12 @@ void Tweener::Goto(float t) {
     auto mix = [&](float a, float b) { return atEnd ? b : a + (b - a) * k; };
     Node& n = *node_;
     switch (property_) {
-        case Property::Scale: n.SetLocalScale(lerp(fromVector_, toVector)); break;
-        case Property::Move: n.SetPosition(lerp(fromVector_, toVector)); break;
+        case Property::Scale:
+            n.SetLocalScale(lerp(fromVector_, toVector));
+            break;
+        case Property::Move:
+            n.SetPosition(lerp(fromVector_, toVector));
+            break;
         case Property::MoveX: {
             Vec3 p = n.Position();
             p.x = mix(fromVector_.x, toVector.x);
@@ -135,7 +154,9 @@ void Tweener::Goto(float t) {
             n.SetPosition(p);
             break;
         }
-        case Property::LocalMove: n.SetLocalPosition(lerp(fromVector_, toVector)); break;
+        case Property::LocalMove:
+            n.SetLocalPosition(lerp(fromVector_, toVector));
+            break;
         case Property::Rotate: {
             if (atEnd) {
                 n.SetLocalEulerAngles(toVector);
@@ -177,9 +198,12 @@ Sequence::Sequence(Component& owner) : ownerKind_(Owner::Component), ownerCompon
 // From the destroy call on, not only once the owner is freed at the end of the frame.
 bool Sequence::OwnerAlive() const {
     switch (ownerKind_) {
-        case Owner::Scene: return scene_->alive;
-        case Owner::Node: return ownerNode_ && !ownerNode_->IsDestroyed();
-        case Owner::Component: return ownerComponent_ && !ownerComponent_->IsDestroyed();
+        case Owner::Scene:
+            return scene_->alive;
+        case Owner::Node:
+            return ownerNode_ && !ownerNode_->IsDestroyed();
+        case Owner::Component:
+            return ownerComponent_ && !ownerComponent_->IsDestroyed();
     }
     return false;
 }
@@ -310,7 +334,9 @@ void Sequence::Rewind() {
 
 // ---- manager ------------------------------------------------------------------
 
-TweenManager& Tweens() { return Engine::Current().Tweens(); }
+TweenManager& Tweens() {
+    return Engine::Current().Tweens();
+}
 
 Tweener& TweenManager::Scale(Node& node, Vec3 to, float duration) {
     auto& t = Add(std::make_unique<Tweener>(Tweener::Property::Scale, node, duration));
@@ -362,9 +388,13 @@ Tweener& TweenManager::Fade(Image& image, float alpha, float duration) {
     return t;
 }
 
-Sequence& TweenManager::NewSequence() { return Add(std::make_unique<Sequence>(scene_)); }
+Sequence& TweenManager::NewSequence() {
+    return Add(std::make_unique<Sequence>(scene_));
+}
 
-Sequence& TweenManager::NewSequence(Node& owner) { return Add(std::make_unique<Sequence>(owner)); }
+Sequence& TweenManager::NewSequence(Node& owner) {
+    return Add(std::make_unique<Sequence>(owner));
+}
 
 Sequence& TweenManager::NewSequence(Component& owner) {
     return Add(std::make_unique<Sequence>(owner));
@@ -451,9 +481,9 @@ void TweenManager::KillTweensOf(const Node& node) {
 }
 
 size_t TweenManager::ActiveCount() const {
-    return static_cast<size_t>(std::count_if(active_.begin(), active_.end(), [](const std::unique_ptr<Tween>& t) {
-        return t && t->IsActive();
-    }));
+    return static_cast<size_t>(
+        std::count_if(active_.begin(), active_.end(),
+                      [](const std::unique_ptr<Tween>& t) { return t && t->IsActive(); }));
 }
 
 }  // namespace engine

@@ -27,7 +27,7 @@ enum class LoopType { Restart, Yoyo };
 enum class RotateMode { Fast, FastBeyond360 };  // Fast takes the shortest way round
 
 class Tween : public Object {
-public:
+  public:
     Tween& SetEase(Ease ease) {
         ease_ = ease;
         return *this;
@@ -52,7 +52,7 @@ public:
     bool IsActive() const { return !killed_ && !completed_; }
     virtual float Duration() const = 0;  // of one loop
 
-protected:
+  protected:
     friend class TweenManager;
     friend class Sequence;
     // Shows the state `t` seconds into one loop.
@@ -78,7 +78,7 @@ protected:
 };
 
 class Tweener final : public Tween {
-public:
+  public:
     enum class Property { Scale, Move, MoveX, MoveY, LocalMove, Rotate, Color, Fade };
     Tweener(Property property, Node& target, float duration);
     Tweener(Property property, Image& target, float duration);
@@ -90,12 +90,12 @@ public:
     Color toColor;
     RotateMode rotateMode = RotateMode::Fast;
 
-protected:
+  protected:
     void Goto(float t) override;
     void Rewind() override;
     bool TargetAlive() const override;
 
-private:
+  private:
     void Capture();
     Property property_;
     Ref<Node> node_;
@@ -110,7 +110,7 @@ private:
 // only forwards). Give a tween its loops and delay before adding it: the sequence
 // measures the tween when it is added.
 class Sequence final : public Tween {
-public:
+  public:
     // `scene` stays alive as long as the scene the sequence belongs to.
     explicit Sequence(std::shared_ptr<const LifeToken> scene);
     explicit Sequence(Node& owner);
@@ -125,12 +125,12 @@ public:
 
     float Duration() const override { return duration_; }
 
-protected:
+  protected:
     void Goto(float t) override;
     void Rewind() override;
     bool TargetAlive() const override;
 
-private:
+  private:
     struct Item {
         float at;
         float end;                     // at + delay + all loops
@@ -155,7 +155,7 @@ private:
 };
 
 class TweenManager {
-public:
+  public:
     TweenManager() { active_.reserve(64); }
 
     Tweener& Scale(Node& node, Vec3 to, float duration);
@@ -187,7 +187,7 @@ public:
     // Takes a loose tween over into a sequence.
     std::unique_ptr<Tween> Adopt(Tween& tween);
 
-private:
+  private:
     template <class T>
     T& Add(std::unique_ptr<T> tween) {
         T& ref = *tween;

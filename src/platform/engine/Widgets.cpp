@@ -52,7 +52,8 @@ void ScrollRect::Update() {
     if (!c || (velocity.x == 0 && velocity.y == 0)) return;
     float dt = DeltaTime();
     Vec3 p = c->LocalPosition();
-    c->SetLocalPosition({p.x + (horizontal ? velocity.x * dt : 0), p.y + (vertical ? velocity.y * dt : 0), p.z});
+    c->SetLocalPosition(
+        {p.x + (horizontal ? velocity.x * dt : 0), p.y + (vertical ? velocity.y * dt : 0), p.z});
     float keep = std::pow(decelerationRate, dt);
     velocity = velocity * keep;
     if (std::abs(velocity.x) < 1 && std::abs(velocity.y) < 1) velocity = {};
@@ -84,7 +85,8 @@ void Animator::OnDisable() {
     const AnimationClip& clip = ClipAt(playing_);
     Node& n = node();
     if (clip.scaleAmplitude != 0) n.SetLocalScale(restScale_);
-    if (clip.offsetAmplitude.x != 0 || clip.offsetAmplitude.y != 0) n.SetLocalPosition(restPosition_);
+    if (clip.offsetAmplitude.x != 0 || clip.offsetAmplitude.y != 0)
+        n.SetLocalPosition(restPosition_);
     if (clip.turnAmplitude != 0) n.SetLocalEulerAngles(restEuler_);
     playing_ = kNone;
 }
@@ -121,7 +123,8 @@ void Animator::Update() {
                             restPosition_.y + clip->offsetAmplitude.y * up, restPosition_.z});
     }
     if (clip->turnAmplitude != 0) {
-        n.SetLocalEulerAngles({restEuler_.x, restEuler_.y, restEuler_.z + clip->turnAmplitude * wave});
+        n.SetLocalEulerAngles(
+            {restEuler_.x, restEuler_.y, restEuler_.z + clip->turnAmplitude * wave});
     }
 }
 

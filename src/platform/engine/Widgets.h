@@ -18,13 +18,13 @@ enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 // Something drawn that can also catch the pointer.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 };
 
 class Image final : public ComponentOf<Image, Graphic> {
-public:
+  public:
     Sprite sprite;
     FillMethod fillMethod = FillMethod::None;
     bool preserveAspect = false;
@@ -34,12 +34,12 @@ public:
     float FillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount) { fillAmount_ = Clamp01(amount); }
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 class Text final : public ComponentOf<Text, Graphic> {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 56;
@@ -50,7 +50,7 @@ public:
 };
 
 class Button final : public ComponentOf<Button> {
-public:
+  public:
     using Listener = std::function<void(Button& clicked)>;
 
     bool interactable = true;
@@ -66,7 +66,7 @@ public:
     // Runs the listeners as a click would (used by input and automation).
     void Click();
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 
@@ -76,7 +76,7 @@ struct DragEvent {
 };
 
 class ScrollRect final : public ComponentOf<ScrollRect> {
-public:
+  public:
     Ref<Node> content;
     bool horizontal = true;
     bool vertical = true;
@@ -96,26 +96,26 @@ public:
     void EndDrag(const DragEvent& e);
     void RemapReferences(const Remapper& remap) override { remap(content); }
 
-protected:
+  protected:
     void Update() override;
 
-private:
+  private:
     bool dragging_ = false;
 };
 
 // A small state player: a parameter value selects a clip, a clip animates the node's
 // scale, offset and turn in a loop and may swap the image sprite while it plays.
 struct AnimationClip {
-    float period = 0.6f;              // seconds per loop
-    float scaleAmplitude = 0;         // 0.1: breathes between 1 and 1.1
-    Vec2 offsetAmplitude;             // bob up and down / sideways, local units
-    float turnAmplitude = 0;          // degrees about z
-    std::string sprite;               // resource path shown while the clip plays; empty keeps it
-    int loops = -1;                   // -1: forever
+    float period = 0.6f;       // seconds per loop
+    float scaleAmplitude = 0;  // 0.1: breathes between 1 and 1.1
+    Vec2 offsetAmplitude;      // bob up and down / sideways, local units
+    float turnAmplitude = 0;   // degrees about z
+    std::string sprite;        // resource path shown while the clip plays; empty keeps it
+    int loops = -1;            // -1: forever
 };
 
 class Animator final : public ComponentOf<Animator> {
-public:
+  public:
     // Clip played while integer `parameter` equals `value` (the first matching rule wins);
     // `idle` plays otherwise.
     void AddState(std::string parameter, int value, AnimationClip clip);
@@ -127,12 +127,12 @@ public:
         return it == parameters_.end() ? 0 : it->second;
     }
 
-protected:
+  protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
-private:
+  private:
     struct State {
         std::string parameter;
         int value;
@@ -140,7 +140,9 @@ private:
     };
     static constexpr int kNone = -2, kIdle = -1;
     int CurrentClip() const;  // index into states_, or kIdle
-    const AnimationClip& ClipAt(int index) const { return index >= 0 ? states_[static_cast<size_t>(index)].clip : idle; }
+    const AnimationClip& ClipAt(int index) const {
+        return index >= 0 ? states_[static_cast<size_t>(index)].clip : idle;
+    }
     std::vector<State> states_;
     std::map<std::string, int> parameters_;
     int playing_ = kNone;

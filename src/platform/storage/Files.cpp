@@ -1,7 +1,5 @@
 #include "platform/storage/Files.h"
 
-#include "platform/core/Log.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,11 +8,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/Log.h"
+
 namespace storage {
 namespace {
 
-std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
+std::string ErrnoText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
@@ -97,7 +98,8 @@ bool Files::WriteTextAtomic(const std::string& path, const std::string& text, st
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0) return abandon("closing the temporary file failed");
-    if (::rename(temp.c_str(), path.c_str()) != 0) return abandon("renaming the temporary file failed");
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return abandon("renaming the temporary file failed");
     // The content was on disk before the rename, so after a power cut the file holds
     // either the old or the new text. The folder itself is not synced: that would only
     // make the newest write survive, at the cost of a second flush on every coin change.
@@ -112,7 +114,8 @@ bool Files::Rename(const std::string& from, const std::string& to, std::string& 
     return true;
 }
 
-std::string Files::MoveAside(const std::string& path, const std::string& suffix, std::string& error) {
+std::string Files::MoveAside(const std::string& path, const std::string& suffix,
+                             std::string& error) {
     std::string target = path + suffix;
     for (int n = 1; ExistsNoFollow(target); ++n) target = path + suffix + "." + std::to_string(n);
     if (!Rename(path, target, error)) return "";

@@ -8,7 +8,7 @@
 namespace storage {
 
 class Files {
-public:
+  public:
     // Joins a folder and a name with one '/'. An absolute b stands alone, an empty side
     // gives the other, so joining never invents a root or doubles a separator.
     static std::string PathJoin(const std::string& a, const std::string& b);
@@ -22,7 +22,8 @@ public:
     // holds either its old content or the new one: the text goes to a temporary file in
     // the same folder, is synced, renamed over the target, and the folder is synced. On
     // failure the temporary file is removed and the target is left as it was.
-    static bool WriteTextAtomic(const std::string& path, const std::string& text, std::string& error);
+    static bool WriteTextAtomic(const std::string& path, const std::string& text,
+                                std::string& error);
 
     // Renames from to to, replacing a file already at to.
     static bool Rename(const std::string& from, const std::string& to, std::string& error);
@@ -30,7 +31,8 @@ public:
     // Renames path to path + suffix, keeps the broken file for a later look instead of
     // deleting it. When that name is taken it adds ".1", ".2", ... so an older copy is
     // never overwritten. Returns the new path, or "" (and error) when nothing was moved.
-    static std::string MoveAside(const std::string& path, const std::string& suffix, std::string& error);
+    static std::string MoveAside(const std::string& path, const std::string& suffix,
+                                 std::string& error);
 
     // Creates the folder with its parents when missing and proves it writable by creating
     // and removing a probe file (permission bits alone do not tell: read-only mounts, full

@@ -113,8 +113,10 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error)
     }
 }
 
-JsonRecordReader::JsonRecordReader(const nlohmann::json& object, Mode mode) : object_(object), mode_(mode) {
-    if (!object_.is_object()) errors_.push_back("the record should be a JSON object, " + Found(object_));
+JsonRecordReader::JsonRecordReader(const nlohmann::json& object, Mode mode)
+    : object_(object), mode_(mode) {
+    if (!object_.is_object())
+        errors_.push_back("the record should be a JSON object, " + Found(object_));
 }
 
 template <class T, class Convert>
@@ -153,10 +155,18 @@ void JsonRecordReader::ReadList(std::string_view name, std::vector<T>& field, co
     });
 }
 
-void JsonRecordReader::Read(std::string_view name, float& field) { ReadMember(name, field, ToFloat); }
-void JsonRecordReader::Read(std::string_view name, int32_t& field) { ReadMember(name, field, ToInt32); }
-void JsonRecordReader::Read(std::string_view name, bool& field) { ReadMember(name, field, ToBool); }
-void JsonRecordReader::Read(std::string_view name, std::string& field) { ReadMember(name, field, ToString); }
+void JsonRecordReader::Read(std::string_view name, float& field) {
+    ReadMember(name, field, ToFloat);
+}
+void JsonRecordReader::Read(std::string_view name, int32_t& field) {
+    ReadMember(name, field, ToInt32);
+}
+void JsonRecordReader::Read(std::string_view name, bool& field) {
+    ReadMember(name, field, ToBool);
+}
+void JsonRecordReader::Read(std::string_view name, std::string& field) {
+    ReadMember(name, field, ToString);
+}
 void JsonRecordReader::Read(std::string_view name, std::vector<int32_t>& field) {
     ReadList(name, field, "integers", ToInt32);
 }
@@ -164,7 +174,9 @@ void JsonRecordReader::Read(std::string_view name, std::vector<std::string>& fie
     ReadList(name, field, "strings", ToString);
 }
 
-std::string JsonRecordReader::ErrorText() const { return Join(errors_); }
+std::string JsonRecordReader::ErrorText() const {
+    return Join(errors_);
+}
 
 void JsonRecordWriter::Write(std::string_view name, float value) {
     if (!std::isfinite(value)) {
@@ -181,9 +193,15 @@ void JsonRecordWriter::Write(std::string_view name, float value) {
     Member(name) = nearest;
 }
 
-void JsonRecordWriter::Write(std::string_view name, int32_t value) { Member(name) = value; }
-void JsonRecordWriter::Write(std::string_view name, bool value) { Member(name) = value; }
-void JsonRecordWriter::Write(std::string_view name, const std::string& value) { Member(name) = value; }
+void JsonRecordWriter::Write(std::string_view name, int32_t value) {
+    Member(name) = value;
+}
+void JsonRecordWriter::Write(std::string_view name, bool value) {
+    Member(name) = value;
+}
+void JsonRecordWriter::Write(std::string_view name, const std::string& value) {
+    Member(name) = value;
+}
 void JsonRecordWriter::Write(std::string_view name, const std::vector<int32_t>& value) {
     Member(name) = value;
 }
@@ -191,7 +209,9 @@ void JsonRecordWriter::Write(std::string_view name, const std::vector<std::strin
     Member(name) = value;
 }
 
-std::string JsonRecordWriter::ErrorText() const { return Join(errors_); }
+std::string JsonRecordWriter::ErrorText() const {
+    return Join(errors_);
+}
 
 std::string JsonRecordWriter::Text() const {
     return object_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

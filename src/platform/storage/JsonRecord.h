@@ -18,9 +18,8 @@
 //                   r.Read("levelsToLoad", record.levelsToLoad);
 //               }, error);
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +30,7 @@ namespace storage {
 bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error);
 
 class JsonRecordReader {
-public:
+  public:
     // CheckOnly looks at every member a Read names but writes no field.
     enum class Mode { Apply, CheckOnly };
 
@@ -55,11 +54,12 @@ public:
     // The errors joined with "; ".
     std::string ErrorText() const;
 
-private:
+  private:
     template <class T, class Convert>
     void ReadMember(std::string_view name, T& field, Convert convert);
     template <class T, class Convert>
-    void ReadList(std::string_view name, std::vector<T>& field, const char* itemKind, Convert convert);
+    void ReadList(std::string_view name, std::vector<T>& field, const char* itemKind,
+                  Convert convert);
 
     const nlohmann::json& object_;
     Mode mode_;
@@ -83,7 +83,7 @@ bool ReadJsonRecord(const nlohmann::json& object, ReadMembers&& readMembers, std
 }
 
 class JsonRecordWriter {
-public:
+  public:
     // A float is written in its shortest exact decimal form (52.5f as 52.5, 35.0f as
     // 35.0), never as the longer digits of the double it widens to. A non-finite value
     // has no JSON form: it is left out and reported by Ok().
@@ -102,7 +102,7 @@ public:
     // Compact text. Bytes that are not UTF-8 are replaced by U+FFFD rather than failing.
     std::string Text() const;
 
-private:
+  private:
     nlohmann::ordered_json& Member(std::string_view name) { return object_[std::string(name)]; }
 
     nlohmann::ordered_json object_ = nlohmann::ordered_json::object();

@@ -10,7 +10,7 @@
 namespace storage {
 
 class MemoryPreferenceStore : public PreferenceStore {
-public:
+  public:
     void SetInt(const std::string& key, int32_t value) override { Keep(key, value); }
     void SetString(const std::string& key, const std::string& value) override { Keep(key, value); }
 
@@ -19,9 +19,11 @@ public:
     bool HasKey(const std::string& key) const override { return values_.contains(key); }
     std::vector<PreferenceEntry> Entries() const override;
 
-protected:
+  protected:
     using Value = std::variant<int32_t, std::string>;
-    void Keep(const std::string& key, Value value) { values_.insert_or_assign(key, std::move(value)); }
+    void Keep(const std::string& key, Value value) {
+        values_.insert_or_assign(key, std::move(value));
+    }
 
     std::map<std::string, Value, std::less<>> values_;
 };

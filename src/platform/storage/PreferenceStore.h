@@ -25,7 +25,7 @@ struct PreferenceEntry {
 };
 
 class PreferenceStore {
-public:
+  public:
     PreferenceStore() = default;
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;

@@ -1,13 +1,13 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 
-#include "platform/core/Log.h"
-#include "platform/storage/Files.h"
-
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <limits>
+
+#include "platform/core/Log.h"
+#include "platform/storage/Files.h"
 
 namespace storage {
 namespace {
@@ -33,7 +33,9 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-void SqlitePreferenceStore::DatabaseCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void SqlitePreferenceStore::DatabaseCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
 void SqlitePreferenceStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
@@ -77,7 +79,8 @@ struct SqlitePreferenceStore::Connection {
         if (step != SQLITE_ROW) return Fail(step);
         const std::string mode = ColumnText(raw, 0);
         if (mode != "wal")
-            core::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path, mode);
+            core::Log::Warningf("Preferences: {} runs in journal mode {} instead of WAL", path,
+                                mode);
         return true;
     }
 
@@ -91,15 +94,17 @@ struct SqlitePreferenceStore::Connection {
             const std::string type = ColumnText(raw, 1);
             const int storage = sqlite3_column_type(raw, 2);
             const sqlite3_int64 number = sqlite3_column_int64(raw, 2);
-            if (type == "int" && storage == SQLITE_INTEGER && number >= std::numeric_limits<int32_t>::min() &&
+            if (type == "int" && storage == SQLITE_INTEGER &&
+                number >= std::numeric_limits<int32_t>::min() &&
                 number <= std::numeric_limits<int32_t>::max()) {
                 values.insert_or_assign(std::move(key), static_cast<int32_t>(number));
             } else if (type == "string" && storage == SQLITE_TEXT) {
                 values.insert_or_assign(std::move(key), ColumnText(raw, 2));
             } else {
                 // Only an outside edit gets here; one odd row should not cost the others.
-                core::Log::Warningf("Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
-                                      key, path, type);
+                core::Log::Warningf(
+                    "Preferences: ignoring key \"{}\" in {}: its value does not fit type \"{}\"",
+                    key, path, type);
             }
         }
         return rc == SQLITE_DONE || Fail(rc);
@@ -110,7 +115,8 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
     Connection c;
     c.path = path;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     c.db.reset(raw);  // a handle comes back even on failure and must be closed
     if (rc != SQLITE_OK) {
         c.Fail(rc);
@@ -125,7 +131,8 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (!c.Exec("SELECT count(*) FROM sqlite_schema") || !c.Exec(kCreateTable)) return c;
     sqlite3_stmt* statement = nullptr;
-    const int prepared = sqlite3_prepare_v3(raw, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    const int prepared =
+        sqlite3_prepare_v3(raw, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     c.upsert.reset(statement);
     if (prepared != SQLITE_OK) {
         c.Fail(prepared, true);
@@ -148,7 +155,8 @@ namespace {
 // so that SQLite would pair them again when the copy is opened, and so that the fresh
 // database never picks up a journal that belongs to the old one.
 std::string MoveCorruptAside(const std::string& path, std::string& error) {
-    const std::string moved = Files::MoveAside(path, ".corrupt-" + std::to_string(std::time(nullptr)), error);
+    const std::string moved =
+        Files::MoveAside(path, ".corrupt-" + std::to_string(std::time(nullptr)), error);
     if (moved.empty()) return "";
     for (const char* companion : {"-wal", "-shm"}) {
         const std::string from = path + companion;
@@ -165,7 +173,8 @@ std::string MoveCorruptAside(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataFolder, std::string* error) {
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataFolder,
+                                                                   std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<SqlitePreferenceStore> {
         const std::string text = "Preferences: " + why;
         core::Log::Error(text);
@@ -173,15 +182,19 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
         return nullptr;
     };
     std::string why;
-    if (!Files::EnsureWritableFolder(dataFolder, why)) return fail("cannot use the data folder: " + why);
+    if (!Files::EnsureWritableFolder(dataFolder, why))
+        return fail("cannot use the data folder: " + why);
     const std::string path = Files::PathJoin(dataFolder, kFileName);
     Connection c = Connect(path);
     if (c.status == Connection::Status::Corrupt) {
         const std::string moved = MoveCorruptAside(path, why);
         if (moved.empty())
-            return fail(path + " is not a usable database (" + c.message + ") and cannot be moved aside: " + why);
-        core::Log::Errorf("Preferences: {} is not a usable database ({}); moved it to {} and started an empty store",
-                            path, c.message, moved);
+            return fail(path + " is not a usable database (" + c.message +
+                        ") and cannot be moved aside: " + why);
+        core::Log::Errorf(
+            "Preferences: {} is not a usable database ({}); moved it to {} and started an empty "
+            "store",
+            path, c.message, moved);
         c = Connect(path);
     }
     if (c.status != Connection::Status::Ok) return fail("cannot open " + path + ": " + c.message);
@@ -196,7 +209,6 @@ SqlitePreferenceStore::SqlitePreferenceStore(Connection&& connection)
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
-
 
 void SqlitePreferenceStore::Write(const std::string& key, Value value) {
     sqlite3_stmt* s = upsert_.get();

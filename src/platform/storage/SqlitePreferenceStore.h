@@ -23,7 +23,7 @@ struct sqlite3_stmt;
 namespace storage {
 
 class SqlitePreferenceStore : public MemoryPreferenceStore {
-public:
+  public:
     static constexpr const char* kFileName = "prefs.sqlite3";
 
     // Opens the store in dataFolder (created when missing), starting an empty one when
@@ -31,7 +31,8 @@ public:
     // "prefs.sqlite3.corrupt-<unix seconds>" and replaced by an empty store: losing the
     // preferences is better than never storing any again. Returns nullptr when the folder
     // or the database cannot be used at all; the reason is logged and put in *error.
-    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataFolder, std::string* error = nullptr);
+    static std::unique_ptr<SqlitePreferenceStore> Open(const std::string& dataFolder,
+                                                       std::string* error = nullptr);
 
     ~SqlitePreferenceStore() override;
 
@@ -40,7 +41,7 @@ public:
 
     const std::string& FilePath() const { return path_; }
 
-private:
+  private:
     struct DatabaseCloser {
         void operator()(sqlite3* db) const;
     };
@@ -56,7 +57,7 @@ private:
     void Write(const std::string& key, Value value);
 
     std::string path_;
-    Database db_;          // declared before the statement, so it is closed after it
+    Database db_;  // declared before the statement, so it is closed after it
     Statement upsert_;
 };
 

@@ -10,8 +10,8 @@ CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWi
       canvasH_(canvasHeight > 0 ? canvasHeight : 1),
       windowW_(std::max(windowWidth, 1)),
       windowH_(std::max(windowHeight, 1)) {
-    scale_ = std::min(static_cast<float>(windowW_) / canvasW_,
-                      static_cast<float>(windowH_) / canvasH_);
+    scale_ =
+        std::min(static_cast<float>(windowW_) / canvasW_, static_cast<float>(windowH_) / canvasH_);
     offsetX_ = (static_cast<float>(windowW_) - canvasW_ * scale_) * 0.5f;
     offsetY_ = (static_cast<float>(windowH_) - canvasH_ * scale_) * 0.5f;
 }

@@ -17,14 +17,16 @@ struct PixelRect {
 };
 
 class CanvasMapping {
-public:
+  public:
     CanvasMapping() = default;
     CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth, int windowHeight);
 
     // Window pixels per canvas unit.
     float Scale() const { return scale_; }
     // The canvas area in window pixels; outside it are the letterbox bars.
-    PixelRect Viewport() const { return {offsetX_, offsetY_, canvasW_ * scale_, canvasH_ * scale_}; }
+    PixelRect Viewport() const {
+        return {offsetX_, offsetY_, canvasW_ * scale_, canvasH_ * scale_};
+    }
     int WindowWidth() const { return windowW_; }
     int WindowHeight() const { return windowH_; }
     float CanvasWidth() const { return canvasW_; }
@@ -36,7 +38,7 @@ public:
     PointF ToWindow(float cx, float cy) const;
     PixelRect ToWindow(const RectF& canvasRect) const;
 
-private:
+  private:
     float canvasW_ = 1080, canvasH_ = 1920;
     int windowW_ = 1080, windowH_ = 1920;
     float scale_ = 1, offsetX_ = 0, offsetY_ = 0;

@@ -8,7 +8,7 @@
 namespace video {
 
 class FramePacer {
-public:
+  public:
     // fps <= 0: no pacing.
     explicit FramePacer(double fps = 0) { SetRate(fps); }
 
@@ -20,7 +20,7 @@ public:
     // seconds; returns how long to sleep first (0 when the frame is due or late).
     double WaitBeforePresent(double now);
 
-private:
+  private:
     double period_ = 0;
     double deadline_ = 0;
     bool started_ = false;

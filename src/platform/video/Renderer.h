@@ -28,7 +28,7 @@ struct SpriteDraw {
     float rotationDeg = 0;   // about the rect centre, counter-clockwise
     float squashX = 1;       // 0..1: a turn about the vertical axis shows as a horizontal squash
     FillMethod fill = FillMethod::None;
-    float fillAmount = 1;    // 0..1, used when fill != None
+    float fillAmount = 1;  // 0..1, used when fill != None
     bool preserveAspect = false;
 };
 
@@ -38,13 +38,13 @@ struct TextRun {
     std::string text;  // UTF-8
     RGBA color;
     bool bold = false;
-    float size = 0;    // 0: the label's size
+    float size = 0;  // 0: the label's size
 };
 
 struct TextDraw {
     std::vector<TextRun> runs;  // rich text is split into runs; plain text is one run
     RectF rect;
-    float fontSize = 48;        // canvas units
+    float fontSize = 48;  // canvas units
     TextAlign align = TextAlign::Center;
     bool verticalCenter = true;
     float rotationDeg = 0;
@@ -58,7 +58,7 @@ struct InputEvent {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
 
     // Window size in pixels (the null renderer reports the configured size).

@@ -15,32 +15,43 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-RGBA ToRgba(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+RGBA ToRgba(engine::Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
-RGBA Multiply(RGBA a, engine::Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+RGBA Multiply(RGBA a, engine::Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 FillMethod ToFill(engine::FillMethod m) {
     switch (m) {
-        case engine::FillMethod::None: return FillMethod::None;
-        case engine::FillMethod::Horizontal: return FillMethod::Horizontal;
-        case engine::FillMethod::Vertical: return FillMethod::Vertical;
-        case engine::FillMethod::Radial360: return FillMethod::Radial360;
+        case engine::FillMethod::None:
+            return FillMethod::None;
+        case engine::FillMethod::Horizontal:
+            return FillMethod::Horizontal;
+        case engine::FillMethod::Vertical:
+            return FillMethod::Vertical;
+        case engine::FillMethod::Radial360:
+            return FillMethod::Radial360;
     }
     return FillMethod::None;
 }
 
 TextAlign ToAlign(engine::TextAlignment a) {
     switch (a) {
-        case engine::TextAlignment::Left: return TextAlign::Left;
-        case engine::TextAlignment::Center: return TextAlign::Center;
-        case engine::TextAlignment::Right: return TextAlign::Right;
+        case engine::TextAlignment::Left:
+            return TextAlign::Left;
+        case engine::TextAlignment::Center:
+            return TextAlign::Center;
+        case engine::TextAlignment::Right:
+            return TextAlign::Right;
     }
     return TextAlign::Center;
 }
 
 bool SameStyle(const TextRun& a, const TextRun& b) {
-    return a.bold == b.bold && a.size == b.size && a.color.r == b.color.r && a.color.g == b.color.g &&
-           a.color.b == b.color.b && a.color.a == b.color.a;
+    return a.bold == b.bold && a.size == b.size && a.color.r == b.color.r &&
+           a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a;
 }
 
 int HexDigit(char c) {
@@ -90,19 +101,25 @@ void TurnAboutPivot(RectF& r, engine::Vec2 pivot, float degrees) {
     r.y += (dx * s + dy * c) - dy;
 }
 
-bool SameColor(const RGBA& a, const RGBA& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColor(const RGBA& a, const RGBA& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
-bool SameRect(const RectF& a, const RectF& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool SameRect(const RectF& a, const RectF& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 
 bool Same(const SpriteDraw& a, const SpriteDraw& b) {
-    return SameRect(a.rect, b.rect) && SameColor(a.color, b.color) && a.rotationDeg == b.rotationDeg &&
-           a.squashX == b.squashX && a.fill == b.fill && a.fillAmount == b.fillAmount &&
-           a.preserveAspect == b.preserveAspect && a.spritePath == b.spritePath;
+    return SameRect(a.rect, b.rect) && SameColor(a.color, b.color) &&
+           a.rotationDeg == b.rotationDeg && a.squashX == b.squashX && a.fill == b.fill &&
+           a.fillAmount == b.fillAmount && a.preserveAspect == b.preserveAspect &&
+           a.spritePath == b.spritePath;
 }
 
 bool Same(const TextDraw& a, const TextDraw& b) {
     if (!SameRect(a.rect, b.rect) || a.fontSize != b.fontSize || a.align != b.align ||
-        a.verticalCenter != b.verticalCenter || a.rotationDeg != b.rotationDeg || a.runs.size() != b.runs.size())
+        a.verticalCenter != b.verticalCenter || a.rotationDeg != b.rotationDeg ||
+        a.runs.size() != b.runs.size())
         return false;
     for (size_t i = 0; i < a.runs.size(); ++i)
         if (!SameStyle(a.runs[i], b.runs[i]) || a.runs[i].text != b.runs[i].text) return false;
@@ -145,8 +162,8 @@ void SceneDrawer::Collect(const engine::Engine& engine) {
 }
 
 bool SceneDrawer::Unchanged() const {
-    if (!presented_.valid || !frame_.valid || frame_.order != presented_.order || frame_.sprites != presented_.sprites ||
-        frame_.texts != presented_.texts)
+    if (!presented_.valid || !frame_.valid || frame_.order != presented_.order ||
+        frame_.sprites != presented_.sprites || frame_.texts != presented_.texts)
         return false;
     for (size_t i = 0; i < frame_.order; ++i)
         if (frame_.isText[i] != presented_.isText[i]) return false;

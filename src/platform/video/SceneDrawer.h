@@ -22,7 +22,7 @@ class Canvas;
 namespace video {
 
 class SceneDrawer {
-public:
+  public:
     // Behind everything; the scenes paint their own backgrounds over it.
     RGBA clearColor{0.10f, 0.08f, 0.07f, 1};
 
@@ -43,9 +43,10 @@ public:
     // colour keeps the label's alpha as a factor so fading a label fades all of it,
     // and <size=N> is multiplied by `sizeScale`. Tags it does not know stay as text.
     // `out` is overwritten and its strings reused.
-    void SplitRichText(std::string_view text, const TextRun& base, float sizeScale, std::vector<TextRun>& out);
+    void SplitRichText(std::string_view text, const TextRun& base, float sizeScale,
+                       std::vector<TextRun>& out);
 
-private:
+  private:
     // One frame's draws; the vectors only grow, the counts say how much is in use.
     struct Frame {
         std::vector<SpriteDraw> spriteDraws;
@@ -62,8 +63,8 @@ private:
     TextRun& NextRun(std::vector<TextRun>& out, size_t& used);
     void Trim(std::vector<TextRun>& out, size_t used);
 
-    Frame frame_;      // collected
-    Frame presented_;  // on the screen
+    Frame frame_;                 // collected
+    Frame presented_;             // on the screen
     std::vector<TextRun> spare_;  // strings kept for reuse when a label has fewer runs
     std::vector<RGBA> colors_;
     std::vector<float> sizes_;

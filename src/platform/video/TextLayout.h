@@ -18,7 +18,7 @@ struct FontMetrics {
 };
 
 class TextMeasurer {
-public:
+  public:
     virtual ~TextMeasurer() = default;
     virtual int Width(const std::string& text, int px, bool bold) = 0;
     virtual FontMetrics Metrics(int px, bool bold) = 0;

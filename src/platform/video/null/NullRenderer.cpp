@@ -18,8 +18,9 @@ void NullRenderer::DrawText(const TextDraw&) {
 }
 
 bool NullRenderer::Screenshot(const std::string&, std::string& error) {
-    error = "screenshots need a window: run without --headless (SDL_VIDEODRIVER=offscreen works "
-            "without a display)";
+    error =
+        "screenshots need a window: run without --headless (SDL_VIDEODRIVER=offscreen works "
+        "without a display)";
     return false;
 }
 

@@ -8,7 +8,7 @@
 namespace video {
 
 class NullRenderer final : public Renderer {
-public:
+  public:
     explicit NullRenderer(int width = 540, int height = 960) : width_(width), height_(height) {}
 
     int WindowWidth() const override { return width_; }
@@ -34,7 +34,7 @@ public:
     long long TotalSpriteDraws() const { return totalSprites_; }
     long long TotalTextDraws() const { return totalTexts_; }
 
-private:
+  private:
     int width_, height_;
     int spriteDraws_ = 0, textDraws_ = 0;
     long long frames_ = 0, totalSprites_ = 0, totalTexts_ = 0;

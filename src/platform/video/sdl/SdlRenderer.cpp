@@ -13,9 +13,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-SDL_Color ToColor(const RGBA& c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+SDL_Color ToColor(const RGBA& c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 std::string NoDisplay(const std::string& why) {
     return "cannot open a window (" + why +
@@ -72,7 +76,8 @@ void RadialFan(float amount, std::vector<PointF>& uv, std::vector<int>& indices)
 SDL_Rect CanvasClip(const CanvasMapping& m) {
     const PixelRect v = m.Viewport();
     const int x0 = static_cast<int>(std::lround(v.x)), y0 = static_cast<int>(std::lround(v.y));
-    const int x1 = static_cast<int>(std::lround(v.x + v.w)), y1 = static_cast<int>(std::lround(v.y + v.h));
+    const int x1 = static_cast<int>(std::lround(v.x + v.w)),
+              y1 = static_cast<int>(std::lround(v.y + v.h));
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -84,7 +89,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std:
     return renderer;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const SdlOptions& options, std::string& error) {
+std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const SdlOptions& options,
+                                                     std::string& error) {
     std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(options));
     if (!renderer->Open(error)) return nullptr;
     return renderer;
@@ -110,7 +116,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 // Runs on a worker: SDL_ttf is used nowhere else until CreateRenderer takes the result.
-SdlRenderer::Fonts SdlRenderer::OpenFonts(const std::string& regularPath, const std::string& boldPath) {
+SdlRenderer::Fonts SdlRenderer::OpenFonts(const std::string& regularPath,
+                                          const std::string& boldPath) {
     Fonts fonts;
     if (TTF_Init() != 0) {
         fonts.error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
@@ -128,10 +135,10 @@ bool SdlRenderer::Open(std::string& error) {
         return false;
     }
     videoInit_ = true;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, std::max(options_.windowWidth, 1),
-                               std::max(options_.windowHeight, 1),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options_.windowWidth, 1), std::max(options_.windowHeight, 1),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error = NoDisplay(SDL_GetError());
         return false;
@@ -154,16 +161,16 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
     if (!options_.softwareOnly) {
-        renderer_ = SDL_CreateRenderer(
-            window_, -1,
-            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-                (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                                           (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!renderer_)
             core::Log::Infof("video: no hardware renderer ({}); drawing in software",
-                               SDL_GetError());
+                             SDL_GetError());
     }
     if (!renderer_)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
@@ -184,8 +191,10 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
             refreshRate_ = mode.refresh_rate;
         if (refreshRate_ <= 0) refreshRate_ = 60;
         // With vsync the display paces us; a cap asked for explicitly still holds.
-        if (!vsync_) pacer_.SetRate(options_.frameCapFps.value_or(refreshRate_));
-        else if (options_.frameCapFps) pacer_.SetRate(*options_.frameCapFps);
+        if (!vsync_)
+            pacer_.SetRate(options_.frameCapFps.value_or(refreshRate_));
+        else if (options_.frameCapFps)
+            pacer_.SetRate(*options_.frameCapFps);
     }
 
     Fonts fonts = fonts_.get();
@@ -196,8 +205,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     }
     texts_ = std::move(fonts.texts);
     texts_->SetRenderer(renderer_);
-    sprites_->SetRenderer(renderer_, std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
-                                              info.max_texture_height > 0 ? info.max_texture_height : 4096));
+    sprites_->SetRenderer(renderer_,
+                          std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
+                                   info.max_texture_height > 0 ? info.max_texture_height : 4096));
 
     if (!CreateWhite()) {
         error = std::string("cannot create a texture: ") + SDL_GetError();
@@ -211,9 +221,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
     core::Log::Infof("video: {} renderer, window {}x{} pixels, vsync {}, frame cap {}",
-                       rendererName_, WindowWidth(), WindowHeight(), vsync_ ? "on" : "off",
-                       pacer_.Enabled() ? std::to_string(std::lround(FrameCapFps())) + " fps"
-                                        : std::string("none"));
+                     rendererName_, WindowWidth(), WindowHeight(), vsync_ ? "on" : "off",
+                     pacer_.Enabled() ? std::to_string(std::lround(FrameCapFps())) + " fps"
+                                      : std::string("none"));
     return true;
 }
 
@@ -267,8 +277,9 @@ bool SdlRenderer::EnsureFrameTarget() {
                                WindowWidth(), WindowHeight());
     if (!target) {
         // Draw straight to the window from now on; only screenshots are lost.
-        core::Log::Warningf("video: the {} renderer has no render targets ({}); screenshots are off",
-                              rendererName_, SDL_GetError());
+        core::Log::Warningf(
+            "video: the {} renderer has no render targets ({}); screenshots are off", rendererName_,
+            SDL_GetError());
         DestroyFrameTargets();
         noTargets_ = true;
         return false;
@@ -354,10 +365,17 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     }
     const float amount = std::clamp(d.fillAmount, 0.0f, 1.0f);
     switch (d.fill) {
-        case FillMethod::Horizontal: Quad(0, 0, amount, 1, uv, indices); break;
-        case FillMethod::Vertical: Quad(0, 1 - amount, 1, 1, uv, indices); break;
-        case FillMethod::Radial360: RadialFan(amount, uv, indices); break;
-        case FillMethod::None: return;
+        case FillMethod::Horizontal:
+            Quad(0, 0, amount, 1, uv, indices);
+            break;
+        case FillMethod::Vertical:
+            Quad(0, 1 - amount, 1, 1, uv, indices);
+            break;
+        case FillMethod::Radial360:
+            RadialFan(amount, uv, indices);
+            break;
+        case FillMethod::None:
+            return;
     }
     DrawGeometry(texture, dst, d, uv, indices);
 }
@@ -406,10 +424,13 @@ void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const Sprite
 
 void SdlRenderer::LabelFor(const TextDraw& d, Label& label) const {
     const float scale = mapping_.Scale();
-    auto toPx = [scale](float size) { return std::max(1, static_cast<int>(std::lround(size * scale))); };
+    auto toPx = [scale](float size) {
+        return std::max(1, static_cast<int>(std::lround(size * scale)));
+    };
     label.runs.clear();
     for (const TextRun& run : d.runs)
-        label.runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
+        label.runs.push_back(
+            {run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
     label.width = mapping_.ToWindow(d.rect).w;
     label.align = d.align;
     label.px = toPx(d.fontSize);
@@ -463,15 +484,19 @@ void SdlRenderer::EndFrame() {
         if (!labelsToPrerender_.empty()) {
             // The fonts' job was queued first, so it has started by the time this
             // one runs, and waiting for it here cannot hold it up.
-            fonts_ = workers_->Submit([fonts = std::move(fonts_), labels = std::move(labelsToPrerender_)]() mutable {
-                Fonts opened = fonts.get();
-                if (opened.texts)
-                    for (const Label& label : labels)
-                        for (const PlacedText& piece :
-                             LayoutText(label.runs, label.width, label.align, label.px, *opened.texts).pieces)
-                            if (piece.color.a > 0) opened.texts->Prerender(piece.text, piece.px, piece.bold);
-                return opened;
-            });
+            fonts_ = workers_->Submit(
+                [fonts = std::move(fonts_), labels = std::move(labelsToPrerender_)]() mutable {
+                    Fonts opened = fonts.get();
+                    if (opened.texts)
+                        for (const Label& label : labels)
+                            for (const PlacedText& piece :
+                                 LayoutText(label.runs, label.width, label.align, label.px,
+                                            *opened.texts)
+                                     .pieces)
+                                if (piece.color.a > 0)
+                                    opened.texts->Prerender(piece.text, piece.px, piece.bold);
+                    return opened;
+                });
             labelsToPrerender_.clear();
         }
         return;
@@ -518,8 +543,9 @@ void SdlRenderer::CheckVsync() {
     const double interval = (now - vsyncCheckStart_) / kFrames;
     vsyncCheckFrames_ = 0;
     if (interval < 0.5 / refreshRate_) {
-        core::Log::Infof("video: vsync does not pace presents here ({:.2f} ms a frame); capping at {} fps",
-                           interval * 1000.0, refreshRate_);
+        core::Log::Infof(
+            "video: vsync does not pace presents here ({:.2f} ms a frame); capping at {} fps",
+            interval * 1000.0, refreshRate_);
         pacer_.SetRate(refreshRate_);
     }
 }
@@ -588,7 +614,9 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: out.push_back({InputKind::Quit}); break;
+            case SDL_QUIT:
+                out.push_back({InputKind::Quit});
+                break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -596,19 +624,29 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                         out.push_back({InputKind::Resized});
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: visibility(true); break;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        visibility(true);
+                        break;
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_MAXIMIZED: visibility(false); break;
-                    default: break;
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        visibility(false);
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: visibility(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: visibility(false); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                visibility(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                visibility(false);
+                break;
             // A touch also arrives as a synthetic mouse event; the finger event is
             // the one that counts, so the copy is dropped.
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
                 mouseDown_ = true;
                 pointer(InputKind::Press, PointerToWindowPixels(static_cast<float>(e.button.x),
                                                                 static_cast<float>(e.button.y)));
@@ -654,13 +692,16 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                 DestroyFrameTargets();
                 if (!CreateWhite())
                     core::Log::Errorf("video: cannot recreate textures after a device reset: {}",
-                                        SDL_GetError());
+                                      SDL_GetError());
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
 
-void SdlRenderer::WaitEvents(int timeoutMs) { SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 0)); }
+void SdlRenderer::WaitEvents(int timeoutMs) {
+    SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 0));
+}
 
 }  // namespace video

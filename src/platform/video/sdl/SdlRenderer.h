@@ -20,9 +20,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/video/Renderer.h"
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/FramePacer.h"
+#include "platform/video/Renderer.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
 #include "platform/video/sdl/WorkerPool.h"
@@ -41,11 +41,12 @@ struct SdlOptions {
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     float canvasWidth = 1080;
     float canvasHeight = 1920;
-    RGBA letterboxColor{0.10f, 0.08f, 0.07f, 1};  // the bars beside a canvas that does not fill the window
+    RGBA letterboxColor{0.10f, 0.08f, 0.07f,
+                        1};  // the bars beside a canvas that does not fill the window
 };
 
 class SdlRenderer final : public Renderer {
-public:
+  public:
     // nullptr and a message in `error` when no window can be opened:
     // OpenWindow and CreateRenderer in one go.
     static std::unique_ptr<SdlRenderer> Create(const SdlOptions& options, std::string& error);
@@ -85,7 +86,7 @@ public:
     std::size_t TextTextureCount() const { return texts_ ? texts_->TextureCount() : 0; }
     SDL_Window* Window() const { return window_; }
 
-private:
+  private:
     // Fonts opened on a worker: the cache, or the reason there is none.
     struct Fonts {
         bool ttfStarted = false;
@@ -139,7 +140,7 @@ private:
 
     // Destroyed after the caches, whose prefetches it runs.
     std::unique_ptr<WorkerPool> workers_;
-    std::future<Fonts> fonts_;  // until CreateRenderer takes them
+    std::future<Fonts> fonts_;              // until CreateRenderer takes them
     std::vector<Label> labelsToPrerender_;  // drawn before there was a renderer
     std::unique_ptr<SpriteCache> sprites_;
     std::unique_ptr<TextCache> texts_;

@@ -26,14 +26,18 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer, int maxTextureSize, WorkerPool*
     SetRenderer(renderer, maxTextureSize);
 }
 
-SpriteCache::~SpriteCache() { Clear(); }
+SpriteCache::~SpriteCache() {
+    Clear();
+}
 
 void SpriteCache::SetRenderer(SDL_Renderer* renderer, int maxTextureSize) {
     renderer_ = renderer;
     maxTextureSize_ = std::min(maxTextureSize > 0 ? maxTextureSize : 4096, 4096);
 }
 
-void SpriteCache::SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+void SpriteCache::SurfaceDeleter::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
 
 int SpriteCache::Bucket(float pixels) {
     int bucket = kMinBucket;
@@ -84,13 +88,15 @@ SpriteCache::Raster SpriteCache::Load(const std::string& data, bool vector, int 
     SDL_RWops* mem = OpenMemory(data);
     // Asking for a square lets the rasteriser fit the picture's longest side to
     // the bucket and keep its proportions.
-    Raster raster{Surface(vector ? IMG_LoadSizedSVG_RW(mem, bucket, bucket) : IMG_Load_RW(mem, 0)), {}};
+    Raster raster{Surface(vector ? IMG_LoadSizedSVG_RW(mem, bucket, bucket) : IMG_Load_RW(mem, 0)),
+                  {}};
     SDL_RWclose(mem);
     if (!raster.surface) raster.error = IMG_GetError();
     return raster;
 }
 
-SpriteTexture* SpriteCache::AddTexture(const std::string& path, File& file, int bucket, Raster raster) {
+SpriteTexture* SpriteCache::AddTexture(const std::string& path, File& file, int bucket,
+                                       Raster raster) {
     if (!raster.surface) {
         Fail(path, file, raster.error);
         return nullptr;
@@ -135,8 +141,10 @@ int SpriteCache::BucketFor(const File& file, float wantW, float wantH) const {
     // The longest side that covers the destination in both directions, for
     // the picture's own proportions (a stretched sprite needs more).
     float longest = std::max(wantW, wantH);
-    if (file.aspect >= 1) longest = std::max(wantW, wantH * file.aspect);
-    else if (file.aspect > 0) longest = std::max(wantH, wantW / file.aspect);
+    if (file.aspect >= 1)
+        longest = std::max(wantW, wantH * file.aspect);
+    else if (file.aspect > 0)
+        longest = std::max(wantH, wantW / file.aspect);
     return std::min(Bucket(std::ceil(longest)), maxTextureSize_);
 }
 
@@ -150,8 +158,9 @@ bool SpriteCache::Prefetch(const std::string& path, float wantW, float wantH) {
     const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
                                       [bucket](const Prefetched& p) { return p.bucket == bucket; });
     if (!underWay && !file.sizes.count(bucket))
-        file.prefetched.push_back(
-            {bucket, workers_->Submit([data = file.data, bucket] { return Load(*data, true, bucket); })});
+        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
+                                       return Load(*data, true, bucket);
+                                   })});
     return file.prefetched.empty();
 }
 
@@ -166,7 +175,8 @@ const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, floa
     int bucket = BucketFor(file, wantW, wantH);
     if (!file.prefetched.empty() && !TakePrefetched(path, file)) return nullptr;
     auto found = file.sizes.find(bucket);
-    SpriteTexture* entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
+    SpriteTexture* entry =
+        found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
     if (!entry) return nullptr;
     if (!aspectKnown && file.vector) {
         // The first rasterisation guessed the proportions from the destination.
@@ -197,7 +207,8 @@ void SpriteCache::EndFrame() {
         std::vector<Candidate> all;
         for (auto& [path, file] : files_)
             for (auto& [bucket, texture] : file.sizes)
-                if (texture.lastUsedFrame < frame_) all.push_back({texture.lastUsedFrame, &file, bucket});
+                if (texture.lastUsedFrame < frame_)
+                    all.push_back({texture.lastUsedFrame, &file, bucket});
         std::sort(all.begin(), all.end(),
                   [](const Candidate& a, const Candidate& b) { return a.lastUsed < b.lastUsed; });
         for (const Candidate& c : all) {

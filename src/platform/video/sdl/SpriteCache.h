@@ -35,7 +35,7 @@ struct SpriteTexture {
 };
 
 class SpriteCache {
-public:
+  public:
     // `renderer` may be null until SetRenderer, and `workers` null for no prefetching.
     SpriteCache(SDL_Renderer* renderer, int maxTextureSize, WorkerPool* workers = nullptr);
     ~SpriteCache();
@@ -72,7 +72,7 @@ public:
     std::size_t TextureBytes() const { return bytes_; }
     void SetBudgetBytes(std::size_t bytes) { budget_ = bytes; }
 
-private:
+  private:
     struct SurfaceDeleter {
         void operator()(SDL_Surface* surface) const;
     };

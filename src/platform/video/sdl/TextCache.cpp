@@ -99,7 +99,7 @@ const TextTexture* TextCache::Get(const std::string& text, int px, bool bold) {
         if (!warned_) {
             warned_ = true;
             core::Log::Warningf("video: cannot render text \"{}\" at {} px with {}: {}", text, px,
-                                  fontPath_[bold ? 1 : 0], SDL_GetError());
+                                fontPath_[bold ? 1 : 0], SDL_GetError());
         }
         if (surface) SDL_FreeSurface(surface);
         return nullptr;
@@ -119,7 +119,8 @@ void TextCache::Prerender(const std::string& text, int px, bool bold) {
     if (textures_.count(key) || prerendered_.count(key)) return;
     TTF_Font* font = Font(px, bold);
     // A failure is left to Get, which warns about it.
-    SDL_Surface* surface = font ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* surface =
+        font ? TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
     if (surface) prerendered_.emplace(std::move(key), surface);
 }
 

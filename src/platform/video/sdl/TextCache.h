@@ -26,7 +26,7 @@ struct TextTexture {
 };
 
 class TextCache final : public TextMeasurer {
-public:
+  public:
     // `renderer` may be null until SetRenderer: fonts load and measure without
     // one, so they can be opened on another thread while the renderer is made.
     explicit TextCache(SDL_Renderer* renderer = nullptr);
@@ -37,8 +37,7 @@ public:
     void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
 
     // Reads both font files; false and a message naming the file when one fails.
-    bool LoadFonts(const std::string& regularPath, const std::string& boldPath,
-                   std::string& error);
+    bool LoadFonts(const std::string& regularPath, const std::string& boldPath, std::string& error);
 
     // nullptr for empty text or when the font cannot render it (warned once).
     const TextTexture* Get(const std::string& text, int px, bool bold);
@@ -55,7 +54,7 @@ public:
     void Clear();
     std::size_t TextureCount() const { return textures_.size(); }
 
-private:
+  private:
     TTF_Font* Font(int px, bool bold);
     void DropPrerendered();
     static std::string Key(const std::string& text, int px, bool bold);

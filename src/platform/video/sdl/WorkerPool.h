@@ -18,7 +18,7 @@
 namespace video {
 
 class WorkerPool {
-public:
+  public:
     // At least one thread.
     explicit WorkerPool(unsigned threads);
     // Waits for the jobs under way; jobs not started yet are dropped, and their
@@ -40,7 +40,7 @@ public:
         return result;
     }
 
-private:
+  private:
     void Post(std::function<void()> job);
     void Work();
 
