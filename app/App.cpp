@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DeviceIdentity.h"
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
 #include "platform/core/Log.h"
+#include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "platform/net/CurlHttpClient.h"
 #include "platform/sdk/LocalAdPackage.h"
 #include "platform/sdk/LocalAndroidRuntime.h"
 #include "platform/sdk/LocalAttributionSdk.h"
+#include "platform/sdk/LocalCloudcore.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
@@ -85,7 +89,8 @@ int Run(int argc, char** argv) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;
     }
-    // The desktop's services; declared before the engine, so they outlive it.
+    // The desktop's services; declared before the engine, so they outlive it. At exit the
+    // HTTP client, last to go, gives requests still in flight a short wait.
     device::DesktopDeviceActions deviceActions;
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options.adsInterstitial.value_or(settings.ads.interstitial);
@@ -95,6 +100,12 @@ int Run(int argc, char** argv) {
     sdk::LocalAdPackage ads(adOptions);
     sdk::LocalAttributionSdk attribution;
     sdk::LocalAndroidRuntime android;
+    core::SystemUtcClock clock;
+    net::CurlHttpClient http(
+        {settings.telemetry.connectTimeoutSeconds, settings.telemetry.totalTimeoutSeconds});
+    sdk::LocalCloudcore cloudcore(
+        {options.dataDir, settings.remoteConfig.source, settings.remoteConfig.cancel}, &http,
+        clock);
 
     std::optional<Script> script;
     if (!options.scriptFile.empty()) {
@@ -140,10 +151,19 @@ int Run(int argc, char** argv) {
     config.services.ads = &ads;
     config.services.attribution = &attribution;
     config.services.android = &android;
+    config.services.clock = &clock;
+    config.services.http = &http;
+    config.services.cloudcore = &cloudcore;
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;
     loopOptions.step = options.step;
     config.platform = BuildPlatform(options, settings, *renderer, loopOptions.screenFollowsWindow);
+    if (!settings.deviceId) {
+        std::vector<std::string> notes;
+        config.platform.device.uniqueIdentifier =
+            DeviceIdentity::ForThisDesktop(options.dataDir, notes);
+        for (const std::string& note : notes) Log::Warning(note);
+    }
 
     engine::Engine world(config);
     if (!scenes::InstallScenes(world, options.assetsDir, error)) {

@@ -95,6 +95,15 @@ class Section {
             return true;
         };
     }
+    // A time-out: 0 would mean "wait for ever" to the HTTP client.
+    Reader PositiveSeconds(double& field) {
+        return [this, &field](const json& v, const std::string& key) {
+            if (!v.is_number() || v.get<double>() <= 0)
+                return Fail(key, "a number of seconds above 0", v);
+            field = v.get<double>();
+            return true;
+        };
+    }
     Reader Pixels(std::optional<int>& field) {
         return [this, &field](const json& v, const std::string& key) {
             const char* wanted = "a whole number of pixels above 0";
@@ -174,8 +183,8 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     top.Key("telemetry", top.Object([&s](Section& x) {
         x.Key("rootUrl", x.String(s.telemetry.rootUrl));
         x.Key("folder", x.String(s.telemetry.folder));
-        x.Key("connectTimeoutSeconds", x.Seconds(s.telemetry.connectTimeoutSeconds));
-        x.Key("totalTimeoutSeconds", x.Seconds(s.telemetry.totalTimeoutSeconds));
+        x.Key("connectTimeoutSeconds", x.PositiveSeconds(s.telemetry.connectTimeoutSeconds));
+        x.Key("totalTimeoutSeconds", x.PositiveSeconds(s.telemetry.totalTimeoutSeconds));
     }));
     top.Key("remoteConfig", top.Object([&s](Section& x) {
         x.Key("source", x.String(s.remoteConfig.source));
@@ -219,6 +228,8 @@ void Settings::ApplyFacts(engine::PlatformInfo& info) const {
     set(info.device.operatingSystem, operatingSystem);
     set(info.device.processorType, processorType);
     info.deployment.attributionApiKey = attribution.apiKey;
+    info.deployment.telemetryRootUrl = telemetry.rootUrl;
+    info.deployment.telemetryFolder = telemetry.folder;
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "NodeLookup.h"
 #include "ScriptRunner.h"
 #include "game/GameFixture.h"
+#include "net/NetTestSupport.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/CanvasMapping.h"
@@ -114,6 +115,55 @@ TEST_F(Orderup, UnknownSettingsAreWarnedAndTheApiKeyIsNeverLogged) {
     EXPECT_EQ(r.err.find(key), std::string::npos);
     EXPECT_EQ(r.out.find(key), std::string::npos);
     EXPECT_EQ(log.find(key), std::string::npos);
+}
+
+// Two launches against a telemetry server and a remote-settings file of the test's own:
+// each launch is counted, stored and reported in the order of a launch (the save file
+// is read before the bootstrap reports), the package starts, and the dump shows every
+// key the launch stored.
+TEST_F(Orderup, LaunchesAreCountedReportedAndDumpedWithEveryStoredKey) {
+    net_test::LoopbackServer server;
+    const std::string remote = dir.Write("remote.json", R"({"GameplayTime": 45})");
+    const std::string settings =
+        dir.Write("device.json",
+                  R"({"deviceId": "0123abcd", "telemetry": {"rootUrl": ")" + server.Root() +
+                      R"(", "folder": "name"}, "remoteConfig": {"source": ")" + remote + R"("}})");
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        const RunResult r = Headless("wait 1\ndump\nquit\n", {"--settings", settings});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<json> dumps = Dumps(r);
+        ASSERT_EQ(dumps.size(), 1u) << r.out;
+        const json& prefs = dumps[0]["prefs"];
+        EXPECT_EQ(prefs[progress::PrefKeys::kGameOpenCounter], launch);
+        EXPECT_EQ(prefs[progress::PrefKeys::kNumberOfSessionPlayed], launch);
+        EXPECT_GE(prefs[progress::PrefKeys::kDomainId].get<int>(), 1);
+        EXPECT_LE(prefs[progress::PrefKeys::kDomainId].get<int>(), 4);
+        EXPECT_TRUE(prefs[progress::PrefKeys::kFristTimePlayedDateStr].is_string());
+        EXPECT_TRUE(prefs[progress::PrefKeys::kSessionStartTimeStamp].is_string());
+
+        const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+        EXPECT_NE(log.find("CloudcoreManager -> Fetch completed successfully!"), std::string::npos)
+            << log;
+        if (launch == 2) {
+            const size_t started = log.rfind("Order Up starting");
+            const size_t loaded = log.find("Loaded from", started);
+            const size_t reported = log.find("data send ------------------------->>>>>", started);
+            ASSERT_NE(loaded, std::string::npos) << log;
+            EXPECT_LT(loaded, reported) << log;
+        }
+    }
+    const std::vector<std::string> targets = server.Targets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(
+        targets[0].rfind(
+            "/name/send_unpaid_user_session_activity?udid=0123abcd&numberOfSessionPlayed=1&", 0),
+        0u)
+        << targets[0];
+    EXPECT_NE(targets[0].find("-itiw-WelcomeOkTap-lanternix-1-"), std::string::npos) << targets[0];
+    EXPECT_NE(targets[1].find("-itiw-GameStart-lanternix-1-"), std::string::npos) << targets[1];
+    const std::string events = app_test::ReadFile(dir.File("data/analytics.jsonl"));
+    EXPECT_EQ(events.rfind("{\"name\":\"app_open\",\"parameters\":{},\"time\":", 0), 0u) << events;
 }
 
 TEST_F(Orderup, BrokenContentStopsStartUpWithTheContentsMessage) {

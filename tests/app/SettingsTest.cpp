@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeTimeout",
                   R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": -1}})",
                   "\"telemetry.connectTimeoutSeconds\""},
+        ErrorCase{"ZeroTimeout", R"({"deviceModel": "x", "telemetry": {"totalTimeoutSeconds": 0}})",
+                  "\"telemetry.totalTimeoutSeconds\""},
         ErrorCase{"CancelIsText", R"({"deviceModel": "x", "remoteConfig": {"cancel": "no"}})",
                   "\"remoteConfig.cancel\""},
         ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})",

@@ -22,6 +22,7 @@
 #include "progress/ProgressFixture.h"
 #include "progress/SaveLevel.h"
 #include "scenes/Scenes.h"
+#include "services/Networking.h"
 
 namespace game_test {
 
@@ -92,6 +93,7 @@ class GameRun {
   private:
     void Launch(const std::string& folder) {
         folder_ = folder;
+        services::Networking::Reset();  // a new run of the app makes its telemetry client anew
         std::string error;
         prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
         ASSERT_TRUE(prefs_) << error;

@@ -1,6 +1,8 @@
 #include "platform/net/CurlHttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,16 +102,26 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::Get(const std::string& url, HttpCallback done) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
+        // Requests already waiting have woken the worker, which takes them all at once.
+        wake = incoming_.empty();
         incoming_.push_back({url, std::move(done)});
         ++inFlight_;
     }
-    curl_multi_wakeup(multi_);
+    if (wake) curl_multi_wakeup(multi_);
 }
 
 void CurlHttpClient::Run() {
+#ifdef SCHED_BATCH
+    // Woken by Get, the worker must not take the CPU from the main thread that woke it
+    // (a batch thread never preempts on wake-up). Best effort: without it, all still works.
+    sched_param batch{};
+    batch.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
     CURLM* multi = multi_;
     std::vector<std::unique_ptr<Transfer>> active;
     std::optional<Clock::time_point> deadline;
@@ -123,8 +135,9 @@ void CurlHttpClient::Run() {
         --inFlight_;
     };
 
+    std::deque<Request> started;
     for (;;) {
-        std::vector<Request> started;
+        started.clear();
         bool stopping = false;
         {
             std::lock_guard lock(mutex_);
@@ -194,6 +207,7 @@ void CurlHttpClient::Run() {
             }
             finish(transfer, result);
         }
+        if (stopping && active.empty()) break;
 
         int waitMs = 1000;
         if (deadline) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,7 +50,9 @@ class CurlHttpClient final : public HttpClient {
     const CurlHttpOptions options_;
     void* multi_ = nullptr;  // CURLM*, used by the worker only (but for its wake-up)
     std::mutex mutex_;
-    std::vector<Request> incoming_;
+    // A deque grows by small blocks: however many requests wait, a Get never copies them
+    // all to a larger buffer.
+    std::deque<Request> incoming_;
     bool stopping_ = false;
     std::atomic<size_t> inFlight_{0};
     std::thread worker_;

@@ -29,6 +29,7 @@ class RecordingCloudcore final : public CloudcoreSdk {
     void SetSessionTimeoutDuration(std::chrono::seconds timeout) override {
         sessionTimeout = timeout;
     }
+    using CloudcoreSdk::LogEvent;
     void LogEvent(const std::string& name, const std::vector<EventParameter>& parameters) override {
         events.push_back({name, parameters});
     }

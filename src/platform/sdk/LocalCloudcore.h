@@ -1,0 +1,80 @@
+#pragma once
+// The desktop's analytics and remote-configuration package. Its dependencies are always
+// there; events, once collection is on, are appended as JSON lines (name, parameters,
+// UTC time) to analytics.jsonl in the data folder; remote values come from a JSON
+// object in a file or at an http(s) URL (fetched through the HTTP client). A missing
+// or unreachable source, or one that is no JSON object, is a failed fetch; `cancel`
+// makes every fetch end canceled.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/sdk/CloudcoreSdk.h"
+
+namespace core {
+class UtcClock;
+}
+namespace net {
+class HttpClient;
+}
+
+namespace sdk {
+
+struct LocalCloudcoreOptions {
+    std::string dataFolder;
+    std::string remoteSource;  // a file path or an http(s) URL; empty: fetches fail
+    bool cancel = false;
+};
+
+class LocalCloudcore final : public CloudcoreSdk {
+  public:
+    static constexpr const char* kEventsFile = "analytics.jsonl";
+
+    // `http` may be null (a URL source then fails); both must outlive this package.
+    LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http,
+                   const core::UtcClock& clock);
+
+    Task<DependencyStatus> CheckAndFixDependenciesAsync() override;
+    void SetAnalyticsCollectionEnabled(bool enabled) override { collecting_ = enabled; }
+    void SetSessionTimeoutDuration(std::chrono::seconds timeout) override {
+        sessionTimeout_ = timeout;
+    }
+    using CloudcoreSdk::LogEvent;
+    void LogEvent(const std::string& name, const std::vector<EventParameter>& parameters) override;
+
+    void SetDefaults(const std::vector<std::pair<std::string, int>>& defaults) override;
+    Task<> FetchAsync(std::chrono::seconds cacheExpiration) override;
+    bool ActivateFetched() override;
+    ConfigValue GetValue(const std::string& key) const override;
+
+    std::string EventsPath() const;
+    std::chrono::seconds SessionTimeout() const { return sessionTimeout_; }
+
+  private:
+    using Values = std::map<std::string, std::string>;
+    // What a fetch brought, filled on whichever thread the fetch ends on.
+    struct Fetched {
+        std::mutex mutex;
+        bool ready = false;
+        Values values;
+    };
+
+    // False (and `problem`) when `text` is no JSON object.
+    static bool ParseValues(const std::string& text, Values& values, std::string& problem);
+    static void EndFetch(Fetched& fetched, TaskSource<>& source, const std::string& text,
+                         const std::string& from);
+
+    const LocalCloudcoreOptions options_;
+    net::HttpClient* http_;
+    const core::UtcClock& clock_;
+    bool collecting_ = false;
+    bool writeFailed_ = false;
+    std::chrono::seconds sessionTimeout_{1800};
+    Values defaults_;
+    Values active_;
+    std::shared_ptr<Fetched> fetched_;
+};
+
+}  // namespace sdk

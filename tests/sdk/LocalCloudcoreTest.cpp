@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/NetTestSupport.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadQueue.h"
+#include "platform/core/UtcClock.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/sdk/LocalCloudcore.h"
+#include "storage/StorageTestSupport.h"
+
+namespace {
+
+using sdk::LocalCloudcore;
+using sdk::LocalCloudcoreOptions;
+using sdk::TaskStatus;
+using storage_test::ReadFile;
+using storage_test::TempFolder;
+using storage_test::WriteFile;
+
+class LocalCloudcoreTest : public ::testing::Test {
+  protected:
+    LocalCloudcore Package(const std::string& source, bool cancel = false) {
+        return LocalCloudcore(LocalCloudcoreOptions{data.Path(), source, cancel}, &http, clock);
+    }
+    // Fetches and waits (with a bound) for the continuation on the main thread.
+    TaskStatus Fetch(LocalCloudcore& package) {
+        TaskStatus status = TaskStatus::Running;
+        sdk::Continuation handle = package.FetchAsync(std::chrono::seconds(0))
+                                       .ContinueWithOnMainThread(queue, [&](const sdk::Task<>& t) {
+                                           status = t.Status();
+                                       });
+        EXPECT_TRUE(net_test::WaitUntil([&] {
+            queue.Drain();
+            return status != TaskStatus::Running;
+        }));
+        return status;
+    }
+
+    std::string WriteFileIn(const std::string& name, const std::string& text) {
+        WriteFile(data.Path() + "/" + name, text);
+        return data.Path() + "/" + name;
+    }
+
+    TempFolder data;
+    core::FixedUtcClock clock{1700000000};
+    net::CurlHttpClient http{[] {
+        net::CurlHttpOptions options;
+        options.totalTimeoutSeconds = 10;
+        options.exitWaitSeconds = 0.2;
+        return options;
+    }()};
+    core::MainThreadQueue queue;
+    core::LogCapture log;
+};
+
+TEST_F(LocalCloudcoreTest, EventsAreAppendedAsJsonLinesOnceCollectionIsOn) {
+    LocalCloudcore package = Package("");
+    package.LogEvent("before", "a", "b");  // collection is off until enabled
+    package.SetAnalyticsCollectionEnabled(true);
+    package.LogEvent("app_open");
+    clock.Advance(5);
+    package.LogEvent("level_end", {{"level_name", "3"}, {"success", "Success"}});
+    EXPECT_EQ(
+        ReadFile(data.Path() + "/analytics.jsonl"),
+        "{\"name\":\"app_open\",\"parameters\":{},\"time\":1700000000}\n"
+        "{\"name\":\"level_end\",\"parameters\":{\"level_name\":\"3\",\"success\":\"Success\"},"
+        "\"time\":1700000005}\n");
+}
+
+TEST_F(LocalCloudcoreTest, AnEventsFileThatCannotBeWrittenIsReportedOnce) {
+    LocalCloudcore package(LocalCloudcoreOptions{data.Path() + "/missing/folder", "", false},
+                           nullptr, clock);
+    package.SetAnalyticsCollectionEnabled(true);
+    package.LogEvent("a");
+    package.LogEvent("b");
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("analytics.jsonl"));
+}
+
+TEST_F(LocalCloudcoreTest, ValuesFromAFileAnswerOnceActivatedOverTheDefaults) {
+    const std::string file = data.Path() + "/remote.json";
+    WriteFile(file, R"({"rewardedInterstitialActive": true, "GameplayTime": 45, "Name": "x y"})");
+    LocalCloudcore package = Package(file);
+    package.SetDefaults(
+        {{"rewardedInterstitialActive", 0}, {"GameplayTime", 40}, {"RewardMultiplier", 2}});
+    EXPECT_FALSE(package.GetValue("rewardedInterstitialActive").BooleanValue());
+    EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "40");
+
+    ASSERT_EQ(Fetch(package), TaskStatus::Completed);
+    EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "40");  // not before activation
+    EXPECT_TRUE(package.ActivateFetched());
+    EXPECT_FALSE(package.ActivateFetched());  // nothing new the second time
+    EXPECT_TRUE(package.GetValue("rewardedInterstitialActive").BooleanValue());
+    EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "45");
+    EXPECT_EQ(package.GetValue("Name").StringValue(), "x y");
+    EXPECT_EQ(package.GetValue("RewardMultiplier").StringValue(), "2");
+    EXPECT_EQ(package.GetValue("Unknown").StringValue(), "");
+}
+
+TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels) {
+    net_test::LoopbackServer server;
+    server.Answer(404, "{}");
+    const std::string notJson = WriteFileIn("broken.json", "{\"a\": ");
+    const std::string notObject = WriteFileIn("list.json", "[1, 2]");
+    const struct {
+        std::string source;
+        bool cancel;
+        TaskStatus status;
+        std::string mentioned;  // in a line of the log
+    } cases[] = {
+        {"", false, TaskStatus::Faulted, "remoteConfig.source"},
+        {data.Path() + "/absent.json", false, TaskStatus::Faulted, "absent.json"},
+        {notJson, false, TaskStatus::Faulted, "broken.json"},
+        {notObject, false, TaskStatus::Faulted, "list.json"},
+        {server.Root() + "remote.json", false, TaskStatus::Faulted, "404"},
+        {net_test::RefusingRoot() + "remote.json", false, TaskStatus::Faulted, "cannot be reached"},
+        {server.Root() + "remote.json", true, TaskStatus::Canceled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        log.Clear();
+        LocalCloudcore package = Package(c.source, c.cancel);
+        package.SetDefaults({{"GameplayTime", 40}});
+        EXPECT_EQ(Fetch(package), c.status);
+        EXPECT_FALSE(package.ActivateFetched());
+        EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "40");
+        if (!c.mentioned.empty()) {
+            EXPECT_TRUE(log.Contains(c.mentioned));
+        }
+    }
+}
+
+TEST_F(LocalCloudcoreTest, ValuesFromAnHttpUrlArriveThroughTheHttpClient) {
+    net_test::LoopbackServer server;
+    server.Answer(200, R"({"RewardMultiplier": 3})");
+    LocalCloudcore package = Package(server.Root() + "config/remote.json");
+    ASSERT_EQ(Fetch(package), TaskStatus::Completed);
+    EXPECT_TRUE(package.ActivateFetched());
+    EXPECT_EQ(package.GetValue("RewardMultiplier").StringValue(), "3");
+    EXPECT_EQ(server.Targets(), std::vector<std::string>{"/config/remote.json"});
+}
+
+TEST(ConfigValue, ReadsAsABool) {
+    for (const char* yes : {"true", "True", "1", "yes", "ON"})
+        EXPECT_TRUE(sdk::ConfigValue{yes}.BooleanValue()) << yes;
+    for (const char* no : {"false", "0", "", "2", "truthy"})
+        EXPECT_FALSE(sdk::ConfigValue{no}.BooleanValue()) << no;
+}
+
+}  // namespace
