@@ -46,6 +46,8 @@ class AnsweringServer {
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop() before the thread listens would be lost, and the join would wait for ever.
+        while (!server_.is_running()) std::this_thread::yield();
     }
     ~AnsweringServer() {
         server_.stop();

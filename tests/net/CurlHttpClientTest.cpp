@@ -222,6 +222,8 @@ TEST(CurlHttpClient, AServerWhoseCertificateIsNotTrustedIsNeverAnswered) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
+    // A stop() before the thread listens would be lost, and the join would wait for ever.
+    EXPECT_TRUE(WaitUntil([&] { return server.is_running(); }));
 
     Outcomes outcomes;
     {

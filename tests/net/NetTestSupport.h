@@ -46,7 +46,13 @@ class LoopbackServer {
         server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // The socket listens from bind on: requests wait in its backlog until the thread accepts.
+        // The socket listens from bind on: requests wait in its backlog until the thread
+        // accepts. But a stop() that comes before the thread has begun to listen is lost
+        // (the server is not running yet) and the join would wait for ever: wait for it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (!server_.is_running()) ADD_FAILURE() << "the loopback server did not start listening";
     }
     ~LoopbackServer() {
         server_.stop();
