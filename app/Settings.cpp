@@ -130,9 +130,14 @@ class Section {
             return true;
         };
     }
-    // A nested object read by its own Section.
-    Reader Object(std::function<void(Section&)> keys) {
-        return [this, keys = std::move(keys)](const json& v, const std::string& key) {
+    // A nested object read by its own Section. One that holds a secret is not shown when
+    // it is no object either: it may be the secret itself, written in the section's place.
+    Reader Object(std::function<void(Section&)> keys, bool holdsSecret = false) {
+        return [this, keys = std::move(keys), holdsSecret](const json& v, const std::string& key) {
+            if (!v.is_object() && holdsSecret) {
+                problem_ = "key \"" + key + "\" should be an object (the value is not shown)";
+                return false;
+            }
             if (!v.is_object()) return Fail(key, "an object", v);
             Section inner(v, key, warnings_, problem_);
             keys(inner);
@@ -195,8 +200,9 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         x.Key("rewarded", x.Bool(s.ads.rewarded));
         x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
     }));
-    top.Key("attribution",
-            top.Object([&s](Section& x) { x.Key("apiKey", x.Secret(s.attribution.apiKey)); }));
+    top.Key(
+        "attribution",
+        top.Object([&s](Section& x) { x.Key("apiKey", x.Secret(s.attribution.apiKey)); }, true));
     if (!top.Read()) {
         error = where + problem;
         return false;

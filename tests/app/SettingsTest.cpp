@@ -161,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber",
                   R"({"deviceModel": "x", "attribution": {"apiKey": 12345678901234567890}})",
-                  "\"attribution.apiKey\""}),
+                  "\"attribution.apiKey\""},
+        ErrorCase{"KeyInPlaceOfItsSection",
+                  R"({"deviceModel": "x", "attribution": "1234567ABCDEFGHIJKLMNOPQRSTUVWXY"})",
+                  "\"attribution\""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SettingsFile, AMissingFileIsNamed) {
