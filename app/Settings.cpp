@@ -161,6 +161,10 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     json root;
     std::string parseError;
     if (!storage::ParseJson(text, root, parseError)) {
+        // The parser quotes what it read last, which can be the attribution key: the line
+        // and column are enough to find the fault.
+        if (const auto quote = parseError.find("; last read:"); quote != std::string::npos)
+            parseError.erase(quote);
         error = where + "not valid JSON: " + parseError;
         return false;
     }
