@@ -130,9 +130,14 @@ class Section {
             return true;
         };
     }
-    // A nested object read by its own Section.
-    Reader Object(std::function<void(Section&)> keys) {
-        return [this, keys = std::move(keys)](const json& v, const std::string& key) {
+    // A nested object read by its own Section. One that holds a secret is not shown when
+    // it is no object either: it may be the secret itself, written in the section's place.
+    Reader Object(std::function<void(Section&)> keys, bool holdsSecret = false) {
+        return [this, keys = std::move(keys), holdsSecret](const json& v, const std::string& key) {
+            if (!v.is_object() && holdsSecret) {
+                problem_ = "key \"" + key + "\" should be an object (the value is not shown)";
+                return false;
+            }
             if (!v.is_object()) return Fail(key, "an object", v);
             Section inner(v, key, warnings_, problem_);
             keys(inner);
@@ -156,6 +161,10 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     json root;
     std::string parseError;
     if (!storage::ParseJson(text, root, parseError)) {
+        // The parser quotes what it read last, which can be the attribution key: the line
+        // and column are enough to find the fault.
+        if (const auto quote = parseError.find("; last read:"); quote != std::string::npos)
+            parseError.erase(quote);
         error = where + "not valid JSON: " + parseError;
         return false;
     }
@@ -195,8 +204,9 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         x.Key("rewarded", x.Bool(s.ads.rewarded));
         x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
     }));
-    top.Key("attribution",
-            top.Object([&s](Section& x) { x.Key("apiKey", x.Secret(s.attribution.apiKey)); }));
+    top.Key(
+        "attribution",
+        top.Object([&s](Section& x) { x.Key("apiKey", x.Secret(s.attribution.apiKey)); }, true));
     if (!top.Read()) {
         error = where + problem;
         return false;

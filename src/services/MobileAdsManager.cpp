@@ -117,11 +117,12 @@ void MobileAdsManager::ShowRewardedVideo(CompleteMethod completeMethod) {
             if (self) self->RewardedVideoCompletedDefault(completed);
         };
     // One request pays at most once, whichever of the package, the substitute
-    // interstitial and the secondary network's give notice reports first.
+    // interstitial and the secondary network's give notice reports it earned first. A
+    // report that it was not earned pays nothing, so it leaves the request to the others.
     auto paid = std::make_shared<bool>(false);
     OnRewardedVideoCompleted = [completeMethod = std::move(completeMethod), paid](bool completed) {
         if (*paid) return;
-        *paid = true;
+        *paid = completed;
         completeMethod(completed);
     };
     const uint64_t request = ++rewardedRequest_;

@@ -161,7 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber",
                   R"({"deviceModel": "x", "attribution": {"apiKey": 12345678901234567890}})",
-                  "\"attribution.apiKey\""}),
+                  "\"attribution.apiKey\""},
+        ErrorCase{"KeyInPlaceOfItsSection",
+                  R"({"deviceModel": "x", "attribution": "1234567ABCDEFGHIJKLMNOPQRSTUVWXY"})",
+                  "\"attribution\""},
+        // The parser's own message quotes what it read last, here the key.
+        ErrorCase{"KeyWithoutClosingQuote",
+                  R"({"deviceModel": "x", "attribution": {"apiKey": "1234567ABCDEFGHIJKL}})",
+                  "line 1"},
+        ErrorCase{"KeyWithControlByte",
+                  "{\"deviceModel\": \"x\", \"attribution\": {\"apiKey\": \"1234567\x01\"}}",
+                  "line 1"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SettingsFile, AMissingFileIsNamed) {

@@ -181,6 +181,16 @@ TEST_F(AdFacade, ARewardedRequestPaysAtMostOnceWhoeverReportsFirst) {
         EXPECT_EQ(once.received, std::vector<bool>{true});
     }
     {
+        // A give notice without a prepare notice pays nothing: it must not use up the
+        // request, or the video watched to the end would never pay.
+        SCOPED_TRACE("a stray give notice while the video plays, then the package");
+        Payments once;
+        Ads().ShowRewardedVideo(once.Callback());
+        Notice("GiveRewardForALTReawardedAd", "Network");
+        run.ads.FinishRewarded(true);
+        EXPECT_EQ(once.received, (std::vector<bool>{false, true}));
+    }
+    {
         SCOPED_TRACE("a newer request is the one a give notice pays");
         Payments older, newer;
         Ads().ShowRewardedVideo(older.Callback());
