@@ -9,6 +9,7 @@
 #include "progress/CoinText.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "services/MobileAdsManager.h"
 
 namespace game {
 
@@ -260,7 +261,9 @@ void UIManager::ShowStars(int stars) {
 
 // ---- navigation --------------------------------------------------------------------
 
+// The interstitial is only asked for: the scene loads whether or not the facade shows one.
 void UIManager::Level0() {
+    ShowInterstialAd();
     engine::LoadScene(0);
 }
 void UIManager::Level1() {
@@ -270,9 +273,11 @@ void UIManager::LevelLast() {
     engine::LoadScene(8);
 }
 void UIManager::LevelRestart() {
+    ShowInterstialAd();
     engine::LoadScene(currentLevel);
 }
 void UIManager::LevelNext() {
+    ShowInterstialAd();
     LoadNextLevelOfRotation();
 }
 void UIManager::LevelNextStart() {
@@ -283,6 +288,35 @@ void UIManager::LoadNextLevelOfRotation() {
     SaveLevel& wallet = *SaveLevel::Instance;
     int i = wallet.NextLevel();
     engine::LoadScene(wallet.levelsToLoad[static_cast<size_t>(i)]);
+}
+
+void UIManager::ShowInterstialAd() {
+    if (auto& ads = services::MobileAdsManager::Instance) ads->ShowInterstitial();
+}
+
+void UIManager::ShowVideoAd() {
+    auto& ads = services::MobileAdsManager::Instance;
+    if (!ads || !ads->IsRewardedAdAvialable()) return;
+    engine::Ref<UIManager> self = this;
+    ads->ShowRewardedVideo([self](bool completed) {
+        if (self) self->RewaredVideoClosed(completed);
+    });
+}
+
+void UIManager::RewaredVideoClosed(bool isCompleted) {
+    SaveLevel& wallet = *SaveLevel::Instance;
+    if (isCompleted) {
+        // On a level screen the video first takes the level's fee back, each step stored.
+        if (currentLevel >= 1) {
+            wallet.coinNumber = wallet.coinNumber + 30 - 45;
+            SaveJson::Instance->SaveAndReload();
+            ShowCoin();
+        }
+        wallet.CoinIncrease(30);
+        ShowCoin();
+    }
+    Show(levelFailedPanel, false);
+    LoadNextLevelOfRotation();
 }
 
 void UIManager::HideShopPanel() {
@@ -315,6 +349,8 @@ void UIManager::HideGetMorePanel() {
 // ---- coin labels --------------------------------------------------------------------
 
 void UIManager::ShowCoin() {
+    // The start screen has no level label; a video paid there must not crash on it.
+    if (!coinAmount) return;
     coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber);
 }
 

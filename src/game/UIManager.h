@@ -86,6 +86,9 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     void LevelRestart();
     void LevelNext();
     void LevelNextStart();
+    void ShowInterstialAd();
+    void ShowVideoAd();
+    void RewaredVideoClosed(bool isCompleted);
     void HideShopPanel();
     void ShowShopPanelNew();
     void HideShopPanelNew();

@@ -367,7 +367,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
         Node& card =
-            BuildResultCard(complete, "Order up!", "The customer loves it!", 1180, {840, 960});
+            BuildResultCard(complete, "Order up!", "The customer loves it!", 1265, {840, 1130});
         Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
         for (int i = 0; i < 3; ++i) {
             const bool middle = i == 1;
@@ -388,6 +388,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
             Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
         total.minFontSize = 26;
         ui.coinAmountLevelComplete = &total;
+        ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 470}, 560, kGold,
+                     [uiRef] { uiRef->ShowVideoAd(); });
         ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
                      [uiRef] { uiRef->LevelNext(); });
         ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
@@ -410,7 +412,9 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         ring.idle.turnAmplitude = 14;
         ring.idle.period = 0.25f;
         Node& card =
-            BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1040, {840, 480});
+            BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1125, {840, 650});
+        ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 300}, 560, kGold,
+                     [uiRef] { uiRef->ShowVideoAd(); });
         ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
         ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,

@@ -221,7 +221,9 @@ TEST_F(Orderup, BackOnTheMenuPlayGoesOnFromTheStoredRotationPosition) {
               R"({"nextLevelIndex":0,"coinNumber":100.0,"coinAdded":true,"levelNumbers":[],)"
               R"("itemPurchased":["drink yellow","fries"],"levelsToLoad":[1,2,3]})");
     const RunResult r = Headless(
-        "tap LevelNextStart\nwait 31\ndump\ntap Card/Level0\ndump\ntap LevelNextStart\ndump\n");
+        "tap LevelNextStart\nwait 31\ndump\ntap Card/Level0\ndump\n"
+        // The interstitial on the way home covers the play button until it has run.
+        "wait 4\ntap LevelNextStart\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<json> dumps = Dumps(r);
     ASSERT_EQ(dumps.size(), 3u) << r.out;

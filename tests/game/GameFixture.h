@@ -17,6 +17,7 @@
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/sdk/RecordingAdPackage.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/ProgressFixture.h"
@@ -45,6 +46,8 @@ class GameRun {
     }
 
     engine::Engine& World() { return *world_; }
+    // The ad network behind the facade: what was shown, and the player's answer to a video.
+    sdk::RecordingAdPackage ads;
     // What the game asked of the phone (vibrations, opened URLs) since the first launch.
     const device::RecordingDeviceActions& Device() const { return device_; }
 
@@ -100,6 +103,7 @@ class GameRun {
         engine::EngineConfig config;
         config.services.prefs = prefs_.get();
         config.services.device = &device_;
+        config.services.ads = &ads;
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
         config.platform.screen = screen_;

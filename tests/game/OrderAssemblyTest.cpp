@@ -185,9 +185,10 @@ TEST_F(GameTest, RewardIsHalfOnTheFirstLevelAndLostWhenLeavingEarly) {
 
 TEST_F(GameTest, ResultButtonsWalkTheRotation) {
     progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
+    game.Load(3);
+    // Set once the scene has started: its start reads the save file back.
     wallet.levelsToLoad = {1, 2, 3};
     wallet.nextLevelIndex = 2;
-    game.Load(3);
     TapAll(game, {"bun bottom", "patty", "cheese", "tomato", "bun top", "drink yellow", "fries"});
     game.Wait(2.9);  // the card opens 2.5 s after the last tap and takes taps 0.3 s later
     game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));

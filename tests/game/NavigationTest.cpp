@@ -1,0 +1,126 @@
+// Moving between scenes from the result cards and the start screen: which ways show an
+// interstitial first, and the rewarded video that pays and moves on either way.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/GameFixture.h"
+
+namespace game_test {
+namespace {
+
+const std::vector<std::string> kLevel3 = {"bun bottom", "patty",        "cheese", "tomato",
+                                          "bun top",    "drink yellow", "fries"};
+
+class NavigationTest : public GameTest {
+  protected:
+    void SetUp() override {
+        game.Wait(1);  // the ad facade brings its network up a second after the start
+        ASSERT_EQ(game.ads.initializeCalls, 1);
+    }
+    // A scene's start reads the save file back, so the rotation is set once it runs.
+    void SetRotation(int nextLevelIndex) {
+        wallet().levelsToLoad = {1, 2, 3};
+        wallet().nextLevelIndex = nextLevelIndex;
+    }
+    progress::SaveLevel& wallet() { return *progress::SaveLevel::Instance; }
+
+    // Plays level screen 3 to its completion card and returns the balance there.
+    float WinLevel3(int nextLevelIndex) {
+        game.Load(3);
+        SetRotation(nextLevelIndex);
+        for (const std::string& name : kLevel3) game.TapIngredient(name);
+        game.Wait(2.9);  // the card opens 2.5 s after the last tap and takes taps 0.3 s later
+        EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+        return game.Coins();
+    }
+};
+
+TEST_F(NavigationTest, InterstitialsComeFirstOnlyOnTheWaysThatAskForThemAndNeverHoldTheLoad) {
+    struct Case {
+        const char* name;
+        std::function<void(game::UIManager&)> go;
+        bool interstitial;
+        int scene;
+    };
+    const Case cases[] = {
+        {"Level0", [](game::UIManager& ui) { ui.Level0(); }, true, 0},
+        {"Level1", [](game::UIManager& ui) { ui.Level1(); }, false, 1},
+        {"LevelLast", [](game::UIManager& ui) { ui.LevelLast(); }, false, 8},
+        {"LevelRestart", [](game::UIManager& ui) { ui.LevelRestart(); }, true, 2},
+        {"LevelNext", [](game::UIManager& ui) { ui.LevelNext(); }, true, 3},
+        {"LevelNextStart", [](game::UIManager& ui) { ui.LevelNextStart(); }, false, 3},
+    };
+    for (bool loaded : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (loaded ? "" : ", no interstitial ready"));
+            game.ads.interstitialLoaded = loaded;
+            game.Load(2);
+            SetRotation(1);  // the next entry is scene 3
+            game.ads.CloseInterstitial();
+            game.ads.interstitialsShown = 0;
+            c.go(game.Ui());
+            game.Wait(0.1);
+            EXPECT_EQ(game.ads.interstitialsShown, c.interstitial && loaded ? 1 : 0);
+            EXPECT_EQ(game.World().ActiveSceneIndex(), c.scene);
+        }
+    }
+}
+
+TEST_F(NavigationTest, TheRewardedVideoPaysFifteenNetOnALevelScreenAndMovesOnEitherWay) {
+    struct Case {
+        bool completed;
+        float gain;
+    };
+    for (const Case c : {Case{true, 15}, Case{false, 0}}) {
+        SCOPED_TRACE(c.completed ? "watched to the end" : "closed early");
+        const float before = WinLevel3(2);  // the video's move wraps to the first entry
+        game.ads.rewardedShown = 0;
+        game.Tap(*game.Ui().levelCompletePanel->FindDeep("ShowVideoAd"));
+        ASSERT_EQ(game.ads.rewardedShown, 1);
+        EXPECT_EQ(game.World().ActiveSceneIndex(), 3) << "nothing moves while the video plays";
+        game.ads.FinishRewarded(c.completed);
+        game.Wait(0.1);
+        EXPECT_FLOAT_EQ(game.Coins(), before + c.gain);
+        EXPECT_EQ(game.World().ActiveSceneIndex(), 1);
+        EXPECT_EQ(wallet().nextLevelIndex, 0);
+    }
+}
+
+TEST_F(NavigationTest, TheVideoOnTheFailedCardClosesItAndOnTheStartScreenPaysThirty) {
+    game.Load(2);
+    SetRotation(0);
+    const float before = game.Coins();
+    game.Ui().levelFailedPanel->SetActive(true);
+    game.Ui().ShowVideoAd();
+    game.ads.FinishRewarded(true);
+    EXPECT_FALSE(game.Ui().levelFailedPanel->ActiveSelf());
+    game.Wait(0.1);
+    EXPECT_FLOAT_EQ(game.Coins(), before + 15);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 2);
+
+    game.Load(0);
+    SetRotation(1);
+    const float atStart = game.Coins();
+    game.Ui().RewaredVideoClosed(true);
+    game.Wait(0.1);
+    EXPECT_FLOAT_EQ(game.Coins(), atStart + 30) << "no fee is taken back on the start screen";
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 3);
+}
+
+TEST_F(NavigationTest, WithoutAReadyVideoTheButtonDoesNothing) {
+    const float before = WinLevel3(0);
+    game.ads.rewardedLoaded = false;
+    game.Tap(*game.Ui().levelCompletePanel->FindDeep("ShowVideoAd"));
+    game.Wait(1);
+    EXPECT_EQ(game.ads.rewardedShown + game.ads.interstitialsShown, 0);
+    EXPECT_FLOAT_EQ(game.Coins(), before);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 3);
+    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace game_test
