@@ -50,7 +50,8 @@ void ScrollSnapRect::loadScroll() {
     if (h != v) {
         _horizontal = h;
     } else {
-        core::Log::Warning("Confusing setting of horizontal/vertical direction. Default set to horizontal.");
+        core::Log::Warning(
+            "Confusing setting of horizontal/vertical direction. Default set to horizontal.");
         _horizontal = true;
     }
     _lerp = false;
@@ -85,7 +86,8 @@ void ScrollSnapRect::SetPagePositions() {
         _fastSwipeThresholdMaxLimit = h;
     }
     _container->sizeDelta = {static_cast<float>(width), static_cast<float>(height)};
-    _container->SetAnchoredPosition({static_cast<float>(width / 2), static_cast<float>(height / 2)});
+    _container->SetAnchoredPosition(
+        {static_cast<float>(width / 2), static_cast<float>(height / 2)});
 
     _pagePositions.clear();
     const int page = _fastSwipeThresholdMaxLimit;
@@ -180,7 +182,8 @@ void ScrollSnapRect::OnEndDrag(const engine::DragEvent&) {
     const float difference = _horizontal ? _startPosition.x - at.x : -(_startPosition.y - at.y);
     const float elapsed = static_cast<float>(engine::World().Time()) - _timeStamp;
     const float distance = std::abs(difference);
-    if (elapsed < fastSwipeThresholdTime && distance > static_cast<float>(fastSwipeThresholdDistance) &&
+    if (elapsed < fastSwipeThresholdTime &&
+        distance > static_cast<float>(fastSwipeThresholdDistance) &&
         distance < static_cast<float>(_fastSwipeThresholdMaxLimit)) {
         if (difference > 0)
             NextScreen();
@@ -197,7 +200,8 @@ void ScrollSnapRect::InitPageSelection() {
     if (!_showPageSelection) return;
     engine::Node* icons = pageSelectionIcons.Get();
     if (!icons || icons->ChildCount() != _pageCount) {
-        core::Log::Warning("Different count of pages and selection icons - will not show page selection");
+        core::Log::Warning(
+            "Different count of pages and selection icons - will not show page selection");
         _showPageSelection = false;
         return;
     }
@@ -217,9 +221,10 @@ void ScrollSnapRect::SetPageSelection(int index) {
     // An icon without an image, or an index off the row, is left alone rather than read.
     auto imageAt = [this](int i) -> engine::Image* {
         return i >= 0 && i < static_cast<int>(_pageSelectionImages.size()) ? _pageSelectionImages[i]
-                                                                            : nullptr;
+                                                                           : nullptr;
     };
-    if (engine::Image* previous = imageAt(_previousPageSelectionIndex)) previous->sprite = unselectedPage;
+    if (engine::Image* previous = imageAt(_previousPageSelectionIndex))
+        previous->sprite = unselectedPage;
     if (engine::Image* current = imageAt(index)) current->sprite = selectedPage;
     _previousPageSelectionIndex = index;
 }

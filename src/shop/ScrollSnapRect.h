@@ -7,10 +7,10 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
-#include "platform/engine/Widgets.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/Widgets.h"
 
 namespace engine {
 class Image;
@@ -23,7 +23,7 @@ namespace shop {
 class ScrollSnapRect final : public engine::ComponentOf<ScrollSnapRect> {
   public:
     int startingPage = 0;
-    float fastSwipeThresholdTime = 0.3f;  // seconds
+    float fastSwipeThresholdTime = 0.3f;   // seconds
     int fastSwipeThresholdDistance = 100;  // layout units
     float decelerationRate = 10;
     engine::Ref<engine::Node> prevButton;

@@ -79,7 +79,9 @@ struct PagedScene {
         snap->loadScroll();
     }
     Vec2 ContentAt() const { return content->GetComponent<RectTransform>()->AnchoredPosition(); }
-    Vec2 PageAt(int i) const { return content->Child(i)->GetComponent<RectTransform>()->AnchoredPosition(); }
+    Vec2 PageAt(int i) const {
+        return content->Child(i)->GetComponent<RectTransform>()->AnchoredPosition();
+    }
     // A drag of `distance` units towards the next page over `seconds`, in frames.
     void Drag(float distance, double seconds, bool horizontal = true) {
         rect->BeginDrag({});
@@ -236,7 +238,9 @@ TEST(ScrollSnapRect, ButtonsStepOnePageAndStopAtTheEnds) {
 TEST(ScrollSnapRect, IconsMarkTheNearestPage) {
     PagedScene scene(3, {.withIcons = true});
     ASSERT_TRUE(scene.snap->ShowsPageSelection());
-    auto sprite = [&](int i) { return scene.icons->Child(i)->GetComponent<Image>()->sprite.resourcePath; };
+    auto sprite = [&](int i) {
+        return scene.icons->Child(i)->GetComponent<Image>()->sprite.resourcePath;
+    };
     EXPECT_EQ(sprite(0), "ui/dot_on");
     scene.Settle();
     EXPECT_EQ(sprite(0), "ui/dot");
