@@ -112,13 +112,24 @@ class HeadlessGame {
     video::NullRenderer renderer_;
 };
 
+// The game launched in `folder`; false (and the benchmark skipped) when it cannot be.
+bool LaunchOrSkip(benchmark::State& state, const LevelBenchFolder& folder, HeadlessGame& game) {
+    if (folder.Path().empty()) {
+        state.SkipWithError("cannot create a temporary folder");
+        return false;
+    }
+    std::string error;
+    if (game.Launch(folder.Path(), error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 void BM_HeadlessLevel(benchmark::State& state) {
     QuietConsole quiet;
     LevelBenchFolder folder;
-    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     HeadlessGame game;
+    if (!LaunchOrSkip(state, folder, game)) return;
     std::string error;
-    if (!game.Launch(folder.Path(), error)) return state.SkipWithError(error.c_str());
     for (auto _ : state)
         if (!game.PlayLevel(error)) return state.SkipWithError(error.c_str());
     const double gameSeconds = kPlaySeconds * static_cast<double>(state.iterations());
@@ -132,10 +143,8 @@ BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LevelCollect(benchmark::State& state) {
     QuietConsole quiet;
     LevelBenchFolder folder;
-    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     HeadlessGame game;
-    std::string error;
-    if (!game.Launch(folder.Path(), error)) return state.SkipWithError(error.c_str());
+    if (!LaunchOrSkip(state, folder, game)) return;
     game.World().LoadSceneNow(kLevel);
     game.World().Advance(1.0);
     video::SceneDrawer drawer;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Singleton.h"
 #include "platform/sdk/AttributionSdk.h"
 
 namespace services {
@@ -18,15 +19,7 @@ bool Blank(const std::string& s) {
 }  // namespace
 
 void AttrivaManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-        engine::DontDestroyOnLoad(node());
-        InitAttriva();
-    } else if (Instance.Get() != this) {
-        engine::Destroy(node());
-    } else {
-        InitAttriva();
-    }
+    if (engine::RegisterSingleton(Instance, *this)) InitAttriva();
 }
 
 void AttrivaManager::InitAttriva() {

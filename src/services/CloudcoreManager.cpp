@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/UtcClock.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Singleton.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 #include "services/Networking.h"
@@ -39,15 +40,9 @@ sdk::CloudcoreSdk* CloudcoreManager::Package() {
 }
 
 void CloudcoreManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-        setDomainId();
-        setPlayerSession();
-        engine::DontDestroyOnLoad(node());
-    } else if (Instance.Get() != this) {
-        engine::Destroy(node());
-        return;
-    }
+    if (!engine::RegisterSingleton(Instance, *this)) return;
+    setDomainId();
+    setPlayerSession();
     PlayerPrefs::SetInt(PrefKeys::kGameOpenCounter,
                         PlayerPrefs::GetInt(PrefKeys::kGameOpenCounter, 0) + 1);
 }

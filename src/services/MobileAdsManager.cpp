@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Singleton.h"
 #include "platform/sdk/AdPackage.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
@@ -19,10 +20,6 @@ using progress::PrefKeys;
 engine::Ref<MobileAdsManager> MobileAdsManager::Instance;
 
 namespace {
-
-const char* TrueFalse(bool b) {
-    return b ? "True" : "False";
-}
 
 sdk::AdPackage* Package() {
     return engine::Services().ads;
@@ -51,13 +48,7 @@ const engine::MethodTable* MobileAdsManager::Methods() const {
 }
 
 void MobileAdsManager::Awake() {
-    if (!Instance) {
-        Instance = this;
-        engine::DontDestroyOnLoad(node());
-        Invoke("InitializeAds", 1.0f);
-    } else {
-        engine::Destroy(node());
-    }
+    if (engine::RegisterSingleton(Instance, *this)) Invoke("InitializeAds", 1.0f);
 }
 
 void MobileAdsManager::InitializeAds() {
@@ -146,7 +137,8 @@ void MobileAdsManager::ShowRewardedVideo(CompleteMethod completeMethod) {
 
 void MobileAdsManager::RewardedVideoCompletedDefault(bool completed) {
     OnRewardedVideoCompleted = nullptr;
-    Log::Info(std::string("MobileAdsManager: RewardedVideoShowComplete ") + TrueFalse(completed));
+    Log::Info(std::string("MobileAdsManager: RewardedVideoShowComplete ") +
+              core::TrueFalse(completed));
 }
 
 void MobileAdsManager::ALTInterstitialAdClosed(const std::string& msg) {
@@ -161,7 +153,7 @@ void MobileAdsManager::PrepareRewardForALTReawardedAd(const std::string& amountS
 
 void MobileAdsManager::GiveRewardForALTReawardedAd(const std::string& advertiser) {
     Log::Info(std::string("MobileAdsManager -> GiveRewardForReawardedAd -> rewardPending: ") +
-              TrueFalse(ALTRewardPending) + ", advertiser: " + advertiser);
+              core::TrueFalse(ALTRewardPending) + ", advertiser: " + advertiser);
     GiveRewardedReward(ALTRewardPending);
     ALTRewardPending = false;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Singleton.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
@@ -15,9 +16,6 @@ using progress::PrefKeys;
 engine::Ref<RateGame> RateGame::Instance;
 
 namespace {
-const char* TrueFalse(bool b) {
-    return b ? "True" : "False";
-}
 const char* kStorePage = "market://details?id=";
 }  // namespace
 
@@ -29,12 +27,7 @@ void RateGame::RemapReferences(const engine::Remapper& remap) {
 }
 
 void RateGame::Awake() {
-    if (!Instance) {
-        Instance = this;
-        engine::DontDestroyOnLoad(node());
-    } else if (Instance.Get() != this) {
-        engine::Destroy(node());
-    }
+    engine::RegisterSingleton(Instance, *this);
 }
 
 void RateGame::Start() {
@@ -43,15 +36,15 @@ void RateGame::Start() {
 
 bool RateGame::RateGameIfEligible() {
     const bool eligible = Rate();
-    Log::Info(std::string("RateGame: RateGameIfEligible. eligible: ") + TrueFalse(eligible));
+    Log::Info(std::string("RateGame: RateGameIfEligible. eligible: ") + core::TrueFalse(eligible));
     return eligible;
 }
 
 bool RateGame::Rate() {
     const int remind = PlayerPrefs::GetInt(PrefKeys::kRemindRating, remindRating);
     const bool rated = PlayerPrefs::GetInt(PrefKeys::kIsAppRated, 0) == 1;
-    Log::Info("RateGame: Game open: " + std::to_string(GameOpenCounter) +
-              ", remind rating: " + std::to_string(remind) + ", is app rated: " + TrueFalse(rated));
+    Log::Info("RateGame: Game open: " + std::to_string(GameOpenCounter) + ", remind rating: " +
+              std::to_string(remind) + ", is app rated: " + core::TrueFalse(rated));
     const bool eligible =
         remind <= GameOpenCounter && (GameOpenCounter == 2 || GameOpenCounter == 4) && !rated;
     if (!eligible) return false;

@@ -13,6 +13,11 @@ namespace core {
 
 enum class LogLevel { Info, Warning, Error };
 
+// Booleans inside diagnostic lines are written the one way every line of the game writes them.
+inline const char* TrueFalse(bool b) {
+    return b ? "True" : "False";
+}
+
 struct LogLine {
     LogLevel level;
     std::string text;
