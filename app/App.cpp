@@ -22,6 +22,7 @@
 #include "platform/sdk/LocalAttributionSdk.h"
 #include "platform/sdk/LocalCloudcore.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/FolderLock.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
@@ -77,11 +78,25 @@ int Run(int argc, char** argv) {
                    " (choose another with --data-dir DIR)");
         return 1;
     }
+    // Before anything of the folder is touched: a second copy would write the wallet
+    // over the first one's.
+    const std::unique_ptr<storage::FolderLock> folderLock =
+        storage::FolderLock::Acquire(options.dataDir, error);
+    if (!folderLock) {
+        Log::Error(error);
+        return 1;
+    }
     Log::SetFile(storage::Files::PathJoin(options.dataDir, "orderup.log"));
     Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
                options.headless ? "headless" : "windowed", options.dataDir, options.assetsDir,
                options.settingsFile.empty() ? "" : ", settings " + options.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
+    // Half-written files of a copy that was killed; with the lock held, none is in use.
+    if (const int stale = storage::Files::RemoveStaleTemporaries(options.dataDir, error))
+        Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
+                   options.dataDir);
+    if (!error.empty()) Log::Warning(error);
+    error.clear();
 
     std::unique_ptr<storage::SqlitePreferenceStore> store =
         storage::SqlitePreferenceStore::Open(options.dataDir, &error);

@@ -43,8 +43,11 @@ bool ToNumber(const std::string& word, double& out) {
     return true;
 }
 
+// A word of a script quoted in a message; a huge one is cut, the message stays readable.
 std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
+    constexpr size_t kShown = 60;
+    if (s.size() <= kShown) return "\"" + s + "\"";
+    return "\"" + s.substr(0, kShown) + "...\" (" + std::to_string(s.size()) + " characters)";
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -55,6 +58,10 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 // True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
 // (within half a frame, so fixed steps land on whole frames).
+// An hour of game time: far more than any level or menu needs, and a headless run still
+// ends within minutes.
+constexpr double kLongestWait = 3600;
+
 bool Reached(double elapsed, double target, double dt) {
     return elapsed + dt * 0.5 >= target;
 }
@@ -65,7 +72,10 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                          std::string& error) {
     Script script;
     script.file = file;
-    std::istringstream in(text);
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {
@@ -90,6 +100,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             if (words.size() != 2) return fail("wait needs one number of seconds: wait S");
             if (!ToNumber(words[1], c.seconds) || c.seconds < 0)
                 return fail("wait: bad number of seconds " + Quote(words[1]));
+            if (c.seconds > kLongestWait)
+                return fail("wait: at most " + std::to_string(static_cast<int>(kLongestWait)) + " seconds at a time, not " + Quote(words[1]));
         } else if (name == "tap") {
             c.kind = CommandKind::Tap;
             if (rest.empty()) return fail("tap needs a node name: tap NAME or tap PARENT/NAME");
@@ -106,6 +118,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                 return fail("drag: bad number DY " + Quote(words[n - 2]));
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));
+            if (c.seconds > kLongestWait)
+                return fail("drag: at most " + std::to_string(static_cast<int>(kLongestWait)) + " seconds, not " + Quote(words[n - 1]));
             c.dx = static_cast<float>(dx);
             c.dy = static_cast<float>(dy);
             // The name is what comes before the three numbers.

@@ -160,7 +160,8 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     const std::string where = "settings file " + fileName + ": ";
     json root;
     std::string parseError;
-    if (!storage::ParseJson(text, root, parseError)) {
+    std::vector<std::string> duplicates;
+    if (!storage::ParseJson(text, root, parseError, &duplicates)) {
         // The parser quotes what it read last, which can be the attribution key: the line
         // and column are enough to find the fault.
         if (const auto quote = parseError.find("; last read:"); quote != std::string::npos)
@@ -211,6 +212,9 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         error = where + problem;
         return false;
     }
+    // The last of a key given twice is the one used; the other is most likely a mistake.
+    for (const std::string& key : duplicates)
+        warnings.push_back(where + "key \"" + key + "\" is given more than once (the last one is used)");
     for (const std::string& w : found) warnings.push_back(where + w);
     out = std::move(s);
     return true;

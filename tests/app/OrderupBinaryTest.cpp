@@ -17,6 +17,7 @@
 #include "game/GameFixture.h"
 #include "net/NetTestSupport.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/storage/FolderLock.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/null/NullRenderer.h"
@@ -75,6 +76,32 @@ TEST_F(Orderup, ADataFolderThatCannotBeMadeStopsStartUp) {
     const RunResult r = RunOrderup(dir, {"--headless", "--data-dir", data});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("data folder " + data), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, ASecondCopyOnTheSameDataFolderStopsBeforeTouchingIt) {
+    // Two copies used to each keep the wallet in memory and write it over the other's.
+    std::filesystem::create_directories(dir.File("data"));
+    std::string error;
+    const auto firstCopy = storage::FolderLock::Acquire(dir.File("data"), error);
+    ASSERT_TRUE(firstCopy) << error;
+    const RunResult r = Headless("quit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("another copy of the game"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir.File("data")), std::string::npos) << r.err;
+    for (const char* untouched : {"levels.json", "prefs.sqlite3", "orderup.log"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(std::string("data/") + untouched)))
+            << untouched;
+}
+
+TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
+    std::filesystem::create_directories(dir.File("data"));
+    dir.Write("data/levels.json.tmp-Kx81Qa", R"({"coinNumber":)");
+    dir.Write("data/levels.json.tmp-7hGm2P", "");
+    const RunResult r = Headless("quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-Kx81Qa")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
+    EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
 }
 
 TEST_F(Orderup, AnUnknownCommandStopsTheScriptNamingTheLine) {

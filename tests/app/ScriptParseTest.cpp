@@ -92,6 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaitWithText", "wait soon", "bad number of seconds \"soon\""},
         BadLine{"WaitNegative", "wait -1", "bad number of seconds \"-1\""},
         BadLine{"WaitWithUnits", "wait 2s", "bad number of seconds \"2s\""},
+        // Would keep a headless run going for ever.
+        BadLine{"WaitForAges", "wait 1e308", "at most 3600 seconds at a time, not \"1e308\""},
+        BadLine{"DragForAges", "drag Scroll 10 0 1e9", "at most 3600 seconds"},
         BadLine{"TapWithoutName", "tap", "tap needs a node name"},
         BadLine{"DragTooShort", "drag Scroll 10 0", "drag needs a node name and three numbers"},
         BadLine{"DragBadNumber", "drag Scroll ten 0 1", "bad number DX \"ten\""},
@@ -104,6 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"MessageWithoutMethod", "message MobileAdsManager",
                 "message needs a node and a method"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ScriptParse, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(ScriptRunner::Parse("\xEF\xBB\xBFwait 1\nquit\n", "bom.txt", s, error)) << error;
+    ASSERT_EQ(s.commands.size(), 2u);
+    EXPECT_EQ(s.commands[0].kind, CommandKind::Wait);
+    // Only at the very start: elsewhere it is part of a word.
+    EXPECT_FALSE(ScriptRunner::Parse("wait 1\n\xEF\xBB\xBFquit\n", "bom.txt", s, error));
+}
+
+TEST(ScriptParse, AHugeWordIsQuotedCutShortInTheError) {
+    const std::string word(10'000'000, 'x');
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Parse(word + "\n", "long.txt", s, error));
+    EXPECT_NE(error.find("long.txt:1: unknown command \"xxxx"), std::string::npos);
+    EXPECT_NE(error.find("(10000000 characters)"), std::string::npos) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 300u);
+}
 
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {
     app_test::TempDir dir;

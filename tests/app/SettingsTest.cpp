@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
             "Nested", R"({"deviceModel": "Phone", "screen": {"depth": 3}})", {"screen.depth"}},
         WarningCase{"Several",
                     R"({"deviceModel": "Phone", "ads": {"banner": true}, "appVersoin": "1"})",
-                    {"ads.banner", "appVersoin"}}),
+                    {"ads.banner", "appVersoin"}},
+        WarningCase{"GivenTwice",
+                    R"({"deviceModel": "Phone", "ads": {"rewarded": true, "rewarded": false}})",
+                    {"ads.rewarded"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
@@ -153,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeTimeout",
                   R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": -1}})",
                   "\"telemetry.connectTimeoutSeconds\""},
+        // Used to escape as the parser's raw exception, naming neither file nor key.
+        ErrorCase{"NumberBeyondADouble",
+                  R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": 1e999}})",
+                  "telemetry.connectTimeoutSeconds"},
         ErrorCase{"ZeroTimeout", R"({"deviceModel": "x", "telemetry": {"totalTimeoutSeconds": 0}})",
                   "\"telemetry.totalTimeoutSeconds\""},
         ErrorCase{"CancelIsText", R"({"deviceModel": "x", "remoteConfig": {"cancel": "no"}})",

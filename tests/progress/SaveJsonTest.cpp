@@ -296,7 +296,11 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         {"cut short", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)"),
          "parse"},
         {"empty", Bytes(""), "parse"},
-        {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "parse"},
+        {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "NUL byte"},
+        // A whole record before the NUL used to be taken for the whole file, without a word.
+        {"a NUL byte after a whole record",
+         Bytes(std::string(R"({"coinNumber":80.0,"coinAdded":true})") + '\0' + "junk"),
+         "NUL byte at offset 36"},
         {"not an object", Bytes("[35, true]"), "JSON object"},
         {"a string coin balance",
          Bytes(R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})"), "coinNumber"},

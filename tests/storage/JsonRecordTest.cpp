@@ -196,6 +196,51 @@ TEST(JsonRecordParse, ErrorGivesThePosition) {
     }
 }
 
+TEST(JsonRecordParse, AValueTooLargeIsNamedByItsKey) {
+    const struct {
+        std::string text, where;
+    } cases[] = {
+        {R"({"a": 1e999})", "at a"},
+        {R"({"telemetry": {"rootUrl": "x", "connectTimeoutSeconds": -1e400}})",
+         "at telemetry.connectTimeoutSeconds"},
+        {R"({"levelsToLoad": [1, 2, 1e999]})", "at levelsToLoad[2]"},
+        {R"({"a": [{"b": 1}, {"c": [0, 1e999]}]})", "at a[1].c[1]"},
+        {"1e999", "number overflow"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json out;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, out, error)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+    }
+}
+
+TEST(JsonRecordParse, TextWithANulByteIsRefusedNotCutShort) {
+    // Before the check the parser read up to the NUL and took that for the whole file.
+    const std::string text = std::string(R"({"coinNumber":35.0})") + '\0' + "junk";
+    nlohmann::json out;
+    std::string error;
+    EXPECT_FALSE(ParseJson(text, out, error));
+    EXPECT_NE(error.find("NUL byte at offset 19"), std::string::npos) << error;
+}
+
+TEST(JsonRecordParse, KeysGivenTwiceAreListedAndTheLastWins) {
+    nlohmann::json out;
+    std::string error;
+    std::vector<std::string> twice;
+    ASSERT_TRUE(ParseJson(R"({"a": 1, "b": {"c": 1, "c": 2}, "a": 3, "d": [{"e": 0, "e": 1}]})",
+                          out, error, &twice))
+        << error;
+    EXPECT_EQ(twice, (std::vector<std::string>{"b.c", "a", "d[0].e"}));
+    EXPECT_EQ(out["a"], 3);
+    EXPECT_EQ(out["b"]["c"], 2);
+    // The same key in two different objects is no repeat.
+    twice.clear();
+    ASSERT_TRUE(ParseJson(R"({"x": {"k": 1}, "y": {"k": 1}, "k": 0})", out, error, &twice));
+    EXPECT_TRUE(twice.empty());
+}
+
 TEST(JsonRecordWriter, WritesCompactMembersInOrder) {
     Record fresh;
     fresh.coinNumber = 35.0f;

@@ -766,26 +766,45 @@ TEST(SdlRendererCreate, ReportsPacing) {
 
 TEST(SdlRendererCreate, FailuresSayWhatToDo) {
     struct Case {
-        const char* driver;
+        const char* driver;  // nullptr: none asked for
         std::string font;
         std::vector<std::string> fragments;
+        int windowWidth = 540;
     };
     const Case cases[] = {
         {"no-such-video-driver",
          SdlOptions{}.fontPath,
          {"--headless", "SDL_VIDEODRIVER=offscreen"}},
         {"offscreen", "/nonexistent/Font.ttf", {"/nonexistent/Font.ttf"}},
+        // Without a display SDL falls back to a driver that shows nothing; the game used to
+        // run on there unseen, for ever.
+        {nullptr, SdlOptions{}.fontPath, {"no display found", "--headless"}},
+        {"offscreen", SdlOptions{}.fontPath, {"100000 x 960 window", "smaller --window"}, 100000},
     };
+    // No display for the fallback case, whatever machine the test runs on.
+    const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    const std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver);
-        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        SCOPED_TRACE(c.driver ? c.driver : "none asked for");
+        if (c.driver)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         SdlOptions o;
         o.fontPath = c.font;
+        o.windowWidth = c.windowWidth;
         std::string error;
         EXPECT_EQ(SdlRenderer::Create(o, error), nullptr);
         for (const std::string& f : c.fragments)
             EXPECT_NE(error.find(f), std::string::npos) << error;
+        if (c.windowWidth > 540) {
+            EXPECT_EQ(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
+        }
     }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     test::UseOffscreenDriver();
 }
 

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace storage {
 namespace {
@@ -100,15 +103,105 @@ bool ToString(const json& value, std::string& out, std::string& problem) {
 
 }  // namespace
 
-bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error) {
+namespace {
+
+// Follows the parser through the text, so that a fault found inside a value (a number
+// too large for a double) and a key given twice can be named by where they are.
+class KeyPath {
+  public:
+    explicit KeyPath(std::vector<std::string>* duplicates) : duplicates_(duplicates) {}
+
+    bool Event(json::parse_event_t event, const json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                NextElement();
+                frames_.emplace_back().object = event == json::parse_event_t::object_start;
+                break;
+            case json::parse_event_t::key:
+                if (!frames_.empty()) {
+                    Frame& top = frames_.back();
+                    top.key = parsed.get<std::string>();
+                    if (!top.seen.insert(top.key).second && duplicates_)
+                        duplicates_->push_back(Where());
+                }
+                break;
+            case json::parse_event_t::value:
+                NextElement();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+    // Where the parser is now, e.g. telemetry.connectTimeoutSeconds or levelsToLoad[3];
+    // empty at the top level.
+    std::string Where(bool insideValue = false) const {
+        std::string path;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            const bool last = i + 1 == frames_.size();
+            if (f.object) {
+                if (f.key.empty()) continue;
+                path += (path.empty() ? "" : ".") + f.key;
+            } else {
+                // The element being read is one past the last finished one.
+                const long index = f.index + (last && insideValue ? 1 : 0);
+                if (index >= 0) path += "[" + std::to_string(index) + "]";
+            }
+        }
+        return path;
+    }
+
+  private:
+    struct Frame {
+        bool object = false;
+        std::string key;
+        long index = -1;
+        std::set<std::string, std::less<>> seen;
+    };
+
+    void NextElement() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<std::string>* duplicates_;
+};
+
+// The library's messages begin with a tag such as "[json.exception.parse_error.101] ".
+std::string WithoutTag(const std::string& what) {
+    const auto tagEnd = what.find("] ");
+    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+}
+
+}  // namespace
+
+bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
+               std::vector<std::string>* duplicateKeys) {
+    // The parser stops at a NUL byte as if the text ended there, and would quietly take
+    // what came before it for the whole file.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        error = "a NUL byte at offset " + std::to_string(nul) + ": not a text file";
+        return false;
+    }
+    KeyPath path(duplicateKeys);
     try {
-        out = json::parse(text);
+        out = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
+            return path.Event(event, parsed);
+        });
         return true;
     } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-        std::string what = e.what();
-        const auto tagEnd = what.find("] ");
-        error = tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+        // Keeps the line and column the library gives.
+        error = WithoutTag(e.what());
+        return false;
+    } catch (const json::exception& e) {
+        // A value the parser could read but not hold (a number beyond a double's range).
+        const std::string where = path.Where(true);
+        error = WithoutTag(e.what()) + (where.empty() ? "" : " at " + where);
         return false;
     }
 }

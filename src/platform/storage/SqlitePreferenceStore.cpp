@@ -123,6 +123,9 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
         return c;
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Another program with the file open (the sqlite3 shell, a backup) holds its lock for
+    // a moment: wait that out, but not so long that the game freezes on a lock that stays.
+    sqlite3_busy_timeout(raw, kBusyWaitMilliseconds);
     // sqlite3_open succeeds on any file; reading the schema is what tells a database from
     // garbage. A file that turns out not to be ours is moved aside byte for byte as it
     // was: the table is only created in a readable database and never over a foreign
@@ -139,9 +142,7 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
         return c;
     }
     // WAL with NORMAL sync never corrupts the file; a power cut can only lose the latest
-    // writes, and each write saves an fsync. No busy timeout: the game is the only
-    // writer, and a main thread stalled on someone else's lock is worse than a logged
-    // failed write.
+    // writes, and each write saves an fsync.
     if (!c.Load() || !c.EnableWal() || !c.Exec("PRAGMA synchronous = NORMAL")) return c;
     // A good store checkpoints when it closes, so the next launch starts with a short -wal.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

@@ -25,6 +25,8 @@ namespace storage {
 class SqlitePreferenceStore : public MemoryPreferenceStore {
   public:
     static constexpr const char* kFileName = "prefs.sqlite3";
+    // How long a read or write waits for another program's lock before it fails.
+    static constexpr int kBusyWaitMilliseconds = 500;
 
     // Opens the store in dataFolder (created when missing), starting an empty one when
     // there is none. A file that is not a usable database is moved aside to

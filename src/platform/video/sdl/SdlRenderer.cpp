@@ -26,6 +26,17 @@ std::string NoDisplay(const std::string& why) {
            "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to draw without a display.";
 }
 
+// Drivers that draw into memory only: fine when asked for (screenshots, tests), but a
+// window nobody can see when SDL falls back to them on a machine without a display.
+bool ShowsNothing(const char* driver) {
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool DriverAskedFor() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
 // Shrinks `r` about its centre to the picture's proportions.
 PixelRect Fit(PixelRect r, float aspect) {
     if (aspect <= 0 || r.h == 0) return r;
@@ -140,12 +151,24 @@ bool SdlRenderer::Open(std::string& error) {
         return false;
     }
     videoInit_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) && !DriverAskedFor()) {
+        error = NoDisplay(std::string("no display found: SDL fell back to its ") + driver +
+                          " driver, which shows nothing");
+        return false;
+    }
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(options_.windowWidth, 1), std::max(options_.windowHeight, 1),
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        error = NoDisplay(SDL_GetError());
+        // Asked for a driver without a display, the advice to use one would be no help.
+        if (ShowsNothing(driver))
+            error = "cannot open a " + std::to_string(options_.windowWidth) + " x " +
+                    std::to_string(options_.windowHeight) + " window with the " + driver +
+                    " driver (" + SDL_GetError() + "); choose a smaller --window";
+        else
+            error = NoDisplay(SDL_GetError());
         return false;
     }
 
