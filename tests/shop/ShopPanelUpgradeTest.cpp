@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,52 @@ TEST_F(UpgradeShop, ItemsSitInAThreeByThreeGridCentredOnTheirPage) {
     EXPECT_FLOAT_EQ(placed.x, 0) << "the one page, placed by the scroll view";
     EXPECT_EQ(Upgrades().getKeyName(0), "p1item1unlocked");
     EXPECT_EQ(Upgrades().getKeyName(8), "p1item9unlocked");
+}
+
+// A finger on the grid drags the scroll view (the engine's drag events reach the snap),
+// and with one page there is nowhere to go but back, however fast the swipe.
+TEST_F(UpgradeShop, ADragOnTheOnePageGridSnapsBackToIt) {
+    struct Case {
+        const char* name;
+        float distance;
+        double seconds;
+    };
+    Own(4);  // a tap on it would select it
+    OpenUpgrades();
+    Game().Wait(0.5);  // the view's start-up glide is over
+    auto& snap = *Upgrades().ScrollSnap->GetComponent<shop::ScrollSnapRect>();
+    auto content = [&] { return Upgrades().PanelHolder->rectTransform()->AnchoredPosition(); };
+    for (const Case& c : {Case{"fast swipe to the next page", 150, 0.2},
+                          Case{"fast swipe to the previous page", -150, 0.2},
+                          Case{"slow drag past halfway", 400, 0.6}}) {
+        SCOPED_TRACE(c.name);
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(*Upgrades().ScrollSnap,
+                                         engine::CanvasOf(*Upgrades().ScrollSnap), r));
+        const engine::Vec2 start = r.Center();  // on item 4's button
+        auto& events = Game().World().Events();
+        events.PointerDown(start);
+        Game().World().Frame(game_test::kFrame);
+        const int frames = static_cast<int>(std::lround(c.seconds / game_test::kFrame));
+        engine::Vec2 at = start;
+        for (int f = 1; f <= frames; ++f) {
+            at = {start.x - c.distance * static_cast<float>(f) / static_cast<float>(frames),
+                  start.y};
+            events.PointerMove(at);
+            Game().World().Frame(game_test::kFrame);
+        }
+        EXPECT_LT(std::abs(content().x + c.distance), 13) << "the content follows the finger";
+        events.PointerUp(at);
+        Game().World().Frame(game_test::kFrame);
+        EXPECT_TRUE(snap.Gliding());
+        EXPECT_EQ(shop::ScrollSnapRect::_currentPage, 0);
+        Game().Wait(1);
+        EXPECT_FLOAT_EQ(content().x, 0);
+        EXPECT_FLOAT_EQ(content().y, 0);
+        EXPECT_FALSE(snap.Gliding());
+        EXPECT_EQ(Upgrades().ShownPage(), 0);
+    }
+    EXPECT_EQ(Upgrades().selectedBallNo, 0) << "a drag that started on a button is no tap";
 }
 
 TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
