@@ -168,9 +168,8 @@ void Parse(const json& root, Content& out) {
         if (!price.is_number() || !std::isfinite(price.get<double>()) || price.get<double>() <= 0)
             throw ContentError(where + ".price: should be a number of coins above 0");
         offer.price = price.get<float>();
-        offer.label = shop[i].contains("label")
-                          ? String(shop[i].at("label"), where + ".label")
-                          : out.ingredients.at(offer.ingredient).label;
+        offer.label = shop[i].contains("label") ? String(shop[i].at("label"), where + ".label")
+                                                : out.ingredients.at(offer.ingredient).label;
         out.shop.push_back(offer);
     }
 

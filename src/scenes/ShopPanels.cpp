@@ -54,8 +54,8 @@ Image& Decoration(Node& node) {
 Node& PanelCard(Node& panel, float centreFromTop, Vec2 size, const std::string& title) {
     AddFlat(ScreenCover(panel, "Dim"), kDim);
     Node& safe = InsideSafeArea(panel, "SafeArea");
-    Node& card = ImageNode(safe, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size,
-                           kCream);
+    Node& card =
+        ImageNode(safe, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size, kCream);
     Node& header = ImageNode(card, "Header", "UI/panel-header", kTop, {0, -95}, {690, 160});
     Decoration(header);
     Label(header, "Title", title, kCenter, {0, 8}, {540, 96}, 64, kCream, true);
@@ -101,7 +101,8 @@ Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredie
 
     Node& veil = Rect(cell, "Veil", kCenter, {0, 100}, {214, 150});
     AddFlat(veil, kVeil).raycastTarget = false;
-    Node& lock = ImageNode(cell, "Lock", "UI/button-round", kCenter, {100, 128}, {100, 100}, kBrown);
+    Node& lock =
+        ImageNode(cell, "Lock", "UI/button-round", kCenter, {100, 128}, {100, 100}, kBrown);
     Decoration(lock);
     Decoration(ImageNode(lock, "Icon", "UI/lock", kCenter, {0, 4}, {66, 66}));
 
@@ -110,8 +111,8 @@ Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredie
     Button& buy = ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen,
                              [shop] { shop->BuyItem(); });
     Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70}));
-    Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6}, {160, 100},
-          64, kWhite, true);
+    Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6}, {160, 100}, 64,
+          kWhite, true);
     return cell;
 }
 
@@ -150,8 +151,7 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
         const float column = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
         const Vec2 at{(column - 1) * (kCellWidth + kCellGap),
                       gridHeight / 2 - kCellHeight / 2 - row * (kCellHeight + kCellGap)};
-        Node& cell =
-            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop);
+        Node& cell = BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop);
         cell.Find("BuyItem")->GetComponent<Button>()->AddListener(showCoins);
     }
 
@@ -223,8 +223,8 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     templates.SetActive(false);
 
     for (const bool next : {false, true}) {
-        Button& step = ButtonNode(card, next ? "NextScreen" : "PreviousScreen", "UI/button",
-                                  kTop, {next ? 410.0f : -410.0f, -820}, {140, 170}, kTeal, nullptr);
+        Button& step = ButtonNode(card, next ? "NextScreen" : "PreviousScreen", "UI/button", kTop,
+                                  {next ? 410.0f : -410.0f, -820}, {140, 170}, kTeal, nullptr);
         Node& arrow = ImageNode(step.node(), "Icon", "UI/next", kCenter, {0, 6}, {84, 84});
         Decoration(arrow);
         if (!next) arrow.SetLocalEulerAngles({0, 0, 180});
@@ -245,8 +245,8 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     ImageNode(random, "ImageRed", "UI/button", kCenter, {0, 0}, {640, 170}, kRed).SetActive(false);
     Label(random, "Label", "Unlock one", kCenter, {-115, 8}, {330, 100}, 58, kWhite, true);
     Decoration(ImageNode(random, "Coin", "UI/coin", kCenter, {120, 8}, {76, 76}));
-    Text& price = Label(random, "menuBallPrice", "10", kCenter, {225, 8}, {120, 100}, 66, kWhite,
-                        true);
+    Text& price =
+        Label(random, "menuBallPrice", "10", kCenter, {225, 8}, {120, 100}, 66, kWhite, true);
     price.richText = true;
     upgrade.menuBallPrice = &price;
     upgrade.RandomButton = &random;
@@ -298,11 +298,11 @@ Node& BuildHelpPanel(Node& canvas, game::UIManager& ui, const Content& content) 
                                 {1, 1, 1, row % 2 == 0 ? 0.75f : 0.35f});
         Decoration(strip);
         // One line each: a long list shrinks rather than wraps.
-        Text& what = Label(strip, "Ingredients", names, kLeft, {20 + 290, 0}, {580, 56}, 36,
-                           kBrown, true);
+        Text& what =
+            Label(strip, "Ingredients", names, kLeft, {20 + 290, 0}, {580, 56}, 36, kBrown, true);
         what.alignment = engine::TextAlignment::Left;
-        Text& where = Label(strip, "Screens", opening.screens, kRight, {-20 - 115, 0},
-                            {230, 56}, 36, kDeepTeal, true);
+        Text& where = Label(strip, "Screens", opening.screens, kRight, {-20 - 115, 0}, {230, 56},
+                            36, kDeepTeal, true);
         where.alignment = engine::TextAlignment::Right;
         ++row;
     }
@@ -323,9 +323,9 @@ std::string SelectedBurgerSprite() {
 
 void BuildShopButton(Node& canvas, game::UIManager& ui) {
     Ref<game::UIManager> uiRef(&ui);
-    Button& button = ButtonNode(canvas, "ShowShopPanelNew", "UI/button", kCenter,
-                                {-240, FromTop(1530)}, {420, 170}, kTeal,
-                                [uiRef] { uiRef->ShowShopPanelNew(); });
+    Button& button =
+        ButtonNode(canvas, "ShowShopPanelNew", "UI/button", kCenter, {-240, FromTop(1530)},
+                   {420, 170}, kTeal, [uiRef] { uiRef->ShowShopPanelNew(); });
     Decoration(ImageNode(button.node(), "Icon", "UI/coin", kLeft, {80, 8}, {92, 92}));
     Label(button.node(), "Label", "SHOP", kCenter, {50, 8}, {260, 130}, 76, kWhite, true);
     ui.shopButton = &button.node();

@@ -38,9 +38,7 @@ class ShopScript : public game_test::GameTest {
     shop::ShopPanelUpgrade& Upgrades() {
         return *game.Ui().getMorePanel->GetComponent<shop::ShopPanelUpgrade>();
     }
-    engine::Vec2 Content() {
-        return Upgrades().PanelHolder->rectTransform()->AnchoredPosition();
-    }
+    engine::Vec2 Content() { return Upgrades().PanelHolder->rectTransform()->AnchoredPosition(); }
 
     video::NullRenderer renderer;
     std::ostringstream out;
@@ -51,8 +49,8 @@ TEST_F(ShopScript, ADragOnTheUpgradeShopsGridGlidesBackToItsOnePage) {
     for (const char* drag : {"drag ScrollSnap -150 0 0.2", "drag ScrollSnap 400 0 0.8"}) {
         SCOPED_TRACE(drag);
         game.Load(0);
-        ASSERT_EQ(Run(std::string("tap ShowShopPanelNew\ntap ShowGetMorePanel\nwait 0.5\n") +
-                      drag + "\n"),
+        ASSERT_EQ(Run(std::string("tap ShowShopPanelNew\ntap ShowGetMorePanel\nwait 0.5\n") + drag +
+                      "\n"),
                   0)
             << error;
         auto& snap = *Upgrades().ScrollSnap->GetComponent<shop::ScrollSnapRect>();

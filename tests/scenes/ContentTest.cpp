@@ -57,9 +57,9 @@ TEST(Content, ShippedShopSellsTheNineIngredientsThatOpenScreens) {
         << error;
     std::vector<std::string> sold;
     for (const auto& offer : content.shop) sold.push_back(offer.ingredient);
-    EXPECT_EQ(sold, (std::vector<std::string>{"drink yellow", "fries", "bread", "egg",
-                                              "donut pink", "donut dark", "hot dog bottom",
-                                              "hot dog middle", "hot dog top"}));
+    EXPECT_EQ(sold, (std::vector<std::string>{"drink yellow", "fries", "bread", "egg", "donut pink",
+                                              "donut dark", "hot dog bottom", "hot dog middle",
+                                              "hot dog top"}));
     ASSERT_FALSE(content.shop.empty());
     EXPECT_LE(content.shop[0].price, 35) << "the starting coins";
     for (size_t i = 1; i < content.shop.size(); ++i)
@@ -121,13 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; },
                    "[\"egg\"].size"},
         BrokenCase{"NoShop", [](json& c) { c.erase("shop"); }, "missing \"shop\""},
-        BrokenCase{"ShopUnknownIngredient",
-                   [](json& c) { c["shop"][3]["ingredient"] = "pickle"; },
+        BrokenCase{"ShopUnknownIngredient", [](json& c) { c["shop"][3]["ingredient"] = "pickle"; },
                    "shop[3].ingredient: unknown ingredient \"pickle\""},
         BrokenCase{"ShopOfferTwice", [](json& c) { c["shop"][4]["ingredient"] = "fries"; },
                    "shop[4].ingredient: \"fries\" is offered twice"},
-        BrokenCase{"ShopPriceText", [](json& c) { c["shop"][1]["price"] = "45"; },
-                   "shop[1].price"},
+        BrokenCase{"ShopPriceText", [](json& c) { c["shop"][1]["price"] = "45"; }, "shop[1].price"},
         BrokenCase{"ShopPriceZero", [](json& c) { c["shop"][2]["price"] = 0; }, "shop[2].price"},
         BrokenCase{"ShopPriceNegative", [](json& c) { c["shop"][0]["price"] = -5; },
                    "shop[0].price"},
@@ -136,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ShopEmptyLabel", [](json& c) { c["shop"][6]["label"] = ""; },
                    "shop[6].label: is empty"},
         BrokenCase{"ShopTooManyOffers",
-                   [](json& c) { c["shop"].push_back({{"ingredient", "patty"}, {"price", 5}}); },
+                   [](json& c) {
+                       c["shop"].push_back({{"ingredient", "patty"}, {"price", 5}});
+                   },
                    "shop: should hold 1 to 9 offers, not 10"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 

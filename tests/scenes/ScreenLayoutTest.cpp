@@ -264,11 +264,12 @@ TEST_P(ScreenLayout, TheUpgradeShopsGridFitsItsScrollViewBesideThePageButtons) {
     game.Wait(0.5);
     const Rect view = RectOf(*panel.FindDeep("ScrollSnap"));
     for (int no = 0; no < 9; ++no) {
-        const Rect item = RectOf(*panel.FindDeep("PanelHolder")->Child(0)->Find(std::to_string(no)));
+        const Rect item =
+            RectOf(*panel.FindDeep("PanelHolder")->Child(0)->Find(std::to_string(no)));
         EXPECT_TRUE(Inside(item, view)) << no << " " << Show(item);
     }
-    for (const char* name : {"PreviousScreen", "NextScreen", "purchaseItemCallBack",
-                             "ItemPreview", "PageIcons", "Coins", "Hint"})
+    for (const char* name : {"PreviousScreen", "NextScreen", "purchaseItemCallBack", "ItemPreview",
+                             "PageIcons", "Coins", "Hint"})
         EXPECT_FALSE(Overlap(RectOf(*panel.FindDeep(name)), view)) << name;
     const Rect preview = RectOf(*panel.FindDeep("ItemPreview"));
     EXPECT_FALSE(Overlap(preview, RectOf(*panel.FindDeep("Coins"))));

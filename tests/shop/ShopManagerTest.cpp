@@ -128,10 +128,9 @@ TEST(ShopPrice, OnlyAWholeFiniteDecimalNumberIsAPrice) {
         std::optional<float> price;
     };
     const std::vector<Case> cases = {
-        {"35", 35.0f},   {"7.5", 7.5f},      {"0", 0.0f},         {"35.", 35.0f},
-        {"", {}},        {"35 ", {}},        {" 35", {}},         {"+35", {}},
-        {"1e3", {}},     {"0x23", {}},       {"inf", {}},         {"nan", {}},
-        {"3,5", {}},     {"thirty", {}},     {"1e999", {}},       {"35abc", {}},
+        {"35", 35.0f}, {"7.5", 7.5f},  {"0", 0.0f},   {"35.", 35.0f}, {"", {}},    {"35 ", {}},
+        {" 35", {}},   {"+35", {}},    {"1e3", {}},   {"0x23", {}},   {"inf", {}}, {"nan", {}},
+        {"3,5", {}},   {"thirty", {}}, {"1e999", {}}, {"35abc", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");

@@ -198,7 +198,8 @@ TEST_F(UpgradeShop, TheSelectionSurvivesARelaunchAndIsTheStartScreensBurger) {
     Own(4);
     OpenUpgrades();
     Game().Tap(Item(4));
-    EXPECT_EQ(Hero().sprite.resourcePath, "ShopItems/burger-0") << "under the shop, until it closes";
+    EXPECT_EQ(Hero().sprite.resourcePath, "ShopItems/burger-0")
+        << "under the shop, until it closes";
     CloseUpgrades();
     EXPECT_EQ(Hero().sprite.resourcePath, "ShopItems/burger-4");
 
