@@ -2,8 +2,9 @@
 # Builds the game and takes the README's screenshots without a display (SDL's
 # offscreen driver draws the real window into memory), at two phone shapes: 9:16
 # (540x960) and 19.5:9 (1080x2340). For each shape, in docs/: start-WxH.png (the
-# start screen), level-WxH.png (the first level after two correct taps) and
-# win-WxH.png (its completion card).
+# start screen), shop-WxH.png (the ingredient shop), shop-help-WxH.png (its help on
+# what purchases open), upgrades-WxH.png (the upgrade shop), level-WxH.png (the first
+# level after two correct taps) and win-WxH.png (its completion card).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default orderup
@@ -15,6 +16,18 @@ for size in 540x960 1080x2340; do
   cat >"$script" <<SCRIPT
 wait 0.5
 screenshot docs/start-$size.png
+tap ShowShopPanelNew
+wait 0.5
+screenshot docs/shop-$size.png
+tap ShowShopPanel
+wait 0.5
+screenshot docs/shop-help-$size.png
+tap HideShopPanel
+tap ShowGetMorePanel
+wait 0.5
+screenshot docs/upgrades-$size.png
+tap HideGetMorePanel
+tap HideShopPanelNew
 tap LevelNextStart
 wait 2.5
 autoplay 2
@@ -27,5 +40,5 @@ quit
 SCRIPT
   SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --data-dir "$data" --script "$script"
   rm -rf "$data" "$script"
-  echo "screenshots: wrote docs/start-$size.png, docs/level-$size.png and docs/win-$size.png"
+  echo "screenshots: wrote docs/{start,shop,shop-help,upgrades,level,win}-$size.png"
 done

@@ -1,6 +1,7 @@
 #include "scenes/Content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -146,6 +147,31 @@ void Parse(const json& root, Content& out) {
     for (int scene = 1; scene <= 8; ++scene)
         if (!out.levels.count(scene))
             throw ContentError("levels: no entry for level screen " + std::to_string(scene));
+
+    const json& shop = Member(root, "shop", "content");
+    if (!shop.is_array()) throw ContentError("shop: should be an array of offers");
+    // The shop's grid has three rows of three.
+    if (shop.empty() || shop.size() > 9)
+        throw ContentError("shop: should hold 1 to 9 offers, not " + std::to_string(shop.size()));
+    std::set<std::string> offered;
+    for (size_t i = 0; i < shop.size(); ++i) {
+        std::string where = "shop[" + std::to_string(i) + "]";
+        ShopOffer offer;
+        offer.ingredient = String(Member(shop[i], "ingredient", where), where + ".ingredient");
+        if (!out.ingredients.count(offer.ingredient))
+            throw ContentError(where + ".ingredient: unknown ingredient \"" + offer.ingredient +
+                               "\"");
+        if (!offered.insert(offer.ingredient).second)
+            throw ContentError(where + ".ingredient: \"" + offer.ingredient +
+                               "\" is offered twice");
+        const json& price = Member(shop[i], "price", where);
+        if (!price.is_number() || !std::isfinite(price.get<double>()) || price.get<double>() <= 0)
+            throw ContentError(where + ".price: should be a number of coins above 0");
+        offer.price = price.get<float>();
+        offer.label = shop[i].contains("label") ? String(shop[i].at("label"), where + ".label")
+                                                : out.ingredients.at(offer.ingredient).label;
+        out.shop.push_back(offer);
+    }
 
     const json& colors = Member(root, "colors", "content");
     for (const char* key : kColorKeys)

@@ -240,6 +240,35 @@ TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
     EXPECT_EQ(dumps[1]["save"]["coinNumber"], 42.5);
 }
 
+// The way a player opens the second screen: a won first level, back to the menu, the
+// shop, and "drink yellow" bought with the coins; the next PLAY goes to screen 2.
+TEST_F(Orderup, BuyingDrinkYellowInTheShopMakesTheNextPlayTheSecondScreen) {
+    const RunResult r = Headless(
+        "tap LevelNextStart\nautoplay\nwait 4\ntap Card/Level0\n"
+        // The interstitial on the way home covers the screen until it has run.
+        "wait 4\ntap ShowShopPanelNew\ntap drink yellow/BuyItem\ndump\n"
+        "tap HideShopPanelNew\ntap LevelNextStart\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 2u) << r.out;
+
+    EXPECT_EQ(dumps[0]["scene"], 0);
+    EXPECT_EQ(dumps[0]["coins"], 7.5) << "35 and 7.5 for the first level, less 35";
+    EXPECT_EQ(dumps[0]["save"]["itemPurchased"], json::array({"drink yellow"}));
+    EXPECT_EQ(dumps[0]["save"]["levelsToLoad"], json::array({1, 2}));
+    const json* offer = FindInTree(dumps[0]["tree"], "drink yellow");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ((*offer)["children"][1]["active"], false) << "its locks are off";
+    EXPECT_EQ((*offer)["children"][2]["active"], false);
+    const json* fries = FindInTree(dumps[0]["tree"], "fries");
+    ASSERT_TRUE(fries);
+    EXPECT_EQ((*fries)["children"][1]["active"], true);
+
+    EXPECT_EQ(dumps[1]["scene"], 2);
+    EXPECT_EQ(dumps[1]["levelOver"], false);
+    EXPECT_EQ(dumps[1]["coins"], 7.5);
+}
+
 // A lost level, then the menu: the start screen reads the save file again, so PLAY goes
 // on from the rotation position on disk, not from the one stepped in memory since.
 TEST_F(Orderup, BackOnTheMenuPlayGoesOnFromTheStoredRotationPosition) {

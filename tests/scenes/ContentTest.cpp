@@ -46,6 +46,28 @@ TEST(Content, ShippedFileDescribesEveryLevelScreen) {
               (std::vector<std::string>{"hot dog bottom", "hot dog middle", "hot dog top"}));
 }
 
+// The ingredient shop sells what the rotation rules ask for, and no more than its grid
+// holds; the first purchase is one the starting coins pay for, every later one takes
+// more than a won level's 15 coins.
+TEST(Content, ShippedShopSellsTheNineIngredientsThatOpenScreens) {
+    scenes::Content content;
+    std::string error;
+    ASSERT_TRUE(scenes::LoadContent(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json",
+                                    content, error))
+        << error;
+    std::vector<std::string> sold;
+    for (const auto& offer : content.shop) sold.push_back(offer.ingredient);
+    EXPECT_EQ(sold, (std::vector<std::string>{"drink yellow", "fries", "bread", "egg", "donut pink",
+                                              "donut dark", "hot dog bottom", "hot dog middle",
+                                              "hot dog top"}));
+    ASSERT_FALSE(content.shop.empty());
+    EXPECT_LE(content.shop[0].price, 35) << "the starting coins";
+    for (size_t i = 1; i < content.shop.size(); ++i)
+        EXPECT_GT(content.shop[i].price, 15) << content.shop[i].ingredient;
+    EXPECT_EQ(content.shop[0].label, "Lemonade") << "the ingredient's own label by default";
+    EXPECT_EQ(content.shop[6].label, "Hot dog bun");
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(json&)> breakIt;
@@ -97,7 +119,25 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MissingColour", [](json& c) { c["colors"].erase("buttonLocked"); },
                    "\"buttonLocked\""},
         BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; },
-                   "[\"egg\"].size"}),
+                   "[\"egg\"].size"},
+        BrokenCase{"NoShop", [](json& c) { c.erase("shop"); }, "missing \"shop\""},
+        BrokenCase{"ShopUnknownIngredient", [](json& c) { c["shop"][3]["ingredient"] = "pickle"; },
+                   "shop[3].ingredient: unknown ingredient \"pickle\""},
+        BrokenCase{"ShopOfferTwice", [](json& c) { c["shop"][4]["ingredient"] = "fries"; },
+                   "shop[4].ingredient: \"fries\" is offered twice"},
+        BrokenCase{"ShopPriceText", [](json& c) { c["shop"][1]["price"] = "45"; }, "shop[1].price"},
+        BrokenCase{"ShopPriceZero", [](json& c) { c["shop"][2]["price"] = 0; }, "shop[2].price"},
+        BrokenCase{"ShopPriceNegative", [](json& c) { c["shop"][0]["price"] = -5; },
+                   "shop[0].price"},
+        BrokenCase{"ShopNoPrice", [](json& c) { c["shop"][5].erase("price"); },
+                   "shop[5]: missing \"price\""},
+        BrokenCase{"ShopEmptyLabel", [](json& c) { c["shop"][6]["label"] = ""; },
+                   "shop[6].label: is empty"},
+        BrokenCase{"ShopTooManyOffers",
+                   [](json& c) {
+                       c["shop"].push_back({{"ingredient", "patty"}, {"price", 5}});
+                   },
+                   "shop: should hold 1 to 9 offers, not 10"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Content, TextThatIsNotJsonNamesTheFile) {
