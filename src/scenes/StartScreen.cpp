@@ -5,6 +5,7 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
+#include "scenes/RewardPanel.h"
 #include "scenes/SceneKit.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
@@ -90,6 +91,7 @@ void BuildStartScreen(engine::Engine& world) {
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
+    BuildRewardPanel(canvas, ui);
 
     // Starts after the screen, once the launch has been counted.
     BuildRateWindow(world);
