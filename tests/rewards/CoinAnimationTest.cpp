@@ -28,8 +28,8 @@ constexpr double kFrame = 1.0 / 60.0;
 engine::EngineConfig Screen(int width, int height) {
     engine::EngineConfig config;
     config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
-    config.platform.screen = {width, height, {0, 0, static_cast<float>(width),
-                                              static_cast<float>(height)}};
+    config.platform.screen = {
+        width, height, {0, 0, static_cast<float>(width), static_cast<float>(height)}};
     config.seed = 11;
     return config;
 }
@@ -110,8 +110,10 @@ TEST(CoinAnimation, CoinsScatterWithinASquareThatGrowsWithTheScreen) {
                 Node& coin = *flight.layer->Child(i);
                 if (coin.IsDestroyed()) continue;
                 const Vec3 p = coin.Position();
-                farX[coin.name] = std::max(farX[coin.name], std::abs(p.x - start.x) * pixelsPerUnit);
-                farY[coin.name] = std::max(farY[coin.name], std::abs(p.y - start.y) * pixelsPerUnit);
+                farX[coin.name] =
+                    std::max(farX[coin.name], std::abs(p.x - start.x) * pixelsPerUnit);
+                farY[coin.name] =
+                    std::max(farY[coin.name], std::abs(p.y - start.y) * pixelsPerUnit);
                 highZ[coin.name] = std::max(highZ[coin.name], p.z);
             }
         }

@@ -34,8 +34,7 @@ class RewardPanelTest : public ::testing::Test {
         progress::PlayerPrefs::SetInt(progress::PrefKeys::kPuzzleGameUnlockedKeysAmount, keys);
     }
     static int StoredKeys() {
-        return progress::PlayerPrefs::GetInt(progress::PrefKeys::kPuzzleGameUnlockedKeysAmount,
-                                             0);
+        return progress::PlayerPrefs::GetInt(progress::PrefKeys::kPuzzleGameUnlockedKeysAmount, 0);
     }
 
     Node& Button(const std::string& name) {
