@@ -164,6 +164,29 @@ TEST_F(RewardPanelTest, EveryOpeningDealsAFreshBoardOfTheTableRearranged) {
     EXPECT_GT(std::unique(deals.begin(), deals.end()) - deals.begin(), 1);
 }
 
+// The deal's generator is new every time, seeded from the game's own: a run given a seed
+// (tests, --seed) deals the same boards again, launch after launch.
+TEST_F(RewardPanelTest, ARunWithTheSameSeedDealsTheSameBoards) {
+    std::vector<std::vector<int>> first;
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        if (launch > 0) {
+            game.Relaunch();
+            SetUp();
+        }
+        std::vector<std::vector<int>> deals;
+        for (int opening = 0; opening < 3; ++opening) {
+            Open();
+            deals.push_back(DealtAmounts());
+            Close();
+        }
+        if (launch == 0)
+            first = deals;
+        else
+            EXPECT_EQ(deals, first);
+    }
+}
+
 TEST_F(RewardPanelTest, SlotsArePlacedByTheTemplatesHeight) {
     Open();
     RandomRewardPanelManager& panel = Panel();
