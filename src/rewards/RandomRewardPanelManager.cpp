@@ -110,6 +110,11 @@ void RandomRewardPanelManager::DropOpeningsInFlight() {
     Show(lblNoAd, false);
 }
 
+void RandomRewardPanelManager::Track(Node& node) {
+    std::erase_if(inFlight_, [](const Ref<Node>& n) { return !n; });
+    inFlight_.emplace_back(&node);
+}
+
 // ---- the key bank -----------------------------------------------------------------
 
 int RandomRewardPanelManager::getUnlockedKeysAmount() {
@@ -316,7 +321,7 @@ void RandomRewardPanelManager::startAnimation(float waitTime, int tag, int /*res
     Node& copy = engine::Instantiate(*key, &node());
     copy.SetActive(true);
     copy.SetPosition(from);
-    inFlight_.emplace_back(&copy);
+    Track(copy);
 
     engine::TweenManager& tweens = engine::Tweens();
     engine::Sequence& flight = tweens.NewSequence(copy);
@@ -387,8 +392,7 @@ void RandomRewardPanelManager::showCoinAnimationAndUpdateCounter(int resCount,
     Node& flight = engine::Instantiate(*CoinFly, &node());
     flight.SetActive(true);
     flight.SetPosition(from);
-    inFlight_.emplace_back(&flight);
-    std::erase_if(inFlight_, [](const Ref<Node>& n) { return !n; });
+    Track(flight);
     flight.GetComponent<CoinAnimation>()->Initialize(coinsIndex, resCount, from,
                                                      CoinImage->Position());
 

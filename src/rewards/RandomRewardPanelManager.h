@@ -135,6 +135,8 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     // flights go, the pending count-ups never start, the no-video notice hides. What
     // they paid stays paid (it was booked at the tap).
     void DropOpeningsInFlight();
+    // A key copy or coin flight of an opening, for DropOpeningsInFlight.
+    void Track(engine::Node& node);
     // Counts the boards dealt and dropped, so that a timer of an old board finds it gone.
     uint64_t board_ = 0;
     std::vector<engine::Ref<engine::Node>> inFlight_;
