@@ -5,6 +5,7 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
+#include "scenes/RewardPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ShopPanels.h"
 #include "services/AttrivaManager.h"
@@ -92,6 +93,7 @@ void BuildStartScreen(engine::Engine& world, const Content& content) {
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
+    BuildRewardPanel(canvas, ui);
 
     BuildShopPanels(canvas, ui, content);
 
