@@ -47,6 +47,7 @@ struct SqlitePreferenceStore::Connection {
     enum class Status { Ok, Corrupt, Failed };
 
     Status status = Status::Failed;
+    int failure = SQLITE_OK;  // primary result code of the failure
     std::string path;
     std::string message;
     Database db;
@@ -55,6 +56,7 @@ struct SqlitePreferenceStore::Connection {
 
     bool Fail(int code, bool layoutError = false) {
         const int primary = code & 0xff;
+        failure = primary;
         status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
                   (layoutError && primary == SQLITE_ERROR))
                      ? Status::Corrupt
@@ -111,7 +113,8 @@ struct SqlitePreferenceStore::Connection {
     }
 };
 
-SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::string& path) {
+SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::string& path,
+                                                                 bool alone) {
     Connection c;
     c.path = path;
     sqlite3* raw = nullptr;
@@ -126,6 +129,8 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
     // Another program with the file open (the sqlite3 shell, a backup) holds its lock for
     // a moment: wait that out, but not so long that the game freezes on a lock that stays.
     sqlite3_busy_timeout(raw, kBusyWaitMilliseconds);
+    // Set before the first read, exclusive locking keeps the wal-index in memory.
+    if (alone && !c.Exec("PRAGMA locking_mode = EXCLUSIVE")) return c;
     // sqlite3_open succeeds on any file; reading the schema is what tells a database from
     // garbage. A file that turns out not to be ours is moved aside byte for byte as it
     // was: the table is only created in a readable database and never over a foreign
@@ -197,6 +202,20 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
             "store",
             path, c.message, moved);
         c = Connect(path);
+    }
+    if (c.status == Connection::Status::Failed &&
+        (c.failure == SQLITE_IOERR || c.failure == SQLITE_FULL)) {
+        // A full disk has no room for the shared-memory file a database in WAL mode
+        // needs even to be read. The game can still start from what is stored; its
+        // writes fail (and say so) until there is room again.
+        Connection alone = Connect(path, true);
+        if (alone.status == Connection::Status::Ok) {
+            core::Log::Warningf(
+                "Preferences: {} could not be opened as usual ({}), most likely the disk is "
+                "full; opened it for this process alone",
+                path, c.message);
+            c = std::move(alone);
+        }
     }
     if (c.status != Connection::Status::Ok) return fail("cannot open " + path + ": " + c.message);
     return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(std::move(c)));
