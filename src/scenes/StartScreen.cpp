@@ -6,9 +6,12 @@
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanel.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
+#include "services/SceneMusic.h"
+#include "services/Sounds.h"
 
 namespace scenes {
 
@@ -90,6 +93,9 @@ void BuildStartScreen(engine::Engine& world) {
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
+
+    BuildSettingsPanel(canvas, topBar);
+    services::SceneMusic::Add(world, services::Sounds::kMusicStart);
 
     // Starts after the screen, once the launch has been counted.
     BuildRateWindow(world);
