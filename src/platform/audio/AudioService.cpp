@@ -3,12 +3,6 @@
 #include <utility>
 
 namespace audio {
-namespace {
-// Music switched on or off in the settings fades quickly: the player wants an answer.
-constexpr double kSwitchFade = 0.25;
-// A loop that changed while the output was paused fades in when the pause ends.
-constexpr double kAfterPauseFade = 0.5;
-}  // namespace
 
 void AudioService::PlayEffect(const std::string& name, int repeats) {
     if (!soundOn_ || Paused() || name.empty()) return;

@@ -30,6 +30,10 @@ class AudioService {
   public:
     // Effects kept for TakePlayed: a run nobody reads them from keeps only the latest.
     static constexpr size_t kPlayedKept = 1024;
+    // Music switched on or off fades quickly: the player wants an answer.
+    static constexpr double kSwitchFade = 0.25;
+    // A loop that changed while the output was paused fades in when the pause ends.
+    static constexpr double kAfterPauseFade = 0.5;
 
     AudioService() = default;
     AudioService(const AudioService&) = delete;
@@ -55,8 +59,8 @@ class AudioService {
     void SetMusicOn(bool on);
     bool MusicOn() const { return musicOn_; }
 
-    // The loop the player hears now: none while music is off, the output is paused or
-    // no loop was asked for.
+    // The loop playing now: none while music is off, the output is paused or no loop was
+    // asked for. (Whether a device makes it audible is the backend's business.)
     std::optional<std::string> Music() const;
     // The loop last asked for, heard or not.
     const std::string& WantedMusic() const { return wanted_; }

@@ -3,6 +3,7 @@
 // what would be heard now.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioService.h"
@@ -13,10 +14,12 @@ class RecordingAudio final : public AudioService {
   public:
     enum class Call { Effect, StopEffect, Music, StopMusic, Pause, Resume };
     struct Event {
+        Event(Call c, std::string n = {}, double f = 0, int r = 0)
+            : call(c), name(std::move(n)), fade(f), repeats(r) {}
         Call call;
         std::string name;  // the effect or loop; empty for the others
-        double fade = 0;   // music calls
-        int repeats = 0;   // effects
+        double fade;       // music calls
+        int repeats;       // effects
         bool operator==(const Event&) const = default;
     };
 
