@@ -115,6 +115,8 @@ int GameLoop::Run() {
     if (!options_.headless) {
         drawer_.Collect(engine_);
         Present();
+        // Start-up ends here for the player (and for the start-up benchmark).
+        core::Log::Info("video: the first frame is on the screen");
     }
     if (options_.soundHeldUntilFirstFrame) ResumeSound();
     if (options_.headless && !script_) {

@@ -72,9 +72,8 @@ class WindowedLoop : public ::testing::Test {
         engine::EngineConfig config;
         config.services.audio = &sound;
         world = std::make_unique<engine::Engine>(config);
-        world->RegisterScene(0, [](engine::Engine& e) {
-            services::SceneMusic::Add(e, "musicStart");
-        });
+        world->RegisterScene(0,
+                             [](engine::Engine& e) { services::SceneMusic::Add(e, "musicStart"); });
         sound.Pause();
         world->LoadSceneNow(0);
     }
@@ -156,8 +155,7 @@ std::vector<json> Dumps(const RunResult& r) {
 
 int Lines(const std::string& text, const std::string& fragment) {
     int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + 1))
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
         ++n;
     return n;
 }
@@ -214,11 +212,11 @@ TEST(OrderupSound, AWindowedGameOpensItsDeviceOnceTheWindowShowsAndNeverWithAudi
     for (const Case c : {Case{"yes", 1}, Case{"no", 0}}) {
         SCOPED_TRACE(c.audio);
         TempDir dir;
-        const RunResult r = RunOrderup(
-            dir,
-            {"--data-dir", dir.File("data"), "--audio", c.audio, "--script",
-             dir.Write("device.txt", "wait 0.2\ntap ShowSettingsPanel\nquit\n")},
-            kOffscreen + "SDL_AUDIODRIVER=dummy");
+        const RunResult r =
+            RunOrderup(dir,
+                       {"--data-dir", dir.File("data"), "--audio", c.audio, "--script",
+                        dir.Write("device.txt", "wait 0.2\ntap ShowSettingsPanel\nquit\n")},
+                       kOffscreen + "SDL_AUDIODRIVER=dummy");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Lines(r.err, "audio: dummy device open"), c.deviceLines) << r.err;
         if (c.deviceLines) {

@@ -41,7 +41,8 @@ class AudioDriver {
 
 int Lines(const core::LogCapture& log, const std::string& fragment) {
     int n = 0;
-    for (const core::LogLine& line : log.Lines()) n += line.text.find(fragment) != std::string::npos;
+    for (const core::LogLine& line : log.Lines())
+        n += line.text.find(fragment) != std::string::npos;
     return n;
 }
 

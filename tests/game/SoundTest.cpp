@@ -167,10 +167,12 @@ TEST_F(SoundTest, MusicFollowsTheSceneAndPausesWhileAnAdIsOnTheScreen) {
     EXPECT_EQ(audio().WantedMusic(), "musicStart");
     const size_t atClose = audio().events.size();
     game.ads.CloseInterstitial();
-    EXPECT_EQ(std::vector<RecordingAudio::Event>(audio().events.begin() + atClose,
-                                                 audio().events.end()),
-              (std::vector<RecordingAudio::Event>{
-                  {Call::StopMusic, "", 0}, {Call::Resume}, {Call::Music, "musicStart", RecordingAudio::kAfterPauseFade}}));
+    EXPECT_EQ(
+        std::vector<RecordingAudio::Event>(audio().events.begin() + atClose, audio().events.end()),
+        (std::vector<RecordingAudio::Event>{
+            {Call::StopMusic, "", 0},
+            {Call::Resume},
+            {Call::Music, "musicStart", RecordingAudio::kAfterPauseFade}}));
     EXPECT_EQ(audio().Music(), "musicStart");
 
     // From one level to the next the loop goes on where it was: only the pause.
@@ -180,9 +182,9 @@ TEST_F(SoundTest, MusicFollowsTheSceneAndPausesWhileAnAdIsOnTheScreen) {
     game.Ui().LevelNext();
     game.Wait(0.5);
     game.ads.CloseInterstitial();
-    EXPECT_EQ(std::vector<RecordingAudio::Event>(audio().events.begin() + toNext,
-                                                 audio().events.end()),
-              (std::vector<RecordingAudio::Event>{{Call::Pause}, {Call::Resume}}));
+    EXPECT_EQ(
+        std::vector<RecordingAudio::Event>(audio().events.begin() + toNext, audio().events.end()),
+        (std::vector<RecordingAudio::Event>{{Call::Pause}, {Call::Resume}}));
     EXPECT_EQ(audio().Music(), "musicLevel");
 }
 

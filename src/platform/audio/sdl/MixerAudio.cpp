@@ -12,7 +12,7 @@ namespace audio {
 namespace {
 
 constexpr int kRate = 22050;
-constexpr int kChunkSamples = 1024;  // about 46 ms of latency at 22050 Hz
+constexpr int kChunkSamples = 512;  // about 23 ms from a tap to its sound at 22050 Hz
 constexpr int kChannels = 16;
 // Channels 0 and 1 take turns with the music loops; effects use the rest.
 constexpr int kMusicChannels = 2;
