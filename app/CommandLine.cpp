@@ -20,7 +20,8 @@ const char* const kScriptHelp = R"(Script commands (one a line, # starts a comme
   autoplay [N]        tap the correct next ingredient N times, or until the order is done
   mistake             tap an ingredient button that is not the one expected next
   screenshot FILE     write a PNG of the window (not with --headless)
-  dump                print one JSON line: scene, coins, levelOver, save, prefs, tree
+  dump                print one JSON line: scene, coins, levelOver, save, prefs, audio
+                      (the music playing, the effects heard since the last dump), tree
   message NODE METHOD TEXT
                       send METHOD with TEXT to the components of node NODE, as an
                       ad network's plug-in would

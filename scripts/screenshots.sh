@@ -2,8 +2,9 @@
 # Builds the game and takes the README's screenshots without a display (SDL's
 # offscreen driver draws the real window into memory), at two phone shapes: 9:16
 # (540x960) and 19.5:9 (1080x2340). For each shape, in docs/: start-WxH.png (the
-# start screen), level-WxH.png (the first level after two correct taps) and
-# win-WxH.png (its completion card).
+# start screen), settings-WxH.png (its settings panel, music switched off),
+# level-WxH.png (the first level after two correct taps) and win-WxH.png (its
+# completion card). The pictures need no sound (--audio no).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default orderup
@@ -15,6 +16,13 @@ for size in 540x960 1080x2340; do
   cat >"$script" <<SCRIPT
 wait 0.5
 screenshot docs/start-$size.png
+tap ShowSettingsPanel
+tap MusicToggle
+wait 0.3
+screenshot docs/settings-$size.png
+tap MusicToggle
+tap HideSettingsPanel
+wait 0.3
 tap LevelNextStart
 wait 2.5
 autoplay 2
@@ -25,7 +33,9 @@ wait 4
 screenshot docs/win-$size.png
 quit
 SCRIPT
-  SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --data-dir "$data" --script "$script"
+  SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --audio no --data-dir "$data" \
+    --script "$script"
   rm -rf "$data" "$script"
-  echo "screenshots: wrote docs/start-$size.png, docs/level-$size.png and docs/win-$size.png"
+  echo "screenshots: wrote docs/start-$size.png, docs/settings-$size.png, docs/level-$size.png" \
+    "and docs/win-$size.png"
 done
