@@ -12,6 +12,7 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
 #include "platform/device/DesktopDeviceActions.h"
@@ -27,6 +28,7 @@
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
 #if ORDERUP_WITH_SDL
+#include "platform/audio/sdl/MixerAudio.h"
 #include "platform/video/sdl/SdlRenderer.h"
 #endif
 #include "scenes/Scenes.h"
@@ -54,6 +56,18 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     screenFollowsWindow = !settings.screen.width && !settings.screen.height &&
                           !settings.screen.safeArea && !options.safeArea;
     return info;
+}
+
+// Headless runs and `--audio no` get the silent backend, which still knows what would
+// be heard; a window gets SDL2_mixer, whose device opens at the first sound.
+std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
+#if ORDERUP_WITH_SDL
+    if (!options.headless && options.audio)
+        return std::make_unique<audio::MixerAudio>(
+            storage::Files::PathJoin(options.assetsDir, "sounds"));
+#endif
+    (void)options;
+    return std::make_unique<audio::SilentAudio>();
 }
 
 int Run(int argc, char** argv) {
@@ -107,6 +121,8 @@ int Run(int argc, char** argv) {
     // The desktop's services; declared before the engine, so they outlive it. At exit the
     // HTTP client, last to go, gives requests still in flight a short wait.
     device::DesktopDeviceActions deviceActions;
+    // Before the ad package, which pauses it while an ad is on the screen.
+    std::unique_ptr<audio::AudioService> sound = ChooseAudio(options);
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options.adsInterstitial.value_or(settings.ads.interstitial);
     adOptions.rewarded = options.adsRewarded.value_or(settings.ads.rewarded);
@@ -169,9 +185,16 @@ int Run(int argc, char** argv) {
     config.services.clock = &clock;
     config.services.http = &http;
     config.services.cloudcore = &cloudcore;
+    config.services.audio = sound.get();
     LoopOptions loopOptions;
     loopOptions.headless = options.headless;
     loopOptions.step = options.step;
+    if (!options.headless) {
+        // The start screen asks for its music as it is built; the device must not open
+        // before the player sees that screen.
+        sound->Pause();
+        loopOptions.soundHeldUntilFirstFrame = true;
+    }
     config.platform = BuildPlatform(options, settings, *renderer, loopOptions.screenFollowsWindow);
     if (!settings.deviceId) {
         std::vector<std::string> notes;

@@ -255,7 +255,7 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             break;
         }
         case CommandKind::Dump:
-            out_ << SceneDump::Line(engine_, prefs_) << std::endl;
+            out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
             finishing_ = true;
             break;
         case CommandKind::Message:

@@ -2,11 +2,12 @@
 # Builds the game and takes the README's screenshots without a display (SDL's
 # offscreen driver draws the real window into memory), at two phone shapes: 9:16
 # (540x960) and 19.5:9 (1080x2340). For each shape, in docs/: start-WxH.png (the
-# start screen), shop-WxH.png (the ingredient shop), shop-help-WxH.png (its help on
-# what purchases open), upgrades-WxH.png (the upgrade shop), level-WxH.png (the first
-# level after two correct taps) and win-WxH.png (its completion card); then
-# rewards-WxH.png (the reward panel, one box bursting open while the coins of the one
-# before fly to the counter) and rewards-done-WxH.png (every box open).
+# start screen), settings-WxH.png (its settings panel, music switched off),
+# shop-WxH.png (the ingredient shop), shop-help-WxH.png (its help on what purchases
+# open), upgrades-WxH.png (the upgrade shop), level-WxH.png (the first level after two
+# correct taps) and win-WxH.png (its completion card); then rewards-WxH.png (the reward
+# panel, one box bursting open while the coins of the one before fly to the counter)
+# and rewards-done-WxH.png (every box open). The pictures need no sound (--audio no).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default orderup
@@ -18,6 +19,13 @@ for size in 540x960 1080x2340; do
   cat >"$script" <<SCRIPT
 wait 0.5
 screenshot docs/start-$size.png
+tap ShowSettingsPanel
+tap MusicToggle
+wait 0.3
+screenshot docs/settings-$size.png
+tap MusicToggle
+tap HideSettingsPanel
+wait 0.3
 tap ShowShopPanelNew
 wait 0.5
 screenshot docs/shop-$size.png
@@ -40,9 +48,10 @@ wait 4
 screenshot docs/win-$size.png
 quit
 SCRIPT
-  SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --data-dir "$data" --script "$script"
+  SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --audio no --data-dir "$data" \
+    --script "$script"
   rm -rf "$data" "$script"
-  echo "screenshots: wrote docs/{start,shop,shop-help,upgrades,level,win}-$size.png"
+  echo "screenshots: wrote docs/{start,settings,shop,shop-help,upgrades,level,win}-$size.png"
 done
 
 # The reward panel: two free keys open two boxes, then each box without a key plays a
@@ -73,7 +82,7 @@ for size in 540x960 1080x2340; do
     echo "quit"
   } >"$script"
   SDL_VIDEODRIVER=offscreen ./build/default/orderup --window "$size" --data-dir "$data" \
-    --settings "$settings" --seed 5 --script "$script"
+    --audio no --settings "$settings" --seed 5 --script "$script"
   rm -rf "$data" "$script"
   echo "screenshots: wrote docs/rewards-$size.png and docs/rewards-done-$size.png"
 done

@@ -81,7 +81,9 @@ Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite
 engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                     Vec2 position, Vec2 size, float fontSize, Color color = kBrown,
                     bool bold = false);
-// A tinted button sprite with a click listener; decorations go in as children.
+// A tinted button sprite with a click listener; decorations go in as children. A press
+// plays the button sound first; a button made without a listener (an ingredient, whose
+// taps have sounds of their own) adds its own and stays quiet.
 engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
                            Vec2 anchor, Vec2 position, Vec2 size, Color tint,
                            std::function<void()> onClick);

@@ -8,9 +8,12 @@
 #include "scenes/RewardPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ShopPanels.h"
+#include "scenes/SettingsPanel.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
+#include "services/SceneMusic.h"
+#include "services/Sounds.h"
 
 namespace scenes {
 
@@ -96,6 +99,9 @@ void BuildStartScreen(engine::Engine& world, const Content& content) {
     BuildRewardPanel(canvas, ui);
 
     BuildShopPanels(canvas, ui, content);
+
+    BuildSettingsPanel(canvas, topBar);
+    services::SceneMusic::Add(world, services::Sounds::kMusicStart);
 
     // Starts after the screen, once the launch has been counted.
     BuildRateWindow(world);

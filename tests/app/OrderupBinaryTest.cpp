@@ -63,7 +63,7 @@ TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
     EXPECT_EQ(r.status, 0);
     for (const char* option :
          {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
-          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--assets", "--help"})
+          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--audio", "--assets", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
     for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME",
                              "autoplay", "screenshot", "message NODE"})
