@@ -864,6 +864,35 @@ TEST(SdlRendererCreate, ReportsPacing) {
     }
 }
 
+// Drawn on the processor, a frame goes to the window as it is, not through a second,
+// GL renderer that would draw it all again; a setting in the environment still wins.
+TEST(SdlRendererCreate, TheSoftwareRendererHandsItsFramesStraightToTheWindow) {
+    test::UseOffscreenDriver();
+    struct Case {
+        const char* environment;  // SDL_FRAMEBUFFER_ACCELERATION, or none
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "0"}, Case{"1", "1"}}) {
+        if (c.environment)
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", c.environment, 1);
+        else
+            unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SdlOptions o;
+        o.pacing = false;
+        o.softwareOnly = true;
+        std::string error;
+        auto r = SdlRenderer::Create(o, error);
+        ASSERT_NE(r, nullptr) << error;
+        EXPECT_EQ(r->RendererName(), "software");
+        const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_STREQ(hint, c.expected);
+    }
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+}
+
 TEST(SdlRendererCreate, FailuresSayWhatToDo) {
     struct Case {
         const char* driver;  // nullptr: none asked for

@@ -217,6 +217,18 @@ bool SdlRenderer::Open(std::string& error) {
 bool SdlRenderer::CreateRenderer(std::string& error) {
     if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
+    // The software renderer draws into the window's surface, which SDL would hand to
+    // the screen through a GL renderer of its own: where GL is drawn on the
+    // processor too (no GPU, or no display at all), that costs as much again as the
+    // drawing. These window systems take the surface as it is. A setting of the
+    // player's own (the environment) still wins.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool software =
+        options_.softwareOnly || (asked && SDL_strcasecmp(asked, "software") == 0);
+    if (software && driver &&
+        (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!options_.softwareOnly) {
         renderer_ = SDL_CreateRenderer(window_, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
@@ -239,7 +251,6 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     exactCopies_ = rendererName_ == "software";
     vsync_ = wantVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // An offscreen surface has no display to wait for, whatever the renderer says.
-    const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "offscreen") == 0) vsync_ = false;
 
     if (options_.pacing) {
