@@ -117,13 +117,13 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
     } else {
         table.Add(Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
     }
-    const BenchmarkResult* save = find("BM_CoinIncrease");
-    const BenchmarkResult* bare = find("BM_BareWriteFsyncRename");
-    if (save && bare) {
-        table.Add({"wallet saved and read back", "us", save->Micros(), bare->Micros(), Goal::AtMost,
-                   1.5, "baseline: write + fsync + rename of the same bytes"});
+    const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
+    if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
+        table.Add({"wallet saved and read back", "us", save->counters.at("wallet_us"),
+                   save->counters.at("bare_us"), Goal::AtMost, 1.5,
+                   "baseline: write + fsync + rename of the same bytes, taken in turns"});
     } else {
-        table.Add(Missing("wallet saved and read back", "BM_CoinIncrease or its baseline did not run"));
+        table.Add(Missing("wallet saved and read back", "BM_WalletSaveBesideBareWrite did not run"));
     }
 }
 
