@@ -68,7 +68,8 @@ void BenchTable::Print(std::ostream& out) const {
         c.note = r.note;
         if (r.goal != BenchRow::Goal::None) {
             const std::string op = r.goal == BenchRow::Goal::AtMost ? "<= " : ">= ";
-            c.target = op + (r.baseline ? Number(r.target) + "x baseline" : WithUnit(r.target, r.unit));
+            c.target =
+                op + (r.baseline ? Number(r.target) + "x baseline" : WithUnit(r.target, r.unit));
         } else {
             c.target = "-";
         }
@@ -91,7 +92,8 @@ void BenchTable::Print(std::ostream& out) const {
         return chars;
     };
     for (const Cells& c : cells) {
-        const std::string* col[6] = {&c.figure, &c.target, &c.measured, &c.baseline, &c.ratio, &c.verdict};
+        const std::string* col[6] = {&c.figure,   &c.target, &c.measured,
+                                     &c.baseline, &c.ratio,  &c.verdict};
         for (int i = 0; i < 6; ++i) w[i] = std::max(w[i], width(*col[i]));
     }
     for (size_t row = 0; row < cells.size(); ++row) {

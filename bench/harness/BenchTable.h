@@ -12,13 +12,13 @@ namespace benchharness {
 struct BenchRow {
     enum class Goal { AtMost, AtLeast, None };
     std::string figure;
-    std::string unit;                 // of measured and baseline
+    std::string unit;  // of measured and baseline
     double measured = 0;
-    std::optional<double> baseline;   // measured in the same run
+    std::optional<double> baseline;  // measured in the same run
     Goal goal = Goal::None;
-    double target = 0;                // on the ratio when there is a baseline, else on measured
+    double target = 0;  // on the ratio when there is a baseline, else on measured
     std::string note;
-    bool failed = false;              // not measured: note says why
+    bool failed = false;  // not measured: note says why
 
     bool Pass() const;
 };

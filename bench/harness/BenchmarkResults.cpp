@@ -23,11 +23,23 @@ bool BenchmarkResults::Load(const std::string& file, std::string& error) {
         return false;
     }
     // Fields that are not counters.
-    static const std::set<std::string> kFields = {
-        "name", "family_index", "per_family_instance_index", "run_name", "run_type",
-        "repetitions", "repetition_index", "threads", "iterations", "real_time", "cpu_time",
-        "time_unit", "aggregate_name", "aggregate_unit", "label", "error_occurred",
-        "error_message"};
+    static const std::set<std::string> kFields = {"name",
+                                                  "family_index",
+                                                  "per_family_instance_index",
+                                                  "run_name",
+                                                  "run_type",
+                                                  "repetitions",
+                                                  "repetition_index",
+                                                  "threads",
+                                                  "iterations",
+                                                  "real_time",
+                                                  "cpu_time",
+                                                  "time_unit",
+                                                  "aggregate_name",
+                                                  "aggregate_unit",
+                                                  "label",
+                                                  "error_occurred",
+                                                  "error_message"};
     std::map<std::string, BenchmarkResult> medians, singles;
     std::vector<std::string> order;
     for (const nlohmann::json& b : report.value("benchmarks", nlohmann::json::array())) {
@@ -43,7 +55,8 @@ bool BenchmarkResults::Load(const std::string& file, std::string& error) {
         r.unit = b.value("time_unit", std::string("ns"));
         r.label = b.value("label", std::string());
         for (auto it = b.begin(); it != b.end(); ++it)
-            if (!kFields.count(it.key()) && it->is_number()) r.counters[it.key()] = it->get<double>();
+            if (!kFields.count(it.key()) && it->is_number())
+                r.counters[it.key()] = it->get<double>();
         if (!medians.count(r.name) && !singles.count(r.name)) order.push_back(r.name);
         (aggregate ? medians : singles)[r.name] = r;
     }

@@ -14,8 +14,8 @@ namespace benchharness {
 struct ChildSpec {
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> env;  // set on top of ours
-    std::string presentProbe;    // the probe library to preload; empty: none
-    bool readOutput = false;     // stdout to ReadLine; otherwise thrown away
+    std::string presentProbe;  // the probe library to preload; empty: none
+    bool readOutput = false;   // stdout to ReadLine; otherwise thrown away
     double deadlineSeconds = 120;
 };
 

@@ -14,8 +14,7 @@ namespace {
 // A returning player's launch: the start screen, then nothing more.
 constexpr const char* kQuitScript = "quit\n";
 // The first launch of a new player: the guided first level played to its card.
-constexpr const char* kPlayScript =
-    "tap LevelNextStart\nwait 2.5\nautoplay\nwait 2\nquit\n";
+constexpr const char* kPlayScript = "tap LevelNextStart\nwait 2.5\nautoplay\nwait 2\nquit\n";
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -37,7 +36,8 @@ struct ProgramMeasures::Run {
 
 ProgramMeasures::ProgramMeasures(Programs programs, int runs)
     : programs_(std::move(programs)), runs_(std::max(1, runs)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orderup-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orderup-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data())) scratch_ = pattern;
 }
 
@@ -59,10 +59,9 @@ std::string ProgramMeasures::ScriptFile(const std::string& text) {
 }
 
 std::vector<std::string> ProgramMeasures::GameArgs(const std::string& folder,
-                                                   const std::string& script,
-                                                   bool headless) const {
-    std::vector<std::string> args{programs_.game, "--data-dir", folder, "--script", script,
-                                  "--seed", "7"};
+                                                   const std::string& script, bool headless) const {
+    std::vector<std::string> args{programs_.game, "--data-dir", folder, "--script",
+                                  script,         "--seed",     "7"};
     if (headless) args.push_back("--headless");
     return args;
 }
@@ -148,7 +147,8 @@ bool ProgramMeasures::CpuShare(const std::string& scriptText, double& share, std
     std::vector<std::pair<double, double>> marks;  // wall, cpu
     std::string line;
     while (marks.size() < 2 && child.ReadLine(line))
-        if (line.starts_with("{\"scene\"")) marks.emplace_back(ChildProcess::Now(), child.CpuSeconds());
+        if (line.starts_with("{\"scene\""))
+            marks.emplace_back(ChildProcess::Now(), child.CpuSeconds());
     const ChildEnd end = child.Wait();
     if (end.exitStatus != 0 || marks.size() < 2) {
         error = spec.argv[0] + " failed (status " + std::to_string(end.exitStatus) + "):\n" +

@@ -9,11 +9,11 @@
 namespace benchharness {
 
 struct Programs {
-    std::string game;           // orderup
-    std::string bareSdl;        // baseline_sdl
-    std::string bareSdlMedia;   // baseline_sdl_media
-    std::string presentProbe;   // the preloaded probe library
-    std::string sprite, font;   // what the media baseline draws
+    std::string game;          // orderup
+    std::string bareSdl;       // baseline_sdl
+    std::string bareSdlMedia;  // baseline_sdl_media
+    std::string presentProbe;  // the preloaded probe library
+    std::string sprite, font;  // what the media baseline draws
 };
 
 struct StartupFigures {
@@ -43,7 +43,7 @@ class ProgramMeasures {
 
   private:
     struct Run;
-    std::string Folder();            // a fresh data folder, removed at the end
+    std::string Folder();  // a fresh data folder, removed at the end
     std::string ScriptFile(const std::string& text);
     std::vector<std::string> GameArgs(const std::string& folder, const std::string& script,
                                       bool headless) const;

@@ -104,18 +104,29 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
         return results.Find(name);
     };
     if (const BenchmarkResult* level = find("BM_HeadlessLevel/real_time")) {
-        table.Add({"whole 30 s level, headless at 60 fps", "x", level->counters.count("realtime_factor") ? level->counters.at("realtime_factor") : 0,
-                   {}, Goal::AtLeast, 10000, "game seconds per wall second, loading included"});
+        table.Add(
+            {"whole 30 s level, headless at 60 fps",
+             "x",
+             level->counters.count("realtime_factor") ? level->counters.at("realtime_factor") : 0,
+             {},
+             Goal::AtLeast,
+             10000,
+             "game seconds per wall second, loading included"});
     } else {
         table.Add(Missing("whole 30 s level, headless at 60 fps", "BM_HeadlessLevel did not run"));
     }
     if (const BenchmarkResult* frame = find("BM_LevelFrameMidOrder")) {
-        table.Add({"busiest scene, one frame, logic only", "us", frame->Micros(), {}, Goal::AtMost,
+        table.Add({"busiest scene, one frame, logic only",
+                   "us",
+                   frame->Micros(),
+                   {},
+                   Goal::AtMost,
                    50,
                    "the level screen mid-order (no reward panel on main yet); drawing's walk: "
                    "see BM_LevelCollect"});
     } else {
-        table.Add(Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
+        table.Add(
+            Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
     }
     const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
     if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
@@ -123,7 +134,8 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
                    save->counters.at("bare_us"), Goal::AtMost, 1.5,
                    "baseline: write + fsync + rename of the same bytes, taken in turns"});
     } else {
-        table.Add(Missing("wallet saved and read back", "BM_WalletSaveBesideBareWrite did not run"));
+        table.Add(
+            Missing("wallet saved and read back", "BM_WalletSaveBesideBareWrite did not run"));
     }
 }
 
@@ -137,13 +149,23 @@ void AddOtherBenchmarks(const BenchmarkResults& results, BenchTable& table,
         if (r.name.starts_with("BM_Telemetry")) {
             for (const char* counter : {"median_us", "max_us"})
                 if (r.counters.count(counter))
-                    table.Add({r.name + " " + counter, "us", r.counters.at(counter), {},
-                               Goal::AtMost, 100, "time the main thread is held"});
+                    table.Add({r.name + " " + counter,
+                               "us",
+                               r.counters.at(counter),
+                               {},
+                               Goal::AtMost,
+                               100,
+                               "time the main thread is held"});
             continue;
         }
         if (r.counters.count("allocs/frame") && r.name == "BM_EngineIdleFrame")
-            table.Add({r.name + " allocations", "per frame", r.counters.at("allocs/frame"), {},
-                       Goal::AtMost, 0, ""});
+            table.Add({r.name + " allocations",
+                       "per frame",
+                       r.counters.at("allocs/frame"),
+                       {},
+                       Goal::AtMost,
+                       0,
+                       ""});
         const auto target = timeTargets.find(r.name);
         BenchRow row{r.name, "us", r.Micros(), {}, Goal::None, 0, r.label};
         if (target != timeTargets.end()) {
@@ -165,9 +187,9 @@ int main(int argc, char** argv) {
     }
     BenchTable table;
     bool broken = false;
-    const std::string report =
-        (std::filesystem::temp_directory_path() / ("orderup-bench-" + std::to_string(::getpid()) + ".json"))
-            .string();
+    const std::string report = (std::filesystem::temp_directory_path() /
+                                ("orderup-bench-" + std::to_string(::getpid()) + ".json"))
+                                   .string();
 
     Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
              " repetitions each; this takes a few minutes");
@@ -191,14 +213,16 @@ int main(int argc, char** argv) {
     programs.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     ProgramMeasures measures(programs, o.runs);
 
-    Progress("start-up to the first presented frame, " + std::to_string(o.runs) + " runs of each program");
+    Progress("start-up to the first presented frame, " + std::to_string(o.runs) +
+             " runs of each program");
     StartupFigures startup;
     if (measures.Startup(startup, error)) {
         table.Add({"start-up to the first presented frame", "ms", startup.game * 1000,
                    startup.bareSdlMedia * 1000, Goal::AtMost, 1.25,
                    "baseline: bare SDL2 + SDL2_image + SDL2_ttf, one SVG and one line; against "
-                   "bare SDL2 (" + Fixed(startup.bareSdl * 1000, 1) + " ms): " +
-                       Fixed(startup.game / startup.bareSdl, 2) + "x"});
+                   "bare SDL2 (" +
+                       Fixed(startup.bareSdl * 1000, 1) +
+                       " ms): " + Fixed(startup.game / startup.bareSdl, 2) + "x"});
     } else {
         table.Add(Missing("start-up to the first presented frame", error));
     }
@@ -206,10 +230,16 @@ int main(int argc, char** argv) {
     Progress("peak resident memory, " + std::to_string(o.runs) + " runs of each program");
     MemoryFigures memory;
     if (measures.Memory(memory, error)) {
-        table.Add({"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl,
-                   Goal::AtMost, 1.3,
-                   "a new player's first level played to its card; baseline: bare SDL2, same renderer"});
-        table.Add({"peak resident memory, headless", "MiB", memory.headless, {}, Goal::AtMost, 15,
+        table.Add(
+            {"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl, Goal::AtMost,
+             1.3,
+             "a new player's first level played to its card; baseline: bare SDL2, same renderer"});
+        table.Add({"peak resident memory, headless",
+                   "MiB",
+                   memory.headless,
+                   {},
+                   Goal::AtMost,
+                   15,
                    "the same play"});
     } else {
         table.Add(Missing("peak resident memory", error));
@@ -218,9 +248,20 @@ int main(int argc, char** argv) {
     Progress("CPU over " + Fixed(o.cpuSeconds, 0) + " s of an idle start screen and of a level");
     CpuFigures cpu;
     if (measures.Cpu(o.cpuSeconds, cpu, error)) {
-        table.Add({"CPU, idle start screen", "%", cpu.idleStart * 100, {}, Goal::AtMost, 5,
-                   "of one core, windowed 540x960, software renderer, " + Fixed(cpu.seconds, 0) + " s"});
-        table.Add({"CPU, level in play", "%", cpu.levelPlay * 100, {}, Goal::AtMost, 25,
+        table.Add(
+            {"CPU, idle start screen",
+             "%",
+             cpu.idleStart * 100,
+             {},
+             Goal::AtMost,
+             5,
+             "of one core, windowed 540x960, software renderer, " + Fixed(cpu.seconds, 0) + " s"});
+        table.Add({"CPU, level in play",
+                   "%",
+                   cpu.levelPlay * 100,
+                   {},
+                   Goal::AtMost,
+                   25,
                    "of one core, the first level while the guide's finger moves"});
     } else {
         table.Add(Missing("CPU share", error));
@@ -230,7 +271,10 @@ int main(int argc, char** argv) {
     std::cout << "\n";
     table.Print(std::cout);
     const int misses = table.Misses();
-    std::cout << "\n" << (misses ? std::to_string(misses) + " figure(s) missed their target" : std::string("every figure met its target")) << "\n";
+    std::cout << "\n"
+              << (misses ? std::to_string(misses) + " figure(s) missed their target"
+                         : std::string("every figure met its target"))
+              << "\n";
     if (broken) return 2;
     return misses ? 1 : 0;
 }

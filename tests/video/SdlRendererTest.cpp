@@ -576,9 +576,11 @@ TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) 
     // Fine stripes both ways show a picture sampled one pixel off anywhere.
     std::string grid = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"97\" height=\"89\">";
     for (int i = 0; i < 97; i += 2)
-        grid += "<rect x=\"" + std::to_string(i) + "\" y=\"0\" width=\"1\" height=\"89\" fill=\"#203040\"/>";
+        grid += "<rect x=\"" + std::to_string(i) +
+                "\" y=\"0\" width=\"1\" height=\"89\" fill=\"#203040\"/>";
     for (int i = 0; i < 89; i += 3)
-        grid += "<rect x=\"0\" y=\"" + std::to_string(i) + "\" width=\"97\" height=\"1\" fill=\"#c08020\"/>";
+        grid += "<rect x=\"0\" y=\"" + std::to_string(i) +
+                "\" width=\"97\" height=\"1\" fill=\"#c08020\"/>";
     const std::string stripes = dir_.Write("stripes.svg", grid + "</svg>");
     using Draw = std::variant<SpriteDraw, TextDraw>;
     auto sprite = [](const std::string& path, RectF rect, SpriteDraw d = {}) {
@@ -616,7 +618,9 @@ TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) 
         {"a pattern widens", [&](auto& d) { spriteAt(d, 1).rect.w = 700; }},
         {"the last draw goes", [&](auto& d) { d.pop_back(); }},
         {"a draw comes in between",
-         [&](auto& d) { d.insert(d.begin() + 4, sprite(red, {400, 400, 90, 90})); }},
+         [&](auto& d) {
+             d.insert(d.begin() + 4, sprite(red, {400, 400, 90, 90}));
+         }},
     };
 
     auto r = Open(540, 960);

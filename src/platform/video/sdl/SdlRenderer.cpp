@@ -421,7 +421,8 @@ SDL_Rect SdlRenderer::TextBounds(const TextDraw& d) {
         y0 = std::min(y0, top + piece.y - slack);
         y1 = std::max(y1, top + piece.y + static_cast<float>(piece.px) * 1.5f + slack);
     }
-    return TurnedBounds(x0, y0, x1, y1, d.rotationDeg, {box.x + box.w * 0.5f, box.y + box.h * 0.5f});
+    return TurnedBounds(x0, y0, x1, y1, d.rotationDeg,
+                        {box.x + box.w * 0.5f, box.y + box.h * 0.5f});
 }
 
 const SDL_Rect& SdlRenderer::BoundsOf(Recorded& r) {
@@ -479,8 +480,10 @@ bool SdlRenderer::FindChanges() {
     }
     // Past half the window, clipping saves less than it costs.
     std::size_t pixels = 0;
-    for (const SDL_Rect& r : dirty_) pixels += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-    return pixels * 2 <= static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
+    for (const SDL_Rect& r : dirty_)
+        pixels += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+    return pixels * 2 <=
+           static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
 }
 
 void SdlRenderer::DrawArea(const SDL_Rect* area) {
@@ -626,7 +629,8 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
                            static_cast<int>(rect.w), static_cast<int>(rect.h)};
         if (out.w <= 0 || out.h <= 0) return;
         if (textureW != out.w || textureH != out.h)
-            if (SDL_Texture* exact = ExactCopy(texture, textureW, textureH, d.spritePath, out.w, out.h))
+            if (SDL_Texture* exact =
+                    ExactCopy(texture, textureW, textureH, d.spritePath, out.w, out.h))
                 texture = exact;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
@@ -804,7 +808,8 @@ void SdlRenderer::EndFrame() {
         }
     } else {
         DrawArea(nullptr);
-        redrawnPixels_ = static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
+        redrawnPixels_ =
+            static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
     }
     std::swap(drawing_, onScreen_);
     std::swap(drawingCount_, onScreenCount_);
