@@ -1,7 +1,9 @@
 #include "BenchmarkResults.h"
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 
 namespace benchharness {
@@ -15,9 +17,14 @@ double BenchmarkResult::Micros() const {
 
 bool BenchmarkResults::Load(const std::string& file, std::string& error) {
     std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The report writes a counter that has no value (the spread of a constant) as a
+    // bare NaN or inf, which is no JSON: those read as null.
+    static const std::regex kNoNumber(R"(:\s*-?(nan|NaN|inf|Inf|infinity)\b)");
+    text = std::regex_replace(text, kNoNumber, ": null");
     nlohmann::json report;
     try {
-        report = nlohmann::json::parse(in);
+        report = nlohmann::json::parse(text);
     } catch (const std::exception& e) {
         error = file + ": not a benchmark report: " + e.what();
         return false;
