@@ -176,9 +176,14 @@ void Parse(const json& root, Content& out) {
         // The wallet counts in 32-bit floats: a price beyond their range would be infinite
         // (no tap could buy it) and one too small for them would be 0 (a free ingredient).
         const double coins = price.is_number() ? price.get<double>() : 0;
-        if (!price.is_number() || !std::isfinite(coins) || coins <= 0 ||
-            coins > std::numeric_limits<float>::max() || static_cast<float>(coins) <= 0)
+        if (!price.is_number() || !std::isfinite(coins) || coins <= 0)
             throw ContentError(where + ".price: should be a number of coins above 0");
+        if (coins > std::numeric_limits<float>::max())
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are more than the wallet can count");
+        if (static_cast<float>(coins) <= 0)
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are too few for the wallet to count: it would be free");
         offer.price = static_cast<float>(coins);
         offer.label = shop[i].contains("label") ? String(shop[i].at("label"), where + ".label")
                                                 : out.ingredients.at(offer.ingredient).label;
