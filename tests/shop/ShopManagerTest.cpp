@@ -101,7 +101,7 @@ TEST_F(IngredientShop, TheRulesOpenScreensAsTheShopSellsTheirIngredients) {
 }
 
 TEST_F(IngredientShop, APriceLabelThatIsNotANumberSellsNothingAndSaysWhichItem) {
-    for (const char* text : {"thirty", "35 coins", "", "1e3", "inf", "nan", " 35"}) {
+    for (const char* text : {"thirty", "35 coins", "", "1e3", "inf", "nan", " 35", "-35"}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         Price("fries").text = text;
         SetCoins(100);
@@ -131,6 +131,8 @@ TEST(ShopPrice, OnlyAWholeFiniteDecimalNumberIsAPrice) {
         {"35", 35.0f}, {"7.5", 7.5f},  {"0", 0.0f},   {"35.", 35.0f}, {"", {}},    {"35 ", {}},
         {" 35", {}},   {"+35", {}},    {"1e3", {}},   {"0x23", {}},   {"inf", {}}, {"nan", {}},
         {"3,5", {}},   {"thirty", {}}, {"1e999", {}}, {"35abc", {}},
+        // A price below zero would pay the player for the ingredient.
+        {"-35", {}},   {"-0", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
