@@ -37,9 +37,9 @@ bool ValidSides(const std::vector<std::string>& sides) {
 // The ingredients whose purchase opens level screens (the wallet's rotation rules, and
 // the shop's help panel that lists them). A shop without one of them leaves screens that
 // can never be played.
-const char* kOpeningIngredients[] = {"drink yellow", "fries",          "bread",
-                                     "egg",          "donut pink",     "donut dark",
-                                     "hot dog bottom", "hot dog middle", "hot dog top"};
+const char* kOpeningIngredients[] = {
+    "drink yellow", "fries",          "bread",          "egg",        "donut pink",
+    "donut dark",   "hot dog bottom", "hot dog middle", "hot dog top"};
 
 bool IsSide(const std::string& name) {
     return name == "drink yellow" || name == "fries" || name == "donut pink" ||

@@ -274,8 +274,7 @@ void ShopPanelUpgrade::purchaseItemCallBack(engine::Button*) {
     const double balance = WholeCoins();
     tempAllBallItem = {};
     for (int n : itemName)
-        if (!IsOwned(n))
-            tempAllBallItem.emplace_back(getButton(getKeyName(n)));
+        if (!IsOwned(n)) tempAllBallItem.emplace_back(getButton(getKeyName(n)));
     core::Log::Info("tempAllBallItem --> " + std::to_string(tempAllBallItem.size()));
     if (tempAllBallItem.empty() || balance < getPurchasePrice()) return;
     randomCountUnlocktoOpen = 2 * static_cast<int>(tempAllBallItem.size());

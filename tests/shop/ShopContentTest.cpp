@@ -95,8 +95,7 @@ TEST(ShopContent, AnIngredientThatOpensLevelScreensMustBeSold) {
         std::string error;
         EXPECT_FALSE(scenes::ParseContent(content.dump(), "content.json", out, error));
         EXPECT_NE(error.find("content.json: shop"), std::string::npos) << error;
-        EXPECT_NE(error.find(std::string("\"") + c.ingredient + "\""), std::string::npos)
-            << error;
+        EXPECT_NE(error.find(std::string("\"") + c.ingredient + "\""), std::string::npos) << error;
     }
 }
 

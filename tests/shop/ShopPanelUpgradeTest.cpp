@@ -243,9 +243,9 @@ TEST_F(UpgradeShop, AStoredPriceTheShopNeverWritesIsNoDiscountAndNeverWraps) {
         const char* name;
         int32_t stored;
         float coins;
-        int32_t shown;       // the price when the shop opens
-        int32_t raisedTo;    // the price after one unlock
-        bool warned;         // the shop says it did not take the stored price
+        int32_t shown;     // the price when the shop opens
+        int32_t raisedTo;  // the price after one unlock
+        bool warned;       // the shop says it did not take the stored price
     };
     const std::vector<Case> cases = {
         {"below zero", -10, 100, 10, 20, true},
