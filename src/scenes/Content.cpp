@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -32,6 +33,13 @@ bool ValidSides(const std::vector<std::string>& sides) {
                                                                   {"donut pink", "donut dark"}};
     return std::find(allowed.begin(), allowed.end(), sides) != allowed.end();
 }
+
+// The ingredients whose purchase opens level screens (the wallet's rotation rules, and
+// the shop's help panel that lists them). A shop without one of them leaves screens that
+// can never be played.
+const char* kOpeningIngredients[] = {
+    "drink yellow", "fries",          "bread",          "egg",        "donut pink",
+    "donut dark",   "hot dog bottom", "hot dog middle", "hot dog top"};
 
 bool IsSide(const std::string& name) {
     return name == "drink yellow" || name == "fries" || name == "donut pink" ||
@@ -165,13 +173,26 @@ void Parse(const json& root, Content& out) {
             throw ContentError(where + ".ingredient: \"" + offer.ingredient +
                                "\" is offered twice");
         const json& price = Member(shop[i], "price", where);
-        if (!price.is_number() || !std::isfinite(price.get<double>()) || price.get<double>() <= 0)
+        // The wallet counts in 32-bit floats: a price beyond their range would be infinite
+        // (no tap could buy it) and one too small for them would be 0 (a free ingredient).
+        const double coins = price.is_number() ? price.get<double>() : 0;
+        if (!price.is_number() || !std::isfinite(coins) || coins <= 0)
             throw ContentError(where + ".price: should be a number of coins above 0");
-        offer.price = price.get<float>();
+        if (coins > std::numeric_limits<float>::max())
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are more than the wallet can count");
+        if (static_cast<float>(coins) <= 0)
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are too few for the wallet to count: it would be free");
+        offer.price = static_cast<float>(coins);
         offer.label = shop[i].contains("label") ? String(shop[i].at("label"), where + ".label")
                                                 : out.ingredients.at(offer.ingredient).label;
         out.shop.push_back(offer);
     }
+    for (const char* ingredient : kOpeningIngredients)
+        if (!offered.count(ingredient))
+            throw ContentError(std::string("shop: offers no \"") + ingredient +
+                               "\", whose purchase opens level screens");
 
     const json& colors = Member(root, "colors", "content");
     for (const char* key : kColorKeys)

@@ -27,8 +27,6 @@ using engine::Text;
 
 namespace {
 
-constexpr int kUpgradeItems = progress::PrefKeys::kUpgradeItemCount;
-
 // The ingredient shop's grid: three columns of offers.
 constexpr float kCellWidth = 310, kCellHeight = 360, kCellGap = 14;
 constexpr float kGridTop = 320;  // below the card's top edge
@@ -316,8 +314,9 @@ Node& BuildHelpPanel(Node& canvas, game::UIManager& ui, const Content& content) 
 
 std::string SelectedBurgerSprite() {
     int no = progress::PlayerPrefs::GetInt(progress::PrefKeys::kSelectedBallNo);
-    // A number no item has (only a store changed outside the game holds one) shows the first.
-    if (no < 0 || no >= kUpgradeItems) no = 0;
+    // A number no owned item has (only a store changed outside the game holds one) shows
+    // the first, as the upgrade shop does.
+    if (!shop::ShopPanelUpgrade::IsSelectable(no)) no = 0;
     return shop::ShopPanelUpgrade::ItemSpritePath(no);
 }
 

@@ -51,11 +51,12 @@ void ShopManager::HideLockIcons() {
 std::optional<float> ShopManager::ParsePrice(std::string_view text) {
     float price = 0;
     const char* end = text.data() + text.size();
-    // Fixed notation only: no exponent, no hexadecimal, no sign of its own; a label that
-    // says "inf" or "nan" is no price either.
+    // Fixed notation only: no exponent, no hexadecimal, no sign (a price below zero would
+    // pay the player for the ingredient); a label that says "inf" or "nan" is no price
+    // either.
+    if (text.empty() || text.front() == '-') return std::nullopt;
     const auto [stop, error] = std::from_chars(text.data(), end, price, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(price))
-        return std::nullopt;
+    if (error != std::errc() || stop != end || !std::isfinite(price)) return std::nullopt;
     return price;
 }
 
@@ -68,7 +69,7 @@ void ShopManager::BuyItem() {
     if (!price) {
         // A broken content file: better no sale than a price made up from the text.
         core::Log::Error("ShopManager -> the price of \"" + item.name + "\" reads \"" + label +
-                         "\", which is not a number; nothing is bought");
+                         "\", which is no price in coins; nothing is bought");
         return;
     }
     SaveLevel& wallet = *SaveLevel::Instance;

@@ -29,7 +29,7 @@ class ShopManager final : public engine::ComponentOf<ShopManager> {
     void BuyItem();
 
     // A price label's text as coins: the whole text must be a finite decimal number
-    // ("35", "7.5"); anything else is no price.
+    // without a sign ("35", "7.5"); anything else is no price.
     static std::optional<float> ParsePrice(std::string_view text);
 
     void RemapReferences(const engine::Remapper& remap) override;

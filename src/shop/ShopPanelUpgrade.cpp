@@ -1,7 +1,10 @@
 #include "shop/ShopPanelUpgrade.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
@@ -46,6 +49,18 @@ void SetChildActive(Node& node, const char* child, bool active) {
 
 std::string ShopPanelUpgrade::ItemSpritePath(int no) {
     return "ShopItems/" + shopItemName + std::to_string(no);
+}
+
+// Every step asks the same question of a key. The shop writes 1 and nothing else, so a
+// value other than 0 and 1 only comes from outside; read as "locked" by one step and
+// "owned" by another it made the roulette pick an item its purchase then refused, over
+// and over. It counts as locked, as the item's cover shows.
+bool ShopPanelUpgrade::IsOwned(int no) {
+    return PlayerPrefs::GetInt(progress::PrefKeys::UpgradeItemKey(no)) == 1;
+}
+
+bool ShopPanelUpgrade::IsSelectable(int no) {
+    return no == 0 || (no > 0 && no < progress::PrefKeys::kUpgradeItemCount && IsOwned(no));
 }
 
 void ShopPanelUpgrade::RemapReferences(const engine::Remapper& remap) {
@@ -111,7 +126,11 @@ int ShopPanelUpgrade::getPurchasePrice() {
 }
 
 void ShopPanelUpgrade::setPurchasePrice() {
-    basePrice = PlayerPrefs::GetInt(basePriceKey) + priceIncreaseModifier;
+    // The highest price stays the highest: a rise past it would wrap to a price below zero,
+    // which the next unlock would pay out instead of take.
+    const int64_t raised =
+        static_cast<int64_t>(PlayerPrefs::GetInt(basePriceKey)) + priceIncreaseModifier;
+    basePrice = static_cast<int>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
     PlayerPrefs::SetInt(basePriceKey, basePrice);
     menuBallPrice->text = std::to_string(basePrice);
 }
@@ -134,8 +153,7 @@ void ShopPanelUpgrade::checkPurchaseButtonHighlight() {
     const int end = selectedIndex == totalCellNo - 1 ? totalBallNo : first + perCellBallNo;
     bool locked = false;
     for (int i = first; i < end && i < static_cast<int>(allBallItem.size()); ++i) {
-        if (PlayerPrefs::GetInt(getKeyName(ItemNumber(*allBallItem[static_cast<size_t>(i)]))) !=
-            1) {
+        if (!IsOwned(ItemNumber(*allBallItem[static_cast<size_t>(i)]))) {
             locked = true;
             break;
         }
@@ -177,15 +195,25 @@ Vec2 ShopPanelUpgrade::getItemPosition(int index) const {
 
 void ShopPanelUpgrade::initializePanelInfo() {
     selectedBallNo = PlayerPrefs::GetInt(selectedBallNoKey, 0);
-    if (selectedBallNo < 0 || selectedBallNo >= totalBallNo) {
-        // Only an item button stores a selection; any other number comes from outside
-        // the game and would name a button that does not exist.
+    if (!IsSelectable(selectedBallNo)) {
+        // Only an owned item's button stores a selection; any other number comes from
+        // outside the game and would name a button that does not exist, or show an item
+        // never bought as the player's while the free item 0 went ungiven.
         core::Log::Warning("ShopPanelUpgrade -> the stored selection " +
-                           std::to_string(selectedBallNo) + " names no item; item 0 is shown");
+                           std::to_string(selectedBallNo) +
+                           " names no item the player owns; item 0 is shown");
         selectedBallNo = 0;
     }
     loadPanel();
-    if (PlayerPrefs::GetInt(basePriceKey, basePrice) == 0) {
+    const int stored = PlayerPrefs::GetInt(basePriceKey, basePrice);
+    if (stored < 0) {
+        // The shop only ever stores 10 and more; a price below zero would pay the player
+        // for the unlock. It starts again from the first price.
+        core::Log::Warning("ShopPanelUpgrade -> \"" + basePriceKey + "\" holds " +
+                           std::to_string(stored) + ", a price the shop never sets; the price is " +
+                           std::to_string(kFirstPrice) + " again");
+    }
+    if (stored <= 0) {
         basePrice = kFirstPrice;
         PlayerPrefs::SetInt(basePriceKey, basePrice);
     }
@@ -224,7 +252,12 @@ void ShopPanelUpgrade::loadBalls(Node& panel, int panelNo) {
 
         Node& picture = *button.Find("ballImage");
         picture.GetComponent<engine::Image>()->sprite = engine::LoadSprite(ItemSpritePath(no));
-        if (PlayerPrefs::GetInt(getKeyName(no)) == 1) {
+        const int32_t flag = PlayerPrefs::GetInt(getKeyName(no));
+        if (flag != 0 && flag != 1)
+            core::Log::Warning("ShopPanelUpgrade -> \"" + getKeyName(no) + "\" holds " +
+                               std::to_string(flag) +
+                               ", which the shop never sets; the item counts as locked");
+        if (IsOwned(no)) {
             picture.SetActive(true);
             core::Log::Info(std::string(20, '.') + picture.name);
         } else {
@@ -241,8 +274,7 @@ void ShopPanelUpgrade::purchaseItemCallBack(engine::Button*) {
     const double balance = WholeCoins();
     tempAllBallItem = {};
     for (int n : itemName)
-        if (PlayerPrefs::GetInt(getKeyName(n)) != 1)
-            tempAllBallItem.emplace_back(getButton(getKeyName(n)));
+        if (!IsOwned(n)) tempAllBallItem.emplace_back(getButton(getKeyName(n)));
     core::Log::Info("tempAllBallItem --> " + std::to_string(tempAllBallItem.size()));
     if (tempAllBallItem.empty() || balance < getPurchasePrice()) return;
     randomCountUnlocktoOpen = 2 * static_cast<int>(tempAllBallItem.size());
@@ -268,7 +300,7 @@ engine::Routine ShopPanelUpgrade::coinUpdater() {
 }
 
 void ShopPanelUpgrade::itemPurchase(int tag) {
-    if (PlayerPrefs::GetInt(getKeyName(tag)) != 0) return;
+    if (IsOwned(tag)) return;
     const int price = getPurchasePrice();
     // The balance may have dropped while the roulette ran.
     if (WholeCoins() < price) return;
@@ -305,7 +337,7 @@ void ShopPanelUpgrade::unlockAniamtion(int tag) {
 
 void ShopPanelUpgrade::ButtonBallCallBack(engine::Button& btn) {
     const int no = ItemNumber(btn.node());
-    if (PlayerPrefs::GetInt(getKeyName(no)) == 0) return;  // locked: nothing to select
+    if (!IsOwned(no)) return;  // locked: nothing to select
     unhighLightSelectedButton();
     selectedBallNo = no;
     setCharacter();
@@ -321,7 +353,7 @@ void ShopPanelUpgrade::setCharacter() {
 }
 
 void ShopPanelUpgrade::giveFreeFirstBall() {
-    if (PlayerPrefs::GetInt(getKeyName(0)) == 0) PlayerPrefs::SetInt(getKeyName(0), 1);
+    if (!IsOwned(0)) PlayerPrefs::SetInt(getKeyName(0), 1);
 }
 
 void ShopPanelUpgrade::give10BucksForFirstTime() {

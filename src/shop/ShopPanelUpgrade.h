@@ -38,6 +38,11 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
 
     // The picture of item `no`: "ShopItems/burger-<no>".
     static std::string ItemSpritePath(int no);
+    // Item `no` is owned: its key holds 1, the only value the shop writes.
+    static bool IsOwned(int no);
+    // A stored selection the shop can show: item 0 (given free when it is shown) or an item
+    // owned. Anything else comes from a store changed outside the game.
+    static bool IsSelectable(int no);
 
     // Set by the scene.
     engine::Ref<game::UIManager> ui;

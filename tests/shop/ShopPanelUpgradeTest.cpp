@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,7 +215,8 @@ TEST_F(UpgradeShop, TheSelectionSurvivesARelaunchAndIsTheStartScreensBurger) {
 }
 
 TEST_F(UpgradeShop, AStoredSelectionThatNamesNoItemShowsItemZero) {
-    for (int stored : {9, -1, 1000}) {
+    // 5 names an item, but one never bought: only a store changed outside the game holds it.
+    for (int stored : {9, -1, 1000, 5}) {
         SCOPED_TRACE(stored);
         progress::PlayerPrefs::SetInt(PrefKeys::kSelectedBallNo, stored);
         Game().Relaunch();
@@ -224,6 +227,99 @@ TEST_F(UpgradeShop, AStoredSelectionThatNamesNoItemShowsItemZero) {
         EXPECT_EQ(Upgrades().selectedBallNo, 0);
         EXPECT_EQ(Pref(PrefKeys::kSelectedBallNo), 0);
         EXPECT_TRUE(Shows(0, "imgSelected"));
+        EXPECT_TRUE(Owned(0)) << "the free first item is given as on a fresh install";
+        for (int no = 1; no < 9; ++no) EXPECT_FALSE(Shows(no, "imgSelected")) << no;
+        CloseUpgrades();
+        Game().Tap(In(ShopPanelNew(), "HideShopPanelNew"));
+    }
+}
+
+// The price is the store's, and only the shop writes it: 10 at first, 10 more after each
+// unlock. A value the shop never writes must neither pay the player for an unlock nor
+// wrap round to such a price when it rises.
+TEST_F(UpgradeShop, AStoredPriceTheShopNeverWritesIsNoDiscountAndNeverWraps) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        int32_t stored;
+        float coins;
+        int32_t shown;     // the price when the shop opens
+        int32_t raisedTo;  // the price after one unlock
+        bool warned;       // the shop says it did not take the stored price
+    };
+    const std::vector<Case> cases = {
+        {"below zero", -10, 100, 10, 20, true},
+        {"the lowest int", std::numeric_limits<int32_t>::min(), 100, 10, 20, true},
+        {"zero, as on a fresh install", 0, 100, 10, 20, false},
+        {"the highest price stays the highest", kMax, 1e12f, kMax, kMax, false},
+        {"a rise past the highest stops there", kMax - 5, 1e12f, kMax - 5, kMax, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game().Relaunch();
+        for (int no = 1; no < 9; ++no)
+            progress::PlayerPrefs::SetInt(PrefKeys::UpgradeItemKey(no), 0);
+        progress::PlayerPrefs::SetInt(PrefKeys::kBasePriceKey, c.stored);
+        SetCoins(c.coins);
+        core::LogCapture log;
+        OpenUpgrades();
+        EXPECT_EQ(PriceLabel(), std::to_string(c.shown));
+        EXPECT_EQ(Pref(PrefKeys::kBasePriceKey), c.shown);
+        EXPECT_EQ(CountLines(log, "\"basepricekey\" holds " + std::to_string(c.stored)),
+                  c.warned ? 1 : 0);
+        Game().Tap(RandomButton());
+        Game().Wait(3);
+        EXPECT_TRUE(Owned(1));
+        EXPECT_FLOAT_EQ(Game().Coins(), c.coins - static_cast<float>(c.shown))
+            << "an unlock costs the price shown";
+        EXPECT_EQ(Pref(PrefKeys::kBasePriceKey), c.raisedTo);
+        EXPECT_EQ(PriceLabel(), std::to_string(c.raisedTo));
+        CloseUpgrades();
+        Game().Tap(In(ShopPanelNew(), "HideShopPanelNew"));
+    }
+}
+
+// The shop writes 1 for an owned item and nothing else; any other stored value is one
+// item state for every step (locked, as its cover shows), so the roulette that picks it
+// also sells it and the shop never runs dry of what it shows as locked.
+TEST_F(UpgradeShop, AnUnlockFlagOtherThanOneIsALockedItemThroughout) {
+    struct Case {
+        int no;
+        int32_t stored;
+    };
+    for (const Case& c : {Case{1, 2}, Case{1, -1}, Case{4, 7}, Case{0, 2}}) {
+        SCOPED_TRACE("item " + std::to_string(c.no) + " stored as " + std::to_string(c.stored));
+        Game().Relaunch();
+        for (int no = 0; no < 9; ++no)
+            progress::PlayerPrefs::SetInt(PrefKeys::UpgradeItemKey(no), no == 0 ? 1 : 0);
+        progress::PlayerPrefs::SetInt(PrefKeys::kBasePriceKey, 10);
+        progress::PlayerPrefs::SetInt(PrefKeys::kSelectedBallNo, 0);
+        progress::PlayerPrefs::SetInt(PrefKeys::UpgradeItemKey(c.no), c.stored);
+        SetCoins(100);
+        core::LogCapture log;
+        OpenUpgrades();
+        EXPECT_EQ(CountLines(log, "\"" + PrefKeys::UpgradeItemKey(c.no) + "\" holds " +
+                                      std::to_string(c.stored)),
+                  1);
+        if (c.no == 0) {
+            // Item 0 is the free one: the shop gives it, as to a fresh install.
+            EXPECT_TRUE(Owned(0));
+            EXPECT_TRUE(Shows(0, "imgSelected"));
+        } else {
+            EXPECT_TRUE(Shows(c.no, "imgUnlocked")) << "covered";
+            Game().Tap(Item(c.no));
+            EXPECT_EQ(Upgrades().selectedBallNo, 0) << "a locked item is not selected";
+            EXPECT_FALSE(Shows(c.no, "imgSelected"));
+        }
+        // Item 1 is the lowest locked item in every case.
+        Game().Tap(RandomButton());
+        Game().Wait(3);
+        EXPECT_TRUE(Owned(1)) << "the roulette sold what it picked";
+        EXPECT_FLOAT_EQ(Game().Coins(), 90);
+        EXPECT_EQ(Upgrades().selectedBallNo, 1);
+        EXPECT_EQ(PriceLabel(), "20");
+        CloseUpgrades();
+        Game().Tap(In(ShopPanelNew(), "HideShopPanelNew"));
     }
 }
 
