@@ -12,6 +12,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
 #include "progress/SaveLevel.h"
+#include "services/Sounds.h"
 
 namespace shop {
 
@@ -79,6 +80,7 @@ void ShopManager::BuyItem() {
     wallet.BuyShopItem(item.name);
     wallet.CoinDecrease(*price);
     HideLocks(item);
+    services::Sounds::Play(services::Sounds::kPurchase);
     ui->ShowCoinLevel0();
 }
 

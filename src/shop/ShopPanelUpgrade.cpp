@@ -17,6 +17,7 @@
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/SaveLevel.h"
+#include "services/Sounds.h"
 #include "shop/ScrollSnapRect.h"
 
 namespace shop {
@@ -288,6 +289,7 @@ engine::Routine ShopPanelUpgrade::coinUpdater() {
         const int pick = engine::World().Rng().Next(static_cast<int>(tempAllBallItem.size()));
         engine::Ref<Node> glow(tempAllBallItem[static_cast<size_t>(pick)]->Find("imgGlow"));
         glow->SetActive(true);
+        services::Sounds::Play(services::Sounds::kRouletteTick);
         engine::Sequence& flash = engine::Tweens().NewSequence(*this);
         flash.AppendInterval(kGlowTime);
         flash.OnComplete([glow] {
@@ -308,6 +310,7 @@ void ShopPanelUpgrade::itemPurchase(int tag) {
     selectedBallNo = tag;
     SaveLevel::Instance->CoinDecrease(static_cast<float>(price));
     ui->ShowCoin();
+    services::Sounds::Play(services::Sounds::kUnlock);
     unlockAniamtion(tag);
     PlayerPrefs::SetInt(getKeyName(tag), 1);
     setCharacter();

@@ -285,3 +285,34 @@ TEST(SoundSwitches, EachIsKeptAcrossLaunchesAndSilencesWhatItNamesUntilTurnedOnA
 
 }  // namespace
 }  // namespace game_test
+
+namespace game_test {
+namespace {
+
+// The shops sound as they sell: a purchase in the ingredient shop; each flash of the
+// upgrade shop's roulette, then its unlock.
+TEST_F(SoundTest, TheShopsSoundAPurchaseEachFlashOfTheRouletteAndItsUnlock) {
+    game.Wait(1);
+    game.Tap(Named("ShowShopPanelNew"));
+    game.Wait(0.5);
+    size_t from = audio().effects.size();
+    game.Tap(*Named("drink yellow").FindDeep("BuyItem"));
+    EXPECT_EQ(EffectsSince(from), (Strings{"button", "purchase"}));
+    // Bought already: a second tap only clicks.
+    from = audio().effects.size();
+    game.Tap(*Named("drink yellow").FindDeep("BuyItem"));
+    EXPECT_EQ(EffectsSince(from), Strings{"button"});
+
+    progress::SaveLevel::Instance->coinNumber = 100;
+    game.Tap(Named("ShowGetMorePanel"));
+    game.Wait(0.5);
+    from = audio().effects.size();
+    game.Tap(Named("purchaseItemCallBack"));
+    game.Wait(2.5);  // 16 flashes over 2.4 s, then the unlock
+    Strings expected(16, "rouletteTick");
+    expected.push_back("unlock");
+    EXPECT_EQ(EffectsSince(from), expected);
+}
+
+}  // namespace
+}  // namespace game_test
