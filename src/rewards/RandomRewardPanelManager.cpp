@@ -103,6 +103,7 @@ void RandomRewardPanelManager::OnDisable() {
 
 void RandomRewardPanelManager::DropOpeningsInFlight() {
     ++board_;
+    uncounted_ = 0;
     StopAllCoroutines();
     for (const Ref<Node>& node : inFlight_)
         if (node) engine::Destroy(*node);
@@ -274,8 +275,19 @@ bool RandomRewardPanelManager::isCollectCompleted() const {
 }
 
 void RandomRewardPanelManager::updateCoinCounter() {
-    if (coinCounterText)
-        coinCounterText->text = progress::FloatText(progress::SaveLevel::Instance->coinNumber);
+    if (!coinCounterText) return;
+    const float wallet = progress::SaveLevel::Instance->coinNumber;
+    if (uncounted_ == 0) {
+        coinCounterText->text = progress::FloatText(wallet);
+        return;
+    }
+    // A count-up that ends while later openings still have coins on their way stops
+    // short of them: showing the whole wallet now, those would count on past it and then
+    // drop back. From the wallet's shortest decimal, so that 65.6 less 2 reads 63.6.
+    const std::string shown = progress::FloatText(wallet);
+    double value = wallet;
+    std::from_chars(shown.data(), shown.data() + shown.size(), value);
+    coinCounterText->text = progress::FloatText(static_cast<float>(value - uncounted_));
 }
 
 // ---- opening a slot ---------------------------------------------------------------------
@@ -297,6 +309,7 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
     const int amount = collectedItemsArray[tag][kAmount];
     // Paid and saved before anything moves: closing the panel now loses nothing.
     progress::SaveLevel::Instance->CoinIncrease(static_cast<float>(amount));
+    uncounted_ += amount;
     numberOfUnlockedKeys -= 1;
     setUnlockedKeysAmount(numberOfUnlockedKeys);
     loadUnlockedKeys();
@@ -401,8 +414,10 @@ void RandomRewardPanelManager::showCoinAnimationAndUpdateCounter(int resCount,
     engine::Sequence& wait = engine::Tweens().NewSequence(*this);
     wait.AppendInterval(CoinAnimation::afterBornMove + CoinAnimation::moveTocounter);
     Ref<RandomRewardPanelManager> self(this);
-    wait.OnComplete([self, board = board_, count] {
+    wait.OnComplete([self, board = board_, count, leftOver = resCount - count] {
         if (!self || self->board_ != board) return;
+        // Coins beyond the fifteen that fly show only in the count-up's closing refresh.
+        self->uncounted_ -= leftOver;
         self->StartCoroutine(self->coinUpdater(CoinAnimation::coingenerateTime, count));
     });
 }
@@ -418,6 +433,7 @@ Routine RandomRewardPanelManager::coinUpdater(float waitTime, int res) {
         }
         vibrate();
         updateScoreberIncremently();
+        --uncounted_;
         co_await Wait(waitTime);
     }
     updateCoinCounter();

@@ -139,6 +139,9 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     void Track(engine::Node& node);
     // Counts the boards dealt and dropped, so that a timer of an old board finds it gone.
     uint64_t board_ = 0;
+    // Coins paid at a tap and not yet counted on the counter: the counter shows the
+    // wallet less these, so that overlapping openings count up one after the other.
+    int uncounted_ = 0;
     std::vector<engine::Ref<engine::Node>> inFlight_;
 };
 
