@@ -129,9 +129,14 @@ void RandomRewardPanelManager::setUnlockedKeysAmount(int _amount) {
 }
 
 void RandomRewardPanelManager::addUnlockedKeysAmount(int _amount) {
-    const int stored = PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0);
+    // The game never stores fewer than no keys, but an edited store can: adding to such a
+    // count, a video watched to the end would leave the player with no key. Summed wide,
+    // so that no stored count overflows.
+    const int64_t stored =
+        std::max(PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0), 0);
     PlayerPrefs::SetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount,
-                        std::min(stored + _amount, puzzleGameUnlockedKeysAmount));
+                        static_cast<int32_t>(std::min<int64_t>(stored + _amount,
+                                                               puzzleGameUnlockedKeysAmount)));
 }
 
 bool RandomRewardPanelManager::isUnlockedKeysFulled() {

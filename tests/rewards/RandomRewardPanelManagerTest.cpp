@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -94,7 +96,12 @@ TEST_F(RewardPanelTest, TheKeyBankAddsUpToThreeAndIsFullAtExactlyThree) {
     struct Case {
         int stored, added, expected;
     };
-    for (const Case c : {Case{2, 3, 3}, Case{0, 2, 2}, Case{3, 1, 3}, Case{1, 1, 2}}) {
+    constexpr int kMost = std::numeric_limits<int32_t>::max();
+    constexpr int kLeast = std::numeric_limits<int32_t>::min();
+    // A count below none (only an edit from outside the game writes one) adds from none,
+    // and no stored count overflows the sum.
+    for (const Case c : {Case{2, 3, 3}, Case{0, 2, 2}, Case{3, 1, 3}, Case{1, 1, 2}, Case{-5, 3, 3},
+                         Case{-1, 2, 2}, Case{kLeast, 3, 3}, Case{kMost, 3, 3}}) {
         SCOPED_TRACE(std::to_string(c.stored) + " + " + std::to_string(c.added));
         StoreKeys(c.stored);
         RandomRewardPanelManager::addUnlockedKeysAmount(c.added);
@@ -545,14 +552,16 @@ TEST_F(RewardPanelTest, AVideoWatchedToTheEndFillsTheBankToThreeKeys) {
         bool completed;
         int expected;
     };
+    // A count below none, written from outside the game, shows no keys and offers the
+    // video like none; watched to the end, the video fills the bank all the same.
     for (const Case c : {Case{0, true, 3}, Case{1, true, 3}, Case{2, true, 3}, Case{0, false, 0},
-                         Case{1, false, 1}}) {
+                         Case{1, false, 1}, Case{-5, true, 3}, Case{-1, true, 3}}) {
         SCOPED_TRACE(std::to_string(c.stored) + (c.completed ? " watched" : " closed early"));
         StoreKeys(c.stored);
         Open();
         // Without keys the player reaches the video through a box; with keys the scene
         // can still ask for one.
-        if (c.stored == 0)
+        if (c.stored <= 0)
             TapSlot(0);
         else
             Panel().watchAds();
