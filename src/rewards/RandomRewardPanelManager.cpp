@@ -134,9 +134,9 @@ void RandomRewardPanelManager::addUnlockedKeysAmount(int _amount) {
     // so that no stored count overflows.
     const int64_t stored =
         std::max(PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0), 0);
-    PlayerPrefs::SetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount,
-                        static_cast<int32_t>(std::min<int64_t>(stored + _amount,
-                                                               puzzleGameUnlockedKeysAmount)));
+    PlayerPrefs::SetInt(
+        PrefKeys::kPuzzleGameUnlockedKeysAmount,
+        static_cast<int32_t>(std::min<int64_t>(stored + _amount, puzzleGameUnlockedKeysAmount)));
 }
 
 bool RandomRewardPanelManager::isUnlockedKeysFulled() {

@@ -143,8 +143,8 @@ TEST(RewardPanelRun, AnOddlyStoredKeyBankStillOpensBoxesAndPaysEachOnce) {
         ASSERT_TRUE(panel);
         // What a box shows it paid; nothing while it is locked.
         auto paidBy = [&](const char* box) {
-            const json* amount = FindInTree((*FindInTree((*panel)["children"], box))["children"],
-                                            "lblAmount");
+            const json* amount =
+                FindInTree((*FindInTree((*panel)["children"], box))["children"], "lblAmount");
             return (*amount)["active"] == true ? std::stof((*amount)["text"].get<std::string>())
                                                : 0.0f;
         };
