@@ -96,13 +96,14 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     void CheckKeyLeft();
     int currentCollectableItemsIndex() const;
     bool isCollectCompleted() const;
+    // The wallet, less the coins of openings still to count up.
     void updateCoinCounter();
     void giveTwoKeyFree();
 
     // ---- the key bank, straight in the preference store ---------------------------
     static int getUnlockedKeysAmount();
     static void setUnlockedKeysAmount(int _amount);  // no cap
-    static void addUnlockedKeysAmount(int _amount);  // capped at three
+    static void addUnlockedKeysAmount(int _amount);  // capped at three, from no fewer than none
     static bool isUnlockedKeysFulled();
 
     // ---- opening a slot -----------------------------------------------------------
