@@ -103,6 +103,7 @@ void RandomRewardPanelManager::OnDisable() {
 
 void RandomRewardPanelManager::DropOpeningsInFlight() {
     ++board_;
+    uncounted_ = 0;
     StopAllCoroutines();
     for (const Ref<Node>& node : inFlight_)
         if (node) engine::Destroy(*node);
@@ -128,9 +129,14 @@ void RandomRewardPanelManager::setUnlockedKeysAmount(int _amount) {
 }
 
 void RandomRewardPanelManager::addUnlockedKeysAmount(int _amount) {
-    const int stored = PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0);
-    PlayerPrefs::SetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount,
-                        std::min(stored + _amount, puzzleGameUnlockedKeysAmount));
+    // The game never stores fewer than no keys, but an edited store can: adding to such a
+    // count, a video watched to the end would leave the player with no key. Summed wide,
+    // so that no stored count overflows.
+    const int64_t stored =
+        std::max(PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0), 0);
+    PlayerPrefs::SetInt(
+        PrefKeys::kPuzzleGameUnlockedKeysAmount,
+        static_cast<int32_t>(std::min<int64_t>(stored + _amount, puzzleGameUnlockedKeysAmount)));
 }
 
 bool RandomRewardPanelManager::isUnlockedKeysFulled() {
@@ -274,8 +280,19 @@ bool RandomRewardPanelManager::isCollectCompleted() const {
 }
 
 void RandomRewardPanelManager::updateCoinCounter() {
-    if (coinCounterText)
-        coinCounterText->text = progress::FloatText(progress::SaveLevel::Instance->coinNumber);
+    if (!coinCounterText) return;
+    const float wallet = progress::SaveLevel::Instance->coinNumber;
+    if (uncounted_ == 0) {
+        coinCounterText->text = progress::FloatText(wallet);
+        return;
+    }
+    // A count-up that ends while later openings still have coins on their way stops
+    // short of them: showing the whole wallet now, those would count on past it and then
+    // drop back. From the wallet's shortest decimal, so that 65.6 less 2 reads 63.6.
+    const std::string shown = progress::FloatText(wallet);
+    double value = wallet;
+    std::from_chars(shown.data(), shown.data() + shown.size(), value);
+    coinCounterText->text = progress::FloatText(static_cast<float>(value - uncounted_));
 }
 
 // ---- opening a slot ---------------------------------------------------------------------
@@ -297,6 +314,7 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
     const int amount = collectedItemsArray[tag][kAmount];
     // Paid and saved before anything moves: closing the panel now loses nothing.
     progress::SaveLevel::Instance->CoinIncrease(static_cast<float>(amount));
+    uncounted_ += amount;
     numberOfUnlockedKeys -= 1;
     setUnlockedKeysAmount(numberOfUnlockedKeys);
     loadUnlockedKeys();
@@ -401,8 +419,10 @@ void RandomRewardPanelManager::showCoinAnimationAndUpdateCounter(int resCount,
     engine::Sequence& wait = engine::Tweens().NewSequence(*this);
     wait.AppendInterval(CoinAnimation::afterBornMove + CoinAnimation::moveTocounter);
     Ref<RandomRewardPanelManager> self(this);
-    wait.OnComplete([self, board = board_, count] {
+    wait.OnComplete([self, board = board_, count, leftOver = resCount - count] {
         if (!self || self->board_ != board) return;
+        // Coins beyond the fifteen that fly show only in the count-up's closing refresh.
+        self->uncounted_ -= leftOver;
         self->StartCoroutine(self->coinUpdater(CoinAnimation::coingenerateTime, count));
     });
 }
@@ -418,6 +438,7 @@ Routine RandomRewardPanelManager::coinUpdater(float waitTime, int res) {
         }
         vibrate();
         updateScoreberIncremently();
+        --uncounted_;
         co_await Wait(waitTime);
     }
     updateCoinCounter();

@@ -96,13 +96,14 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     void CheckKeyLeft();
     int currentCollectableItemsIndex() const;
     bool isCollectCompleted() const;
+    // The wallet, less the coins of openings still to count up.
     void updateCoinCounter();
     void giveTwoKeyFree();
 
     // ---- the key bank, straight in the preference store ---------------------------
     static int getUnlockedKeysAmount();
     static void setUnlockedKeysAmount(int _amount);  // no cap
-    static void addUnlockedKeysAmount(int _amount);  // capped at three
+    static void addUnlockedKeysAmount(int _amount);  // capped at three, from no fewer than none
     static bool isUnlockedKeysFulled();
 
     // ---- opening a slot -----------------------------------------------------------
@@ -139,6 +140,9 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     void Track(engine::Node& node);
     // Counts the boards dealt and dropped, so that a timer of an old board finds it gone.
     uint64_t board_ = 0;
+    // Coins paid at a tap and not yet counted on the counter: the counter shows the
+    // wallet less these, so that overlapping openings count up one after the other.
+    int uncounted_ = 0;
     std::vector<engine::Ref<engine::Node>> inFlight_;
 };
 

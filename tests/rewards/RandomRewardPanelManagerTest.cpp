@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -94,7 +96,12 @@ TEST_F(RewardPanelTest, TheKeyBankAddsUpToThreeAndIsFullAtExactlyThree) {
     struct Case {
         int stored, added, expected;
     };
-    for (const Case c : {Case{2, 3, 3}, Case{0, 2, 2}, Case{3, 1, 3}, Case{1, 1, 2}}) {
+    constexpr int kMost = std::numeric_limits<int32_t>::max();
+    constexpr int kLeast = std::numeric_limits<int32_t>::min();
+    // A count below none (only an edit from outside the game writes one) adds from none,
+    // and no stored count overflows the sum.
+    for (const Case c : {Case{2, 3, 3}, Case{0, 2, 2}, Case{3, 1, 3}, Case{1, 1, 2}, Case{-5, 3, 3},
+                         Case{-1, 2, 2}, Case{kLeast, 3, 3}, Case{kMost, 3, 3}}) {
         SCOPED_TRACE(std::to_string(c.stored) + " + " + std::to_string(c.added));
         StoreKeys(c.stored);
         RandomRewardPanelManager::addUnlockedKeysAmount(c.added);
@@ -407,6 +414,68 @@ TEST_F(RewardPanelTest, ACountUpFromAFractionalCounterEndsOnTheWalletsAmount) {
     }
 }
 
+// Openings tapped one after the other overlap: the coins of the first are still on their
+// way when the next is paid. The counter counts every opening's coins on from where the
+// one before left it, never shows more than the wallet holds, and never goes down.
+TEST_F(RewardPanelTest, OverlappingOpeningsCountUpOneAfterTheOtherToTheWallet) {
+    struct Case {
+        const char* name;
+        std::vector<int> amounts;  // in the order the boxes are tapped
+        double gap;                // seconds between two taps
+        float wallet;              // before the panel opens; 0 leaves it as it is
+    };
+    const std::vector<Case> cases = {
+        {"one after the other", {18, 7, 5}, 0.8, 0},
+        // The next count-up starts just before the one before it ends.
+        {"as soon as taps are taken", {18, 6, 2}, 0.7 + kFrame, 0},
+        {"small rewards", {1, 2, 4}, 0.8, 0},
+        {"from a fraction", {18, 5}, 0.8, 42.5f},
+        // The first count-up ends below 64 with the wallet above it, where a float's
+        // steps halve.
+        {"from a fraction a float does not hold", {18, 5}, 0.8, 42.2f},
+    };
+    // The decimals of a counter's text: the count goes in whole coins.
+    auto decimals = [](const std::string& text) {
+        const size_t point = text.find('.');
+        return point == std::string::npos ? std::string() : text.substr(point);
+    };
+    StoreKeys(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Straight into the record: the first payment saves it.
+        if (c.wallet != 0) progress::SaveLevel::Instance->coinNumber = c.wallet;
+        StoreKeys(3);
+        Open();
+        const float before = Wallet();
+        std::vector<std::string> texts{Counter()};
+        auto watch = [&](double seconds) {
+            for (int f = 0; f < static_cast<int>(std::lround(seconds / kFrame)); ++f) {
+                game.Wait(kFrame);
+                if (Counter() != texts.back()) texts.push_back(Counter());
+                ASSERT_LE(std::stof(Counter()), Wallet()) << "more than the wallet holds";
+            }
+        };
+        for (size_t k = 0; k < c.amounts.size(); ++k) {
+            HandOutNext(c.amounts[k]);
+            TapSlot(static_cast<int>(k));
+            ASSERT_TRUE(Opened(static_cast<int>(k)));
+            watch(k + 1 < c.amounts.size() ? c.gap - kFrame : 0);
+        }
+        watch(4);
+
+        float paid = 0;
+        for (int amount : c.amounts) paid += static_cast<float>(amount);
+        EXPECT_EQ(Wallet(), before + paid);
+        EXPECT_EQ(Counter(), FloatText(Wallet()));
+        for (size_t i = 1; i < texts.size(); ++i) {
+            EXPECT_GT(std::stof(texts[i]), std::stof(texts[i - 1]))
+                << texts[i - 1] << " then " << texts[i];
+            EXPECT_EQ(decimals(texts[i]), decimals(texts[0])) << texts[i];
+        }
+        Close();
+    }
+}
+
 TEST_F(RewardPanelTest, TheNinthOpeningShowsTheNewBoardButtonAndEndsTheBoard) {
     Open();
     const float before = Wallet();
@@ -483,14 +552,16 @@ TEST_F(RewardPanelTest, AVideoWatchedToTheEndFillsTheBankToThreeKeys) {
         bool completed;
         int expected;
     };
+    // A count below none, written from outside the game, shows no keys and offers the
+    // video like none; watched to the end, the video fills the bank all the same.
     for (const Case c : {Case{0, true, 3}, Case{1, true, 3}, Case{2, true, 3}, Case{0, false, 0},
-                         Case{1, false, 1}}) {
+                         Case{1, false, 1}, Case{-5, true, 3}, Case{-1, true, 3}}) {
         SCOPED_TRACE(std::to_string(c.stored) + (c.completed ? " watched" : " closed early"));
         StoreKeys(c.stored);
         Open();
         // Without keys the player reaches the video through a box; with keys the scene
         // can still ask for one.
-        if (c.stored == 0)
+        if (c.stored <= 0)
             TapSlot(0);
         else
             Panel().watchAds();
