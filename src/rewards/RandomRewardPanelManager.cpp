@@ -17,6 +17,7 @@
 #include "rewards/CoinAnimation.h"
 #include "rewards/FreshRandom.h"
 #include "services/MobileAdsManager.h"
+#include "services/Sounds.h"
 #include "services/Vibration.h"
 
 namespace rewards {
@@ -319,6 +320,7 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
     setUnlockedKeysAmount(numberOfUnlockedKeys);
     loadUnlockedKeys();
     startAnimation(kKeyPause, tag, amount, *button);
+    services::Sounds::Play(tapReward);
     vibrate();
 }
 
@@ -348,6 +350,7 @@ void RandomRewardPanelManager::startAnimation(float waitTime, int tag, int /*res
     Ref<Node> flying(&copy);
     flight.OnComplete([self, waitTime, tag, tapped, flying] {
         if (!self) return;
+        services::Sounds::Play(services::Sounds::kKeyArrival);
         self->StartCoroutine(
             self->sequence(waitTime, tag, self->collectedItemsArray[tag][kAmount], tapped, flying));
     });
@@ -363,6 +366,7 @@ Routine RandomRewardPanelManager::sequence(float waitTime, int tag, int resCount
     Node& slot = *opened;
     ShowChild(slot, "imgLocked", false);
     ShowChild(slot, "imgUnlocked", true);
+    services::Sounds::Play(unlockRandom);
     if (button) addImageExplosion(*button);
     co_await Wait(kRevealPause);
 
@@ -437,6 +441,7 @@ Routine RandomRewardPanelManager::coinUpdater(float waitTime, int res) {
                 .Append(tweens.Scale(counter, {1, 1, 1}, kCounterPulseStep));
         }
         vibrate();
+        services::Sounds::Play(services::Sounds::kCoinTick);
         updateScoreberIncremently();
         --uncounted_;
         co_await Wait(waitTime);
@@ -477,6 +482,7 @@ void RandomRewardPanelManager::provideContentForViewAdd(bool completed) {
     addUnlockedKeysAmount(kKeysForAVideo);
     numberOfUnlockedKeys = getUnlockedKeysAmount();
     loadUnlockedKeys();
+    services::Sounds::Play(services::Sounds::kKeyArrival);
 }
 
 Routine RandomRewardPanelManager::adNotAvailable(float waitTime) {

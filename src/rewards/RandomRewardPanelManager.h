@@ -21,6 +21,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Widgets.h"
+#include "services/Sounds.h"
 
 namespace rewards {
 
@@ -65,9 +66,9 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     engine::Ref<engine::Text> coinCounterText;
     engine::Ref<engine::Text> lblNoAd;    // shown for a moment when no video is ready
     engine::Ref<engine::Node> KeyHolder;  // children "Keyplace1".."Keyplace3", each with "key"
-    // Clip names; nothing plays them.
-    std::string tapReward = "reward-tap";
-    std::string unlockRandom = "reward-unlock";
+    // The clips of an opening, by the names the audio service plays them by.
+    std::string tapReward = services::Sounds::kTapReward;        // a box taps open
+    std::string unlockRandom = services::Sounds::kUnlockRandom;  // its reward shows
     engine::Ref<engine::Node> empty;
 
     // The nine slot nodes of the board, by slot number; empty before the first deal.

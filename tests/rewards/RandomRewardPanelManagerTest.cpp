@@ -660,3 +660,34 @@ TEST_F(RewardPanelTest, ClosingThePanelShowsItsWinningsOnTheStartScreen) {
 
 }  // namespace
 }  // namespace rewards_test
+
+namespace rewards_test {
+namespace {
+
+// An opening sounds as it goes: the tap, the key landing, the lock springing open, then
+// one tick per coin counted; a video's keys land with the key sound too.
+TEST_F(RewardPanelTest, AnOpeningSoundsItsTapKeyRevealAndEveryCoinCounted) {
+    StoreKeys(1);
+    Open();
+    HandOutNext(7);
+    const size_t from = game.Audio().effects.size();
+    TapSlot(4);
+    game.Wait(4);
+    std::vector<std::string> heard(game.Audio().effects.begin() + static_cast<long>(from),
+                                   game.Audio().effects.end());
+    std::vector<std::string> expected{"tapReward", "keyArrival", "unlockRandom"};
+    expected.insert(expected.end(), 7, "coinTick");
+    EXPECT_EQ(heard, expected);
+
+    // No keys left: a box asks for a video, whose keys arrive with their sound.
+    game.ads.rewardedLoaded = true;
+    TapSlot(0);
+    ASSERT_TRUE(game.ads.ShowingRewarded());
+    const size_t beforeVideo = game.Audio().effects.size();
+    game.ads.FinishRewarded(true);
+    ASSERT_EQ(game.Audio().effects.size(), beforeVideo + 1);
+    EXPECT_EQ(game.Audio().effects.back(), "keyArrival");
+}
+
+}  // namespace
+}  // namespace rewards_test
