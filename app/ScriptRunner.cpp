@@ -20,10 +20,14 @@
 namespace app {
 namespace {
 
+// The characters that part the words of a line, the same that `>>` skips: a line of
+// nothing else is blank, and no word is left with one of them stuck to it.
+constexpr const char* kBlank = " \t\r\v\f";
+
 std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r");
+    const size_t b = s.find_first_not_of(kBlank);
     if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r");
+    const size_t e = s.find_last_not_of(kBlank);
     return std::string(s.substr(b, e - b + 1));
 }
 
@@ -125,7 +129,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             // The name is what comes before the three numbers.
             std::string nameText = rest;
             for (int k = 0; k < 3; ++k)
-                nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
+                nameText = Trim(nameText.substr(0, nameText.find_last_of(kBlank)));
             c.argument = nameText;
         } else if (name == "autoplay") {
             c.kind = CommandKind::Autoplay;
@@ -156,7 +160,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             // The text is the rest of the line as written, inner spaces kept.
             std::string message = rest;
             for (int k = 0; k < 2; ++k) {
-                const size_t gap = message.find_first_of(" \t");
+                const size_t gap = message.find_first_of(kBlank);
                 message = gap == std::string::npos ? std::string() : Trim(message.substr(gap));
             }
             c.text = message;

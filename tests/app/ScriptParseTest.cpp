@@ -118,6 +118,25 @@ TEST(ScriptParse, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
     EXPECT_FALSE(ScriptRunner::Parse("wait 1\n\xEF\xBB\xBFquit\n", "bom.txt", s, error));
 }
 
+TEST(ScriptParse, VerticalTabsAndFormFeedsAreBlanksLikeSpaces) {
+    // A line of nothing else once read past the end of its list of words.
+    Script s;
+    std::string error;
+    ASSERT_TRUE(
+        ScriptRunner::Parse("\v\n\f\v\r\nwait\v1\ntap\fCard/Level0\v\n"
+                            "drag\vScroll View\v10\f0\v1\n"
+                            "message MobileAdsManager\vSay\fhello there\v\n",
+                            "blanks.txt", s, error))
+        << error;
+    ASSERT_EQ(s.commands.size(), 4u);
+    EXPECT_EQ(s.commands[0].line, 3);
+    EXPECT_DOUBLE_EQ(s.commands[0].seconds, 1);
+    EXPECT_EQ(s.commands[1].argument, "Card/Level0");
+    EXPECT_EQ(s.commands[2].argument, "Scroll View");
+    EXPECT_EQ(s.commands[3].method, "Say");
+    EXPECT_EQ(s.commands[3].text, "hello there");
+}
+
 TEST(ScriptParse, AHugeWordIsQuotedCutShortInTheError) {
     const std::string word(10'000'000, 'x');
     Script s;
