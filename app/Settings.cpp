@@ -122,7 +122,10 @@ class Section {
             if (!v.is_array() || v.size() != 4) return Fail(key, wanted, v);
             float n[4];
             for (size_t i = 0; i < 4; ++i) {
-                if (!v[i].is_number()) return Fail(key, wanted, v[i]);
+                // Beyond a float the conversion is undefined (in practice infinity).
+                if (!v[i].is_number() ||
+                    !(std::fabs(v[i].get<double>()) <= std::numeric_limits<float>::max()))
+                    return Fail(key, wanted, v[i]);
                 n[i] = v[i].get<float>();
             }
             if (n[2] < 0 || n[3] < 0) return Fail(key, wanted, v);

@@ -1,6 +1,7 @@
 // assets/content.json as any bytes can make it: the loader either accepts a content
 // that every scene builder can use, or refuses it naming the file.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& part : level.sides) content.IngredientNamed(part);
         for (const auto& button : level.buttons) {
             const scenes::Ingredient& ingredient = content.IngredientNamed(button);
-            fuzz::Expect(ingredient.size.x > 0 && ingredient.size.y > 0,
-                         "an ingredient's art has a size");
+            fuzz::Expect(ingredient.size.x > 0 && ingredient.size.y > 0 &&
+                             std::isfinite(ingredient.size.x) && std::isfinite(ingredient.size.y),
+                         "an ingredient's art has a finite size");
         }
     }
     for (const char* color : {"timerStart", "timerBeforeMiddle", "timerAtMiddle", "timerAtEnd",

@@ -1,6 +1,7 @@
 // The settings file (--settings) as any bytes can make it: read over the defaults, or
 // refused naming the file; a refused file leaves the settings as they were.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& screen = settings.screen;
     fuzz::Expect(!screen.width || *screen.width > 0, "a screen width is above 0");
     fuzz::Expect(!screen.height || *screen.height > 0, "a screen height is above 0");
-    if (screen.safeArea)
-        fuzz::Expect(screen.safeArea->width >= 0 && screen.safeArea->height >= 0,
-                     "a safe area has no negative side");
+    if (const auto& a = screen.safeArea)
+        fuzz::Expect(a->width >= 0 && a->height >= 0 && std::isfinite(a->x) &&
+                         std::isfinite(a->y) && std::isfinite(a->width) && std::isfinite(a->height),
+                     "a safe area is finite and has no negative side");
     fuzz::Expect(
         settings.telemetry.connectTimeoutSeconds > 0 && settings.telemetry.totalTimeoutSeconds > 0,
         "time-outs are above 0");
