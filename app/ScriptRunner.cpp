@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -116,9 +117,13 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                 return fail("drag needs a node name and three numbers: drag NAME DX DY S");
             double dx = 0, dy = 0;
             const size_t n = words.size();
-            if (!ToNumber(words[n - 3], dx))
+            // Canvas units are floats: a distance beyond one has no place on any screen.
+            const auto inFloat = [](double d) {
+                return std::fabs(d) <= std::numeric_limits<float>::max();
+            };
+            if (!ToNumber(words[n - 3], dx) || !inFloat(dx))
                 return fail("drag: bad number DX " + Quote(words[n - 3]));
-            if (!ToNumber(words[n - 2], dy))
+            if (!ToNumber(words[n - 2], dy) || !inFloat(dy))
                 return fail("drag: bad number DY " + Quote(words[n - 2]));
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));

@@ -87,10 +87,12 @@ class Section {
             return true;
         };
     }
-    Reader Seconds(double& field) {
+    // How long an ad runs: its countdown is shown in whole seconds, and 1e300 of them
+    // overflowed the int they are counted in. An hour is far beyond any real ad.
+    Reader AdSeconds(double& field) {
         return [this, &field](const json& v, const std::string& key) {
-            if (!v.is_number() || v.get<double>() < 0)
-                return Fail(key, "a number of seconds (0 or more)", v);
+            if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 3600)
+                return Fail(key, "a number of seconds from 0 to 3600", v);
             field = v.get<double>();
             return true;
         };
@@ -206,7 +208,7 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     top.Key("ads", top.Object([&s](Section& x) {
         x.Key("interstitial", x.Bool(s.ads.interstitial));
         x.Key("rewarded", x.Bool(s.ads.rewarded));
-        x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
+        x.Key("closeAfterSeconds", x.AdSeconds(s.ads.closeAfterSeconds));
     }));
     top.Key(
         "attribution",

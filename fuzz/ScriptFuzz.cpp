@@ -1,6 +1,7 @@
 // An automation script (--script) as any bytes can make it: commands the runner can
 // carry out, or a refusal naming the file and the line.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.kind == app::CommandKind::Wait || c.kind == app::CommandKind::Drag)
             fuzz::Expect(c.seconds >= 0 && c.seconds <= 3600, "a wait is bounded",
                          std::to_string(c.seconds));
+        if (c.kind == app::CommandKind::Drag)
+            fuzz::Expect(std::isfinite(c.dx) && std::isfinite(c.dy), "a drag goes a finite way");
         if (c.kind == app::CommandKind::Autoplay) fuzz::Expect(c.count >= 0, "taps are counted up");
     }
     return 0;

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(
         settings.telemetry.connectTimeoutSeconds > 0 && settings.telemetry.totalTimeoutSeconds > 0,
         "time-outs are above 0");
-    fuzz::Expect(settings.ads.closeAfterSeconds >= 0, "an ad runs 0 seconds or more");
+    fuzz::Expect(settings.ads.closeAfterSeconds >= 0 && settings.ads.closeAfterSeconds <= 3600,
+                 "an ad runs from 0 seconds to an hour");
     engine::PlatformInfo info;
     settings.ApplyFacts(info);
     return 0;

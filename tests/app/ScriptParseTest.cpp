@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"TapWithoutName", "tap", "tap needs a node name"},
         BadLine{"DragTooShort", "drag Scroll 10 0", "drag needs a node name and three numbers"},
         BadLine{"DragBadNumber", "drag Scroll ten 0 1", "bad number DX \"ten\""},
+        BadLine{"DragBeyondAFloat", "drag Scroll 0 -1e300 1", "bad number DY \"-1e300\""},
         BadLine{"AutoplayFraction", "autoplay 1.5", "bad number of taps \"1.5\""},
         BadLine{"AutoplayZero", "autoplay 0", "bad number of taps \"0\""},
         BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},

@@ -168,6 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"telemetry.totalTimeoutSeconds\""},
         ErrorCase{"CancelIsText", R"({"deviceModel": "x", "remoteConfig": {"cancel": "no"}})",
                   "\"remoteConfig.cancel\""},
+        // Its countdown overflowed the int it is shown in.
+        ErrorCase{"AdRunsForAges", R"({"deviceModel": "x", "ads": {"closeAfterSeconds": 1e300}})",
+                  "\"ads.closeAfterSeconds\" should be a number of seconds from 0 to 3600"},
+        ErrorCase{"AdRunsBackwards", R"({"deviceModel": "x", "ads": {"closeAfterSeconds": -1}})",
+                  "\"ads.closeAfterSeconds\""},
         ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})",
                   "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber",
