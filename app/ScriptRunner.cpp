@@ -10,6 +10,7 @@
 
 #include "NodeLookup.h"
 #include "SceneDump.h"
+#include "ScriptText.h"
 #include "game/LevelProbe.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -48,11 +49,8 @@ bool ToNumber(const std::string& word, double& out) {
     return true;
 }
 
-// A word of a script quoted in a message; a huge one is cut, the message stays readable.
 std::string Quote(const std::string& s) {
-    constexpr size_t kShown = 60;
-    if (s.size() <= kShown) return "\"" + s + "\"";
-    return "\"" + s.substr(0, kShown) + "...\" (" + std::to_string(s.size()) + " characters)";
+    return ScriptText::Quote(s);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -205,7 +203,7 @@ void ScriptRunner::Fail(const std::string& why) {
     active_ = false;
     const ScriptCommand* c = current_;
     error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
-             (c ? c->source : "") + ": " + why;
+             (c ? ScriptText::Line(c->source) : "") + ": " + why;
 }
 
 void ScriptRunner::Tap(engine::Vec2 point) {

@@ -15,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!app::ScriptRunner::Parse(text, "fuzz.txt", script, error)) {
         fuzz::Expect(error.starts_with("script fuzz.txt:"), "a refused script is named", error);
+        // One short line, whatever the script holds.
+        fuzz::Expect(error.size() < 600, "the refusal is short", error.substr(0, 600));
+        for (const char ch : error)
+            fuzz::Expect(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f,
+                         "the refusal holds no control byte", error);
         fuzz::Expect(script.commands.empty(), "a refused script gives no commands");
         return 0;
     }

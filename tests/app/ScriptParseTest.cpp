@@ -148,6 +148,19 @@ TEST(ScriptParse, AHugeWordIsQuotedCutShortInTheError) {
     EXPECT_LT(error.size(), 300u);
 }
 
+TEST(ScriptParse, ControlBytesAreShownEscapedInTheError) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Parse(std::string("wait 1\n\x01\x02\x7f"
+                                                 "ELF\x00junk\n",
+                                                 19),
+                                     "junk.txt", s, error));
+    EXPECT_NE(error.find("junk.txt:2: unknown command \"\\x01\\x02\\x7f"
+                         "ELF\\x00junk\""),
+              std::string::npos)
+        << error;
+}
+
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {
     app_test::TempDir dir;
     Script s;
