@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"DragBeyondAFloat", "drag Scroll 0 -1e300 1", "bad number DY \"-1e300\""},
         BadLine{"AutoplayFraction", "autoplay 1.5", "bad number of taps \"1.5\""},
         BadLine{"AutoplayZero", "autoplay 0", "bad number of taps \"0\""},
+        BadLine{"AutoplayForAges", "autoplay 99999999", "bad number of taps \"99999999\""},
         BadLine{"AutoplayTwoNumbers", "autoplay 1 2", "at most one number"},
         BadLine{"MistakeWithArgument", "mistake now", "mistake takes no arguments"},
         BadLine{"ScreenshotWithoutFile", "screenshot", "screenshot needs a file name"},
@@ -159,6 +160,25 @@ TEST(ScriptParse, ControlBytesAreShownEscapedInTheError) {
                          "ELF\\x00junk\""),
               std::string::npos)
         << error;
+}
+
+TEST(ScriptParse, AnEmptyScriptOrOneOfCommentsHasNoCommands) {
+    for (const char* text : {"", "\n\n", "# only a comment\n   \t\n# and another"}) {
+        Script s;
+        s.commands.resize(1);
+        std::string error;
+        EXPECT_TRUE(ScriptRunner::Parse(text, "none.txt", s, error)) << error;
+        EXPECT_TRUE(s.commands.empty()) << text;
+    }
+}
+
+TEST(ScriptParse, AScriptLargerThanAScriptCanBeIsNamed) {
+    app_test::TempDir dir;
+    const std::string file = dir.Write("huge.txt", std::string((1u << 20) + 1, '#'));
+    Script s;
+    std::string error;
+    EXPECT_FALSE(ScriptRunner::Load(file, s, error));
+    EXPECT_NE(error.find(file + ": larger than 1048576 bytes"), std::string::npos) << error;
 }
 
 TEST(ScriptParse, AnUnreadableScriptIsNamed) {

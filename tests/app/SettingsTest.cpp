@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"screen.width\""},
         ErrorCase{"WidthIsZero", R"({"deviceModel": "x", "screen": {"width": 0}})",
                   "\"screen.width\""},
+        ErrorCase{"WidthBeyondAnInt", R"({"deviceModel": "x", "screen": {"width": 4294967296}})",
+                  "\"screen.width\""},
         ErrorCase{"HeightHasFraction", R"({"deviceModel": "x", "screen": {"height": 10.5}})",
                   "\"screen.height\""},
         ErrorCase{"SafeAreaTooShort", R"({"deviceModel": "x", "screen": {"safeArea": [0, 1, 2]}})",

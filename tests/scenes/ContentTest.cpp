@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -144,6 +146,8 @@ TEST(Content, TextThatIsNoSoundContentIsRefusedNamingTheFile) {
         {"a NUL byte after the whole file", shipped + '\0' + "junk", "a NUL byte at offset"},
         {"binary junk", std::string("\x89PNG\r\n\x1a\n\x00\x00", 10), "a NUL byte at offset 8"},
         {"an ingredient given twice", twice, "ingredients.bun bottom: is given twice"},
+        {"a number beyond a double", "{\"ingredients\": {\"patty\": {\"size\": [1e999, 90]}}}",
+         "number overflow parsing '1e999' at ingredients.patty.size[0]"},
         {"nested too deep", "{\"ingredients\": " + std::string(1u << 20, '['),
          "nested deeper than 100 levels"},
     };
@@ -160,6 +164,19 @@ TEST(Content, TextThatIsNoSoundContentIsRefusedNamingTheFile) {
     std::string error;
     EXPECT_TRUE(scenes::ParseContent("\xEF\xBB\xBF" + shipped, "content.json", out, error))
         << error;
+}
+
+TEST(Content, AFileLargerThanContentCanBeIsNamed) {
+    const std::string file = ::testing::TempDir() + "orderup-content-huge.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string(17u << 20, ' ') << Shipped().dump();
+    }
+    scenes::Content out;
+    std::string error;
+    EXPECT_FALSE(scenes::LoadContent(file, out, error));
+    EXPECT_NE(error.find(file + ": larger than 16777216 bytes"), std::string::npos) << error;
+    std::remove(file.c_str());
 }
 
 }  // namespace

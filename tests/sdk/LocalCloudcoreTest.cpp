@@ -109,6 +109,8 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
         WriteFileIn("nul.json", std::string("{\"GameplayTime\": 5}\0}", 21));
     const std::string deep = WriteFileIn("deep.json", "{\"a\": " + std::string(1u << 20, '['));
     const std::string huge = WriteFileIn("huge.json", std::string(17u << 20, ' ') + "{}");
+    const std::string junk = WriteFileIn("junk.png", "\x89PNG\r\n\x1a\n");
+    const std::string beyond = WriteFileIn("beyond.json", R"({"GameplayTime": 1e999})");
     const struct {
         std::string source;
         bool cancel;
@@ -123,6 +125,9 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
         {withNul, false, TaskStatus::Faulted, "nul.json: a NUL byte at offset 19"},
         {deep, false, TaskStatus::Faulted, "deep.json: parse error at line 1, column 106"},
         {huge, false, TaskStatus::Faulted, "huge.json: larger than 16777216 bytes"},
+        {junk, false, TaskStatus::Faulted, "junk.png: parse error at line 1, column 1"},
+        {beyond, false, TaskStatus::Faulted,
+         "beyond.json: number overflow parsing '1e999' at GameplayTime"},
         {server.Root() + "remote.json", false, TaskStatus::Faulted, "404"},
         {net_test::RefusingRoot() + "remote.json", false, TaskStatus::Faulted, "cannot be reached"},
         {server.Root() + "remote.json", true, TaskStatus::Canceled, ""},
