@@ -104,7 +104,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             if (!ToNumber(words[1], c.seconds) || c.seconds < 0)
                 return fail("wait: bad number of seconds " + Quote(words[1]));
             if (c.seconds > kLongestWait)
-                return fail("wait: at most " + std::to_string(static_cast<int>(kLongestWait)) + " seconds at a time, not " + Quote(words[1]));
+                return fail("wait: at most " + std::to_string(static_cast<int>(kLongestWait)) +
+                            " seconds at a time, not " + Quote(words[1]));
         } else if (name == "tap") {
             c.kind = CommandKind::Tap;
             if (rest.empty()) return fail("tap needs a node name: tap NAME or tap PARENT/NAME");
@@ -126,7 +127,8 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));
             if (c.seconds > kLongestWait)
-                return fail("drag: at most " + std::to_string(static_cast<int>(kLongestWait)) + " seconds, not " + Quote(words[n - 1]));
+                return fail("drag: at most " + std::to_string(static_cast<int>(kLongestWait)) +
+                            " seconds, not " + Quote(words[n - 1]));
             c.dx = static_cast<float>(dx);
             c.dy = static_cast<float>(dy);
             // The name is what comes before the three numbers.

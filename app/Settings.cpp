@@ -219,7 +219,8 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     }
     // The last of a key given twice is the one used; the other is most likely a mistake.
     for (const std::string& key : duplicates)
-        warnings.push_back(where + "key \"" + key + "\" is given more than once (the last one is used)");
+        warnings.push_back(where + "key \"" + key +
+                           "\" is given more than once (the last one is used)");
     for (const std::string& w : found) warnings.push_back(where + w);
     out = std::move(s);
     return true;

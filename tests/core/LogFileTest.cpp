@@ -57,8 +57,14 @@ TEST(LogFile, AFullFileIsSetAsideAndOnlyTheNewestAreKept) {
 
 TEST(LogFile, ANewRunAppendsToTheFileOfTheLastOne) {
     storage_test::TempFolder folder;
-    { LogFile file(folder.File("orderup.log")); Log::Warning("first run"); }
-    { LogFile file(folder.File("orderup.log")); Log::Warning("second run"); }
+    {
+        LogFile file(folder.File("orderup.log"));
+        Log::Warning("first run");
+    }
+    {
+        LogFile file(folder.File("orderup.log"));
+        Log::Warning("second run");
+    }
     const std::string text = Read(folder.File("orderup.log"));
     EXPECT_NE(text.find("first run"), std::string::npos);
     EXPECT_NE(text.find("second run"), std::string::npos);

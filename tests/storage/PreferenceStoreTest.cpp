@@ -251,8 +251,8 @@ TEST_F(PreferenceStoreTest, AWriteWaitsOutALockThatIsSoonReleased) {
     ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
     // Another program finishes its transaction a short while into the store's wait.
     std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            SqlitePreferenceStore::kBusyWaitMilliseconds / 10));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(SqlitePreferenceStore::kBusyWaitMilliseconds / 10));
         EXPECT_TRUE(other.Exec("COMMIT"));
     });
     LogCapture log;
