@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "NodeLookup.h"
 #include "SceneDump.h"
+#include "ScriptText.h"
 #include "game/LevelProbe.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -20,10 +22,14 @@
 namespace app {
 namespace {
 
+// The characters that part the words of a line, the same that `>>` skips: a line of
+// nothing else is blank, and no word is left with one of them stuck to it.
+constexpr const char* kBlank = " \t\r\v\f";
+
 std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r");
+    const size_t b = s.find_first_not_of(kBlank);
     if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r");
+    const size_t e = s.find_last_not_of(kBlank);
     return std::string(s.substr(b, e - b + 1));
 }
 
@@ -43,11 +49,8 @@ bool ToNumber(const std::string& word, double& out) {
     return true;
 }
 
-// A word of a script quoted in a message; a huge one is cut, the message stays readable.
 std::string Quote(const std::string& s) {
-    constexpr size_t kShown = 60;
-    if (s.size() <= kShown) return "\"" + s + "\"";
-    return "\"" + s.substr(0, kShown) + "...\" (" + std::to_string(s.size()) + " characters)";
+    return ScriptText::Quote(s);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -113,9 +116,13 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                 return fail("drag needs a node name and three numbers: drag NAME DX DY S");
             double dx = 0, dy = 0;
             const size_t n = words.size();
-            if (!ToNumber(words[n - 3], dx))
+            // Canvas units are floats: a distance beyond one has no place on any screen.
+            const auto inFloat = [](double d) {
+                return std::fabs(d) <= std::numeric_limits<float>::max();
+            };
+            if (!ToNumber(words[n - 3], dx) || !inFloat(dx))
                 return fail("drag: bad number DX " + Quote(words[n - 3]));
-            if (!ToNumber(words[n - 2], dy))
+            if (!ToNumber(words[n - 2], dy) || !inFloat(dy))
                 return fail("drag: bad number DY " + Quote(words[n - 2]));
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));
@@ -127,7 +134,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             // The name is what comes before the three numbers.
             std::string nameText = rest;
             for (int k = 0; k < 3; ++k)
-                nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
+                nameText = Trim(nameText.substr(0, nameText.find_last_of(kBlank)));
             c.argument = nameText;
         } else if (name == "autoplay") {
             c.kind = CommandKind::Autoplay;
@@ -158,7 +165,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             // The text is the rest of the line as written, inner spaces kept.
             std::string message = rest;
             for (int k = 0; k < 2; ++k) {
-                const size_t gap = message.find_first_of(" \t");
+                const size_t gap = message.find_first_of(kBlank);
                 message = gap == std::string::npos ? std::string() : Trim(message.substr(gap));
             }
             c.text = message;
@@ -198,7 +205,7 @@ void ScriptRunner::Fail(const std::string& why) {
     active_ = false;
     const ScriptCommand* c = current_;
     error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
-             (c ? c->source : "") + ": " + why;
+             (c ? ScriptText::Line(c->source) : "") + ": " + why;
 }
 
 void ScriptRunner::Tap(engine::Vec2 point) {

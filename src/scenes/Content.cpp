@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
 #include "platform/storage/Files.h"
+#include "platform/storage/JsonRecord.h"
 
 namespace scenes {
 
@@ -67,12 +69,28 @@ std::vector<std::string> Names(const json& value, const std::string& where) {
     return names;
 }
 
+// Compared as the parser holds the number: get<int>() would wrap 4294967297 to 1.
+bool IntegerFromTo(const json& value, int64_t lowest, int64_t highest) {
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= static_cast<uint64_t>(highest) &&
+               static_cast<int64_t>(value.get<uint64_t>()) >= lowest;
+    return value.is_number_integer() && value.get<int64_t>() >= lowest &&
+           value.get<int64_t>() <= highest;
+}
+
+// A size of the art, above 0 and within a float (converting a larger double is undefined).
+bool PositiveFloat(const json& value) {
+    if (!value.is_number()) return false;
+    const double d = value.get<double>();
+    return d > 0 && d <= std::numeric_limits<float>::max() && static_cast<float>(d) > 0;
+}
+
 engine::Color32 ColorOf(const json& value, const std::string& where) {
     if (!value.is_array() || value.size() != 4)
         throw ContentError(where + ": should be [r, g, b, a]");
     uint8_t c[4];
     for (size_t i = 0; i < 4; ++i) {
-        if (!value[i].is_number_integer() || value[i].get<int>() < 0 || value[i].get<int>() > 255)
+        if (!IntegerFromTo(value[i], 0, 255))
             throw ContentError(where + ": channels are integers from 0 to 255");
         c[i] = static_cast<uint8_t>(value[i].get<int>());
     }
@@ -95,8 +113,8 @@ void Parse(const json& root, Content& out) {
         ing.sprite = String(Member(it.value(), "sprite", where), where + ".sprite");
         ing.label = String(Member(it.value(), "label", where), where + ".label");
         const json& size = Member(it.value(), "size", where);
-        if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
-            size[0].get<float>() <= 0 || size[1].get<float>() <= 0)
+        if (!size.is_array() || size.size() != 2 || !PositiveFloat(size[0]) ||
+            !PositiveFloat(size[1]))
             throw ContentError(where + ".size: should be [width, height], both positive");
         ing.size = {size[0].get<float>(), size[1].get<float>()};
         out.ingredients[ing.name] = ing;
@@ -109,7 +127,7 @@ void Parse(const json& root, Content& out) {
         const json& entry = levels[i];
         LevelContent level;
         const json& scene = Member(entry, "scene", where);
-        if (!scene.is_number_integer() || scene.get<int>() < 1 || scene.get<int>() > 8)
+        if (!IntegerFromTo(scene, 1, 8))
             throw ContentError(where + ".scene: should be a level screen from 1 to 8");
         level.scene = scene.get<int>();
         if (out.levels.count(level.scene))
@@ -203,9 +221,16 @@ void Parse(const json& root, Content& out) {
 
 bool ParseContent(const std::string& text, const std::string& fileName, Content& out,
                   std::string& error) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        error = fileName + ": not valid JSON";
+    json root;
+    std::string parseError;
+    std::vector<std::string> twice;
+    if (!storage::ParseJson(text, root, parseError, &twice)) {
+        error = fileName + ": not valid JSON: " + parseError;
+        return false;
+    }
+    // Only the last of the two would count, and the other is most likely a mistake.
+    if (!twice.empty()) {
+        error = fileName + ": " + twice.front() + ": is given twice";
         return false;
     }
     try {

@@ -196,6 +196,31 @@ TEST(JsonRecordParse, ErrorGivesThePosition) {
     }
 }
 
+TEST(JsonRecordParse, AHugeTokenIsQuotedCutShort) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        // A string never closed: the parser's token is the rest of the file.
+        {R"({"coinNumber": ")" + std::string(10'000'000, 'x'),
+         "last read: '\"" + std::string(39, 'x') + "...' (10000001 bytes)"},
+        // A number beyond a double, named by its key.
+        {"{\"a\": " + std::string(5000, '7') + "}",
+         "number overflow parsing '" + std::string(40, '7') + "...' (5000 bytes) at a"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json out;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, out, error));
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u);
+    }
+    // A short token is quoted whole.
+    nlohmann::json out;
+    std::string error;
+    EXPECT_FALSE(ParseJson(R"({"a": tru})", out, error));
+    EXPECT_NE(error.find("last read: '\"a\": tru}'"), std::string::npos) << error;
+}
+
 TEST(JsonRecordParse, AValueTooLargeIsNamedByItsKey) {
     const struct {
         std::string text, where;
@@ -223,6 +248,32 @@ TEST(JsonRecordParse, TextWithANulByteIsRefusedNotCutShort) {
     std::string error;
     EXPECT_FALSE(ParseJson(text, out, error));
     EXPECT_NE(error.find("NUL byte at offset 19"), std::string::npos) << error;
+}
+
+TEST(JsonRecordParse, NestingDeeperThanAHundredLevelsIsRefusedWithItsPosition) {
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    nlohmann::json out;
+    std::string error;
+    EXPECT_TRUE(ParseJson(nested(100), out, error)) << error;
+    EXPECT_TRUE(ParseJson(R"({"a": ")" + std::string(500, '[') + R"(\"{"})", out, error))
+        << "brackets inside a string, also after an escaped quote, are text: " << error;
+
+    const struct {
+        std::string text, where;
+    } cases[] = {
+        {nested(101), "line 1, column 101"},
+        {"{\"a\": [1,\n  " + std::string(200, '{'), "line 2, column 101"},
+        // Used to take 2.8 GB before the parser found the end of the text.
+        {std::string(16u << 20, '['), "line 1, column 101"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseJson(c.text, out, error));
+        EXPECT_NE(error.find(c.where + ": arrays and objects nested deeper than 100 levels"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST(JsonRecordParse, KeysGivenTwiceAreListedAndTheLastWins) {

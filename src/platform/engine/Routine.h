@@ -65,6 +65,8 @@ double RoutineClockNow();
 // `co_await Wait(s)`: resume on the first frame at which s seconds of game time have passed,
 // and never in the frame the wait began in.
 struct Wait {
+    // Written out: clang before 16 cannot build an aggregate from parentheses.
+    constexpr explicit Wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

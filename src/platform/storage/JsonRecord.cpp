@@ -172,10 +172,65 @@ class KeyPath {
     std::vector<std::string>* duplicates_;
 };
 
+// Each level of arrays and objects costs the parser and the tree a few hundred bytes: 16 MiB
+// of "[" took 2.8 GB and seven seconds before the parser gave up. No file of the game nests
+// deeper than a few levels.
+constexpr size_t kDeepestNesting = 100;
+
+// Finds the bracket that opens a level deeper than kDeepestNesting (brackets inside strings
+// do not count) and gives its line and column, counted as the parser counts them.
+bool NestsTooDeep(const std::string& text, size_t& line, size_t& column) {
+    size_t depth = 0;
+    bool inString = false, escaped = false;
+    line = 1;
+    column = 0;
+    for (const char ch : text) {
+        ++column;
+        if (ch == '\n') {
+            ++line;
+            column = 0;
+        } else if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > kDeepestNesting) return true;
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The library's messages begin with a tag such as "[json.exception.parse_error.101] ".
 std::string WithoutTag(const std::string& what) {
     const auto tagEnd = what.find("] ");
     return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+}
+
+// The parser quotes the text it read last, and a number it could not hold, whole: for a
+// string never closed that is the rest of the file, and a broken 10 MB save file became a
+// 10 MB log line that pushed every older log file out. A short start of it is enough to
+// find the place.
+std::string WithShortQuote(std::string message) {
+    constexpr size_t kShown = 40;
+    for (const std::string_view opening : {"; last read: '", "overflow parsing '"}) {
+        const size_t start = message.find(opening);
+        if (start == std::string::npos) continue;
+        const size_t from = start + opening.size();
+        // The quote ends the message or comes before what was expected.
+        size_t end = message.rfind("'; expected ");
+        if (end == std::string::npos || end < from) end = message.size() - 1;
+        if (end < from || end - from <= kShown) continue;
+        message = message.substr(0, from + kShown) + "...' (" + std::to_string(end - from) +
+                  " bytes)" + message.substr(end + 1);
+    }
+    return message;
 }
 
 }  // namespace
@@ -188,6 +243,12 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
         error = "a NUL byte at offset " + std::to_string(nul) + ": not a text file";
         return false;
     }
+    if (size_t line = 0, column = 0; NestsTooDeep(text, line, column)) {
+        error = "parse error at line " + std::to_string(line) + ", column " +
+                std::to_string(column) + ": arrays and objects nested deeper than " +
+                std::to_string(kDeepestNesting) + " levels";
+        return false;
+    }
     KeyPath path(duplicateKeys);
     try {
         out = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
@@ -196,12 +257,12 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
         return true;
     } catch (const json::parse_error& e) {
         // Keeps the line and column the library gives.
-        error = WithoutTag(e.what());
+        error = WithShortQuote(WithoutTag(e.what()));
         return false;
     } catch (const json::exception& e) {
         // A value the parser could read but not hold (a number beyond a double's range).
         const std::string where = path.Where(true);
-        error = WithoutTag(e.what()) + (where.empty() ? "" : " at " + where);
+        error = WithShortQuote(WithoutTag(e.what())) + (where.empty() ? "" : " at " + where);
         return false;
     }
 }
