@@ -69,8 +69,8 @@ Node& BuildSlotTemplate(Node& panel, const engine::Ref<RandomRewardPanelManager>
 Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
     // On the counter below PLAY, right of the shop's button; before the panel, which
     // covers it when open.
-    auto& open = ButtonNode(canvas, "OpenRewardPanel", "UI/button", kCenter, {240, FromTop(1530)},
-                            {420, 170}, kRed, nullptr);
+    auto& open = ButtonNode(canvas, "OpenRewardPanel", "UI/button", kBottom,
+                            {240, kCounterButtonsY}, {420, 170}, kRed, nullptr);
     Picture(open.node(), "Icon", "RewardPanel/key", {-130, 6}, {104, 104});
     Label(open.node(), "Label", "REWARDS", kCenter, {50, 6}, {260, 100}, 60, kWhite, true);
 

@@ -49,6 +49,9 @@ inline constexpr float kHalfHeight = 960;
 inline constexpr float FromTop(float y) {
     return kHalfHeight - y;
 }
+// Height above the bottom edge of the start screen's buttons on the counter (the shop,
+// the rewards): on the counter's top on every screen shape.
+inline constexpr float kCounterButtonsY = 390;
 
 Node& ScreenCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
 Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrder);

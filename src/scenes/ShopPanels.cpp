@@ -322,8 +322,9 @@ std::string SelectedBurgerSprite() {
 
 void BuildShopButton(Node& canvas, game::UIManager& ui) {
     Ref<game::UIManager> uiRef(&ui);
+    // On the counter, which keeps to the bottom edge on every screen shape.
     Button& button =
-        ButtonNode(canvas, "ShowShopPanelNew", "UI/button", kCenter, {-240, FromTop(1530)},
+        ButtonNode(canvas, "ShowShopPanelNew", "UI/button", kBottom, {-240, kCounterButtonsY},
                    {420, 170}, kTeal, [uiRef] { uiRef->ShowShopPanelNew(); });
     Decoration(ImageNode(button.node(), "Icon", "UI/coin", kLeft, {80, 8}, {92, 92}));
     Label(button.node(), "Label", "SHOP", kCenter, {50, 8}, {260, 130}, 76, kWhite, true);
