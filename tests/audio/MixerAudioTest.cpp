@@ -114,6 +114,38 @@ TEST_F(MixerOnDummy, ANewLoopFadesInOnTheOtherChannelWhileTheOldOneFadesOut) {
     EXPECT_EQ(a.MusicChannel(), -1);
 }
 
+// The loops on the music's two channels that will go on sounding: playing and not on
+// their way out.
+int LoopsSounding() {
+    int n = 0;
+    for (int ch = 0; ch < 2; ++ch) n += Mix_Playing(ch) && Mix_FadingChannel(ch) != MIX_FADING_OUT;
+    return n;
+}
+
+// A switch tapped twice in a row, or a scene left as soon as it came: the loop that had
+// only begun to fade in must not rise to full volume behind the player's back.
+TEST_F(MixerOnDummy, ALoopAskedAwayAsItBeginsToFadeInGoesAllTheSame) {
+    struct Case {
+        const char* name;
+        const char* next;  // the loop asked for straight after; empty: music off
+        int sounding;
+    };
+    for (const Case c : {Case{"switched off", "", 0}, Case{"replaced", "musicStart", 1}}) {
+        SCOPED_TRACE(c.name);
+        MixerAudio a(kSounds);
+        a.PlayMusic("musicStart", 0);
+        a.PlayMusic("musicLevel", MixerAudio::kSwitchFade);
+        if (std::string(c.next).empty())
+            a.StopMusic(MixerAudio::kSwitchFade);
+        else
+            a.PlayMusic(c.next, MixerAudio::kSwitchFade);
+        EXPECT_EQ(LoopsSounding(), c.sounding);
+        if (c.sounding) {
+            EXPECT_EQ(Mix_FadingChannel(a.MusicChannel()), MIX_FADING_IN);
+        }
+    }
+}
+
 TEST_F(MixerOnDummy, ASoundWithoutItsFileStaysSilentWithOneWarningNamingTheFile) {
     MixerAudio a(kSounds);
     a.PlayEffect("noSuchSound");

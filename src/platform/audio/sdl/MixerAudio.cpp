@@ -112,10 +112,16 @@ void MixerAudio::StartMusic(const std::string& name, double fadeSeconds) {
 void MixerAudio::EndMusic(double fadeSeconds) {
     if (device_ != Device::Open || musicChannel_ < 0 || !Mix_Playing(musicChannel_)) return;
     const int ms = Milliseconds(fadeSeconds);
-    if (ms > 0)
-        Mix_FadeOutChannel(musicChannel_, ms);
-    else
+    if (ms <= 0) {
         Mix_HaltChannel(musicChannel_);
+        return;
+    }
+    if (Mix_FadingChannel(musicChannel_) == MIX_FADING_OUT) return;  // on its way out already
+    // SDL_mixer fades out only a channel that has some volume: a loop that began fading
+    // in a moment ago and is not heard yet would ignore the fade-out and rise to full
+    // volume, playing on beside the next loop or with the music switched off. Unheard,
+    // it can stop at once.
+    if (Mix_FadeOutChannel(musicChannel_, ms) == 0) Mix_HaltChannel(musicChannel_);
 }
 
 void MixerAudio::PauseOutput() {
