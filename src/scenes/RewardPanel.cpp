@@ -71,6 +71,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
     // covers it when open.
     auto& open = ButtonNode(canvas, "OpenRewardPanel", "UI/button", kBottom,
                             {240, kCounterButtonsY}, {420, 170}, kRed, nullptr);
+    Clicks(open);  // opens the panel made below
     Picture(open.node(), "Icon", "RewardPanel/key", {-130, 6}, {104, 104});
     Label(open.node(), "Label", "REWARDS", kCenter, {50, 6}, {260, 100}, 60, kWhite, true);
 

@@ -105,10 +105,14 @@ engine::Button& ButtonNode(Node& parent, const std::string& name, const std::str
     Node& node = ImageNode(parent, name, sprite, anchor, position, size, tint);
     auto& button = node.AddComponent<engine::Button>();
     if (onClick) {
-        button.AddListener([] { services::Sounds::Play(services::Sounds::kButton); });
+        Clicks(button);
         button.AddListener(std::move(onClick));
     }
     return button;
+}
+
+void Clicks(engine::Button& button) {
+    button.AddListener([] { services::Sounds::Play(services::Sounds::kButton); });
 }
 
 engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName) {

@@ -86,10 +86,14 @@ engine::Text& Label(Node& parent, const std::string& name, const std::string& te
                     bool bold = false);
 // A tinted button sprite with a click listener; decorations go in as children. A press
 // plays the button sound first; a button made without a listener (an ingredient, whose
-// taps have sounds of their own) adds its own and stays quiet.
+// taps have sounds of their own) adds its own and stays quiet, unless it is given
+// Clicks.
 engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
                            Vec2 anchor, Vec2 position, Vec2 size, Color tint,
                            std::function<void()> onClick);
+// The button sound at every press, for a button whose action is bound after it is made
+// (by the panel it opens, by the component that drives it).
+void Clicks(engine::Button& button);
 // The coin balance in the top bar's right corner: a dark pill with the coin and the
 // count. The label is returned; its parent is the panel. The count shrinks to fit, and
 // the pill has room for nine characters ("1234.567K") at the smallest size.

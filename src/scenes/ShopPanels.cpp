@@ -136,6 +136,7 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
           kBrown);
     Button& info = ButtonNode(card, "ShowShopPanel", "UI/button-round", kTopRight, {-112, -242},
                               {140, 140}, kTeal, nullptr);
+    Clicks(info);  // opens the help panel, made later
     Label(info.node(), "Label", "?", kCenter, {0, 6}, {100, 110}, 96, kWhite, true);
 
     const float gridHeight = 3 * kCellHeight + 2 * kCellGap;
@@ -223,6 +224,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     for (const bool next : {false, true}) {
         Button& step = ButtonNode(card, next ? "NextScreen" : "PreviousScreen", "UI/button", kTop,
                                   {next ? 410.0f : -410.0f, -820}, {140, 170}, kTeal, nullptr);
+        Clicks(step);  // the scroll view binds the page turn
         Node& arrow = ImageNode(step.node(), "Icon", "UI/next", kCenter, {0, 6}, {84, 84});
         Decoration(arrow);
         if (!next) arrow.SetLocalEulerAngles({0, 0, 180});

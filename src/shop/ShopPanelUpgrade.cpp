@@ -344,6 +344,7 @@ void ShopPanelUpgrade::ButtonBallCallBack(engine::Button& btn) {
     unhighLightSelectedButton();
     selectedBallNo = no;
     setCharacter();
+    services::Sounds::Play(services::Sounds::kButton);
 }
 
 void ShopPanelUpgrade::setCharacter() {

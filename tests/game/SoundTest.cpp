@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioTestSupport.h"
@@ -312,6 +314,40 @@ TEST_F(SoundTest, TheShopsSoundAPurchaseEachFlashOfTheRouletteAndItsUnlock) {
     Strings expected(16, "rouletteTick");
     expected.push_back("unlock");
     EXPECT_EQ(EffectsSince(from), expected);
+}
+
+// Every button of the start screen and of the panels it opens clicks when pressed, the
+// ones bound to what they open only after they are made among them.
+TEST_F(SoundTest, EveryButtonOfTheStartScreenAndItsPanelsClicks) {
+    game.Wait(1);
+    // In the order a player gets to them; "PanelHolder/0/0" is the first burger, owned.
+    const std::pair<const char*, const char*> presses[] = {
+        {"SHOP", "ShowShopPanelNew"},
+        {"the shop's help", "ShowShopPanel"},
+        {"its Got it", "HideShopPanel"},
+        {"Burgers", "ShowGetMorePanel"},
+        {"a burger owned", "PanelHolder/0/0"},
+        {"the next page", "NextScreen"},
+        {"the previous page", "PreviousScreen"},
+        {"Back from the burgers", "HideGetMorePanel"},
+        {"Back from the shop", "HideShopPanelNew"},
+        {"REWARDS", "OpenRewardPanel"},
+        {"its cross", "crossCallBack"},
+        {"settings", "ShowSettingsPanel"},
+        {"their cross", "HideSettingsPanel"},
+    };
+    for (const auto& [what, path] : presses) {
+        SCOPED_TRACE(what);
+        const std::string_view full = path;
+        const size_t slash = full.find('/');
+        engine::Node* button = &Named(std::string(full.substr(0, slash)));
+        if (slash != std::string_view::npos) button = button->Find(full.substr(slash + 1));
+        ASSERT_NE(button, nullptr) << path;
+        const size_t from = audio().effects.size();
+        game.Tap(*button);
+        game.Wait(0.5);
+        EXPECT_EQ(EffectsSince(from), Strings{"button"});
+    }
 }
 
 }  // namespace
