@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
+#include "progress/StoredSwitch.h"
 
 namespace services {
 namespace {
@@ -13,10 +14,6 @@ using progress::PrefKeys;
 
 audio::AudioService* Audio() {
     return engine::Engine::HasCurrent() ? engine::Services().audio : nullptr;
-}
-
-bool Stored(const char* key) {
-    return PlayerPrefs::GetInt(key, PrefKeys::kSwitchOn) != 0;
 }
 
 }  // namespace
@@ -48,11 +45,11 @@ void Sounds::Music(const std::string& loop) {
 }
 
 bool Sounds::SoundOn() {
-    return Stored(PrefKeys::kSoundOn);
+    return progress::StoredSwitch::On(PrefKeys::kSoundOn);
 }
 
 bool Sounds::MusicOn() {
-    return Stored(PrefKeys::kMusicOn);
+    return progress::StoredSwitch::On(PrefKeys::kMusicOn);
 }
 
 void Sounds::SetSoundOn(bool on) {

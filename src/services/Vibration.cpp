@@ -3,8 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
-#include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
+#include "progress/StoredSwitch.h"
 
 namespace services {
 
@@ -17,8 +17,7 @@ std::weak_ptr<const int> Vibration::bridgeLife_;
 bool Vibration::offNoted_ = false;
 
 bool Vibration::On() {
-    return progress::PlayerPrefs::GetInt(progress::PrefKeys::kVibrationOn,
-                                         progress::PrefKeys::kSwitchOn) != 0;
+    return progress::StoredSwitch::On(progress::PrefKeys::kVibrationOn);
 }
 
 bool Vibration::Allowed() {

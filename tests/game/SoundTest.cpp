@@ -285,6 +285,57 @@ TEST(SoundSwitches, EachIsKeptAcrossLaunchesAndSilencesWhatItNamesUntilTurnedOnA
     }
 }
 
+// A store edited by hand or damaged: each switch reads as the nearer of on and off, or
+// as never set when it holds a text; the panel shows what the game does, the log says
+// once which key holds what, and the next tap stores a proper value.
+TEST(SoundSwitches, AValueTheSettingsNeverStoreReadsAsTheNearerOneWithOneWarning) {
+    struct Case {
+        const char* held;
+        std::function<void(storage::PreferenceStore&, const std::string&)> store;
+        bool on;
+    };
+    const Case cases[] = {
+        {"2", [](storage::PreferenceStore& s, const std::string& k) { s.SetInt(k, 2); }, true},
+        {"-1", [](storage::PreferenceStore& s, const std::string& k) { s.SetInt(k, -1); }, false},
+        {"a text", [](storage::PreferenceStore& s, const std::string& k) { s.SetString(k, "no"); },
+         true},
+    };
+    const std::pair<const char*, const char*> switches[] = {
+        {PrefKeys::kSoundOn, "SoundToggle"},
+        {PrefKeys::kMusicOn, "MusicToggle"},
+        {PrefKeys::kVibrationOn, "VibrationToggle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        progress_test::TempFolder folder;
+        {
+            std::string error;
+            auto store = storage::SqlitePreferenceStore::Open(folder.Path(), &error);
+            ASSERT_TRUE(store) << error;
+            for (const auto& [key, toggle] : switches) c.store(*store, key);
+        }
+        core::LogCapture log;
+        GameRun run(folder.Path());
+        EXPECT_EQ(run.Audio().SoundOn(), c.on);
+        EXPECT_EQ(run.Audio().MusicOn(), c.on);
+        EXPECT_EQ(run.Audio().Music().has_value(), c.on);
+        TapNamed(run, "ShowSettingsPanel");
+        for (const auto& [key, toggle] : switches) {
+            SCOPED_TRACE(key);
+            engine::Node* node = run.World().Find(toggle);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->Find("On")->ActiveSelf(), c.on) << "the panel shows another state";
+            int warned = 0;
+            for (const core::LogLine& line : log.Lines())
+                warned += line.level == core::LogLevel::Warning &&
+                          line.text.find('"' + std::string(key) + "\" holds") != std::string::npos;
+            EXPECT_EQ(warned, 1);
+            run.Tap(*node);
+            EXPECT_EQ(progress::PlayerPrefs::GetInt(key, -7), c.on ? 0 : 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game_test
 
