@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}},
         BadArgs{"DataDirEmpty", {"--data-dir", ""}},
         BadArgs{"AdsTrue", {"--ads-interstitial", "true"}},
-        BadArgs{"AdsCapital", {"--ads-rewarded", "Yes"}}),
+        BadArgs{"AdsCapital", {"--ads-rewarded", "Yes"}},
+        BadArgs{"AudioMaybe", {"--audio", "maybe"}}, BadArgs{"AudioWithoutValue", {"--audio"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {

@@ -7,12 +7,15 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "platform/audio/sdl/MixerAudio.h"
 #include "platform/core/Log.h"
+#include "storage/StorageTestSupport.h"
 
 namespace {
 
@@ -156,6 +159,58 @@ TEST_F(MixerOnDummy, ASoundWithoutItsFileStaysSilentWithOneWarningNamingTheFile)
     EXPECT_EQ(Lines(log, kSounds + "/noSuchLoop.wav"), 1);
     EXPECT_EQ(a.ChannelOf("noSuchSound"), -1);
     EXPECT_EQ(a.MusicChannel(), -1);
+}
+
+// The header of a mono 22050 Hz 16-bit wave with `dataBytes` of samples announced.
+std::string WaveHeader(uint32_t dataBytes) {
+    std::string h;
+    auto put = [&h](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    h += "RIFF";
+    put(36 + dataBytes, 4);
+    h += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(22050, 4);
+    put(22050 * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    h += "data";
+    put(dataBytes, 4);
+    return h;
+}
+
+// A file that is there but holds nothing to hear: the sound stays silent and the log
+// names the file, once, as for a file that is missing.
+TEST_F(MixerOnDummy, ASoundFileWithNothingToHearStaysSilentWithOneWarningNamingTheFile) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "not a sound at all\n"},
+        {"a header cut short", WaveHeader(0).substr(0, 20)},
+        {"a header and no samples", WaveHeader(0)},
+    };
+    storage_test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("broken.wav");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        core::LogCapture caught;
+        MixerAudio a(folder.Path());
+        a.PlayEffect("broken");
+        a.PlayEffect("broken");
+        a.PlayMusic("broken", 0.5);
+        EXPECT_EQ(a.DeviceState(), Device::Open);
+        EXPECT_EQ(Lines(caught, path), 1);
+        EXPECT_EQ(caught.Count(core::LogLevel::Error), 0);
+        EXPECT_EQ(a.ChannelOf("broken"), -1);
+        EXPECT_EQ(a.MusicChannel(), -1);
+    }
 }
 
 TEST(MixerWithoutDevice, TheGamePlaysSilentWithOneInfoLineAndNoError) {

@@ -67,6 +67,13 @@ Mix_Chunk* MixerAudio::Sound(const std::string& name) {
         missing_.insert(name);
         return nullptr;
     }
+    if (chunk->alen == 0) {
+        // A wave header with no samples behind it loads, and plays nothing.
+        core::Log::Warningf("audio: {} holds no sound; that sound stays silent", path);
+        Mix_FreeChunk(chunk);
+        missing_.insert(name);
+        return nullptr;
+    }
     sounds_.emplace(name, chunk);
     return chunk;
 }
