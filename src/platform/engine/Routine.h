@@ -65,6 +65,9 @@ double RoutineClockNow();
 // `co_await Wait(s)`: resume on the first frame at which s seconds of game time have passed,
 // and never in the frame the wait began in.
 struct Wait {
+    // Spelled out: the browser toolchain's compiler has no parenthesised aggregate
+    // initialisation yet.
+    constexpr explicit Wait(float s) noexcept : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
