@@ -85,8 +85,8 @@ Session::~Session() = default;
 bool Session::OpenStore(std::string& error) {
 #ifdef __EMSCRIPTEN__
     browserStorage_ = std::make_unique<storage::LocalStorageArea>();
-    std::unique_ptr<storage::SnapshotStore> snapshot =
-        storage::SnapshotStore::Open(options_.dataDir, *browserStorage_, kBrowserProgressKey, &error);
+    std::unique_ptr<storage::SnapshotStore> snapshot = storage::SnapshotStore::Open(
+        options_.dataDir, *browserStorage_, kBrowserProgressKey, &error);
     snapshot_ = snapshot.get();
     store_ = std::move(snapshot);
 #else

@@ -137,7 +137,8 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_accepted() {
     const game::LevelProbe level(current->World());
     const engine::Node* menu = level.IngredientMenu();
     if (!level.Playing() || level.Over() || !menu) return app::Answer(j);
-    for (const std::string& name : level.AcceptedIngredients()) j.push_back(menu->name + "/" + name);
+    for (const std::string& name : level.AcceptedIngredients())
+        j.push_back(menu->name + "/" + name);
     return app::Answer(j);
 }
 

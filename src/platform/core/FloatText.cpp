@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 // libc++ before 15 (the browser toolchain's) has no floating-point to_chars; fmt finds
@@ -16,38 +17,64 @@
 namespace core {
 namespace {
 
-#if !ORDERUP_FLOAT_CHARCONV
-// fmt's shortest form ("1.5e-05", "3.4028235e+38", "52.5") in fixed notation.
-std::string Fixed(const std::string& shortest) {
+// fmt's shortest digits of `value` in fixed notation, as to_chars writes them. A whole
+// number shows its exact digits (1.5e10f is 15000000512, whose shortest digits would be
+// 1.5e+10); others are below 2^23, where fmt writes an exponent only for small ones
+// ("1.5e-05").
+std::string Fixed(float value) {
+    if (std::isfinite(value) && std::trunc(value) == value) return fmt::format("{:.0f}", value);
+    const std::string shortest = fmt::format("{}", value);
     const size_t e = shortest.find('e');
     if (e == std::string::npos) return shortest;
     std::string mantissa = shortest.substr(0, e);
-    int exponent = std::atoi(shortest.c_str() + e + 1);
+    const int exponent = std::atoi(shortest.c_str() + e + 1);
     std::string sign;
     if (!mantissa.empty() && mantissa.front() == '-') {
         sign = "-";
         mantissa.erase(0, 1);
     }
-    const size_t point = mantissa.find('.');
     std::string digits = mantissa;
     int wholeDigits = static_cast<int>(mantissa.size());
-    if (point != std::string::npos) {
+    if (const size_t point = mantissa.find('.'); point != std::string::npos) {
         digits.erase(point, 1);
         wholeDigits = static_cast<int>(point);
     }
-    const int decimalPoint = wholeDigits + exponent;  // digits before the point
-    std::string out;
-    if (decimalPoint <= 0) {
-        out = "0." + std::string(static_cast<size_t>(-decimalPoint), '0') + digits;
-    } else if (decimalPoint >= static_cast<int>(digits.size())) {
-        out = digits + std::string(static_cast<size_t>(decimalPoint) - digits.size(), '0');
-    } else {
-        out = digits.substr(0, static_cast<size_t>(decimalPoint)) + "." +
-              digits.substr(static_cast<size_t>(decimalPoint));
-    }
-    return sign + out;
+    // Digits before the point: none here, the number being below one.
+    const int decimalPoint = wholeDigits + exponent;
+    return sign + "0." + std::string(static_cast<size_t>(-decimalPoint), '0') + digits;
 }
-#endif
+
+// fmt's shortest form ("1982005500000000", "6.3058215e+10", "35") with an exponent, as
+// to_chars writes it: "1.9820055e+15", "6.3058215e+10", "3.5e+01".
+std::string Scientific(const std::string& shortest) {
+    std::string sign, digits;
+    int exponent = 0;  // of the first digit
+    size_t i = 0;
+    if (i < shortest.size() && shortest[i] == '-') sign = "-", ++i;
+    int pointAt = -1, count = 0;
+    for (; i < shortest.size() && shortest[i] != 'e'; ++i) {
+        if (shortest[i] == '.') {
+            pointAt = count;
+            continue;
+        }
+        digits += shortest[i];
+        ++count;
+    }
+    if (pointAt < 0) pointAt = count;
+    if (i < shortest.size()) exponent = std::atoi(shortest.c_str() + i + 1);
+    // Leading zeros (none in a whole number but zero) and trailing ones carry no digit.
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return sign + "0e+00";
+    exponent += pointAt - 1 - static_cast<int>(first);
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    std::string out = sign + digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    out += exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10) out += '0';
+    return out + std::to_string(magnitude);
+}
 
 }  // namespace
 
@@ -59,7 +86,7 @@ std::string FloatText::ShortestFixed(float value) {
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
     return std::string(digits, result.ptr);
 #else
-    return Fixed(fmt::format("{}", value));
+    return ShortestFixedFromFmt(value);
 #endif
 }
 
@@ -71,9 +98,26 @@ double FloatText::NearestDouble(float value) {
     std::from_chars(digits, printed.ptr, nearest);
     return nearest;
 #else
-    // The browser's C library knows no locale but "C": a point is the decimal point.
-    return std::strtod(fmt::format("{}", value).c_str(), nullptr);
+    return NearestDoubleFromFmt(value);
 #endif
+}
+
+std::string FloatText::ShortestFixedFromFmt(float value) {
+    return Fixed(value);
+}
+
+double FloatText::NearestDoubleFromFmt(float value) {
+    std::string text = fmt::format("{}", value);
+    if (std::isfinite(value) && std::trunc(value) == value) {
+        // to_chars writes the shorter of the exact digits and the shortest ones with an
+        // exponent (the exact ones on a tie), and the two read back differently.
+        const std::string exact = fmt::format("{:.0f}", value);
+        const std::string scientific = Scientific(text);
+        text = scientific.size() < exact.size() ? scientific : exact;
+    }
+    // fmt writes a point whatever the locale; strtod reads one in the "C" locale, the only
+    // one the browser's C library has, and the one the game never leaves elsewhere.
+    return std::strtod(text.c_str(), nullptr);
 }
 
 }  // namespace core

@@ -16,18 +16,22 @@ struct Language {
 // its script or region; Norwegian Bokmål and Nynorsk share one name, as do the languages
 // once called Serbo-Croatian.
 constexpr Language kLanguages[] = {
-    {"af", "Afrikaans"},   {"ar", "Arabic"},        {"eu", "Basque"},     {"be", "Belarusian"},
-    {"bg", "Bulgarian"},   {"ca", "Catalan"},       {"cs", "Czech"},      {"da", "Danish"},
-    {"nl", "Dutch"},       {"en", "English"},       {"et", "Estonian"},   {"fo", "Faroese"},
-    {"fi", "Finnish"},     {"fr", "French"},        {"de", "German"},     {"el", "Greek"},
-    {"he", "Hebrew"},      {"iw", "Hebrew"},        {"is", "Icelandic"},  {"id", "Indonesian"},
-    {"in", "Indonesian"},  {"it", "Italian"},       {"ja", "Japanese"},   {"ko", "Korean"},
-    {"lv", "Latvian"},     {"lt", "Lithuanian"},    {"no", "Norwegian"},  {"nb", "Norwegian"},
-    {"nn", "Norwegian"},   {"pl", "Polish"},        {"pt", "Portuguese"}, {"ro", "Romanian"},
-    {"ru", "Russian"},     {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"},
-    {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"},   {"sl", "Slovenian"},
-    {"es", "Spanish"},     {"sv", "Swedish"},       {"th", "Thai"},       {"tr", "Turkish"},
-    {"uk", "Ukrainian"},   {"vi", "Vietnamese"},    {"hu", "Hungarian"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},
+    {"be", "Belarusian"},    {"bg", "Bulgarian"},     {"ca", "Catalan"},
+    {"cs", "Czech"},         {"da", "Danish"},        {"nl", "Dutch"},
+    {"en", "English"},       {"et", "Estonian"},      {"fo", "Faroese"},
+    {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},
+    {"el", "Greek"},         {"he", "Hebrew"},        {"iw", "Hebrew"},
+    {"is", "Icelandic"},     {"id", "Indonesian"},    {"in", "Indonesian"},
+    {"it", "Italian"},       {"ja", "Japanese"},      {"ko", "Korean"},
+    {"lv", "Latvian"},       {"lt", "Lithuanian"},    {"no", "Norwegian"},
+    {"nb", "Norwegian"},     {"nn", "Norwegian"},     {"pl", "Polish"},
+    {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},
+    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"},
+    {"bs", "SerboCroatian"}, {"sk", "Slovak"},        {"sl", "Slovenian"},
+    {"es", "Spanish"},       {"sv", "Swedish"},       {"th", "Thai"},
+    {"tr", "Turkish"},       {"uk", "Ukrainian"},     {"vi", "Vietnamese"},
+    {"hu", "Hungarian"},
 };
 
 std::vector<std::string> Subtags(std::string_view tag) {

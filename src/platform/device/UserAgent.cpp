@@ -49,8 +49,8 @@ std::string Browser(std::string_view ua) {
         std::string_view token, name;
     };
     constexpr Product kProducts[] = {
-        {"Edg/", "Edge"},       {"OPR/", "Opera"},       {"SamsungBrowser/", "Samsung Internet"},
-        {"Firefox/", "Firefox"}, {"FxiOS/", "Firefox"},   {"CriOS/", "Chrome"},
+        {"Edg/", "Edge"},          {"OPR/", "Opera"},     {"SamsungBrowser/", "Samsung Internet"},
+        {"Firefox/", "Firefox"},   {"FxiOS/", "Firefox"}, {"CriOS/", "Chrome"},
         {"Chromium/", "Chromium"}, {"Chrome/", "Chrome"}, {"Version/", "Safari"},
     };
     for (const Product& p : kProducts) {
@@ -78,7 +78,8 @@ UserAgentFacts UserAgent::Parse(std::string_view ua) {
             facts.operatingSystem = std::string(t);
             // Browsers that keep the model to themselves put a lone "K" there.
             if (i + 1 < tokens.size() && tokens[i + 1] != "K" && !StartsWith(tokens[i + 1], "wv"))
-                facts.model = std::string(Trim(tokens[i + 1].substr(0, tokens[i + 1].find(" Build/"))));
+                facts.model =
+                    std::string(Trim(tokens[i + 1].substr(0, tokens[i + 1].find(" Build/"))));
             return facts;
         }
         if (t == "iPhone" || t == "iPad" || t == "iPod touch") {

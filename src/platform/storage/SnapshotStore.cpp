@@ -123,8 +123,8 @@ bool SnapshotStore::Restore(const std::string& text, std::string& problem, std::
         return false;
     }
     if (root.value("version", json()) != kVersion) {
-        problem = "snapshot version " + root.value("version", json()).dump() + ", this game reads " +
-                  std::to_string(kVersion);
+        problem = "snapshot version " + root.value("version", json()).dump() +
+                  ", this game reads " + std::to_string(kVersion);
         return false;
     }
     const json prefs = root.value("prefs", json::object());
@@ -181,13 +181,15 @@ void SnapshotStore::SetString(const std::string& key, const std::string& value) 
 SnapshotStore::Stamps SnapshotStore::Scan() const {
     Stamps stamps;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(folder_, ec), end; !ec && it != end;
+         it.increment(ec)) {
         struct stat info {};
         if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         Stamp& s = stamps[it->path().lexically_relative(folder_).generic_string()];
         s.inode = static_cast<uint64_t>(info.st_ino);
         s.size = static_cast<uint64_t>(info.st_size);
-        s.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        s.modifiedNs =
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     }
     return stamps;
 }

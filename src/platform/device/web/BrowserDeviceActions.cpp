@@ -12,9 +12,8 @@ EM_JS(void, orderup_open_url, (const char* url), {
     window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
-EM_JS(int, orderup_vibrate, (int ms), {
-    return navigator.vibrate ? (navigator.vibrate(ms) ? 1 : 0) : 0;
-});
+EM_JS(int, orderup_vibrate, (int ms),
+      { return navigator.vibrate ? (navigator.vibrate(ms) ? 1 : 0) : 0; });
 
 }  // namespace
 

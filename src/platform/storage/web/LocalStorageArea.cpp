@@ -17,8 +17,8 @@ using Text = std::unique_ptr<char, FreeText>;
 EM_JS(char*, orderup_local_storage_get, (const char* key, int* found, char** error), {
     try {
         var value = window.localStorage.getItem(UTF8ToString(key));
-        HEAP32[found >> 2] = value === null ? 0 : 1;
-        return value === null ? 0 : allocateUTF8(value);
+        HEAP32[found >> 2] = value == = null ? 0 : 1;
+        return value == = null ? 0 : allocateUTF8(value);
     } catch (e) {
         HEAP32[error >> 2] = allocateUTF8(String(e && e.message ? e.message : e));
         return 0;
@@ -53,8 +53,7 @@ bool LocalStorageArea::Read(const std::string& key, std::optional<std::string>& 
     return true;
 }
 
-bool LocalStorageArea::Write(const std::string& key, const std::string& value,
-                             std::string& error) {
+bool LocalStorageArea::Write(const std::string& key, const std::string& value, std::string& error) {
     char* message = nullptr;
     if (orderup_local_storage_set(key.c_str(), value.c_str(), &message)) return true;
     error = message ? Text(message).get() : "the browser refused the value";

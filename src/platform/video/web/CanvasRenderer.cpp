@@ -203,8 +203,10 @@ void CanvasRenderer::UpdateSafeArea() {
     orderup_canvas_insets(insets);
     const float w = static_cast<float>(mapping_.WindowWidth());
     const float h = static_cast<float>(mapping_.WindowHeight());
-    const float left = std::clamp(insets[3], 0.0f, w), right = std::clamp(insets[1], 0.0f, w - left);
-    const float bottom = std::clamp(insets[2], 0.0f, h), top = std::clamp(insets[0], 0.0f, h - bottom);
+    const float left = std::clamp(insets[3], 0.0f, w),
+                right = std::clamp(insets[1], 0.0f, w - left);
+    const float bottom = std::clamp(insets[2], 0.0f, h),
+                top = std::clamp(insets[0], 0.0f, h - bottom);
     safeArea_ = {left, bottom, w - left - right, h - top - bottom};
 }
 
@@ -344,17 +346,17 @@ void CanvasRenderer::DrawText(const TextDraw& d) {
         runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
     const PixelRect box = mapping_.ToWindow(d.rect);
     const int px = toPx(d.fontSize);
-    const TextBlock block =
-        d.minFontSize > 0
-            ? LayoutTextToFit(runs, box.w, box.h, d.align, px, toPx(d.minFontSize), *this)
-            : LayoutText(runs, box.w, d.align, px, *this);
+    const TextBlock block = d.minFontSize > 0 ? LayoutTextToFit(runs, box.w, box.h, d.align, px,
+                                                                toPx(d.minFontSize), *this)
+                                              : LayoutText(runs, box.w, d.align, px, *this);
 
     const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
     const float pivotX = box.x + box.w * 0.5f, pivotY = box.y + box.h * 0.5f;
     const float turn = -d.rotationDeg * kPi / 180.0f;
     for (const PlacedText& piece : block.pieces) {
         if (piece.color.a <= 0 || piece.text.empty()) continue;
-        float x = box.x + piece.x, y = top + piece.y + static_cast<float>(Metrics(piece.px, piece.bold).ascent);
+        float x = box.x + piece.x,
+              y = top + piece.y + static_cast<float>(Metrics(piece.px, piece.bold).ascent);
         if (d.rotationDeg == 0) {
             // Glyphs on whole pixels stay sharp.
             x = std::round(x);

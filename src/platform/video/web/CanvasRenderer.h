@@ -107,7 +107,7 @@ class CanvasRenderer final : public Renderer, private TextMeasurer {
     bool frameLacksPictures_ = false;
 
     std::unordered_map<std::string, Picture> pictures_;
-    std::unordered_map<std::string, int> widths_;  // "px|bold|text" -> pixels
+    std::unordered_map<std::string, int> widths_;   // "px|bold|text" -> pixels
     std::unordered_map<int, FontMetrics> metrics_;  // px * 2 + bold
 
     std::vector<InputEvent> pending_;
