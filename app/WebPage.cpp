@@ -25,10 +25,13 @@ namespace {
 std::unique_ptr<Session> current;
 std::string answer;  // the last text handed to the page; valid until the next call
 
+// The body is JavaScript.
+// clang-format off
 EM_JS(void, orderup_page_stopped, (int status), {
     Module['orderupExitStatus'] = status;
     if (Module['orderupStopped']) Module['orderupStopped'](status);
 });
+// clang-format on
 
 void Stop(int status) {
     emscripten_cancel_main_loop();

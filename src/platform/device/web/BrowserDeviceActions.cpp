@@ -7,13 +7,17 @@
 namespace device {
 namespace {
 
+// The bodies are JavaScript.
+// clang-format off
 EM_JS(void, orderup_open_url, (const char* url), {
     // noopener: the opened page gets no hold on the game's page.
     window.open(UTF8ToString(url), '_blank', 'noopener');
 });
 
-EM_JS(int, orderup_vibrate, (int ms),
-      { return navigator.vibrate ? (navigator.vibrate(ms) ? 1 : 0) : 0; });
+EM_JS(int, orderup_vibrate, (int ms), {
+    return navigator.vibrate ? (navigator.vibrate(ms) ? 1 : 0) : 0;
+});
+// clang-format on
 
 }  // namespace
 

@@ -10,11 +10,16 @@
 namespace device {
 namespace {
 
-EM_JS(char*, orderup_browser_language, (),
-      { return allocateUTF8(String(navigator.language || (navigator.languages || [])[0] || "")); });
+// The bodies are JavaScript.
+// clang-format off
+EM_JS(char*, orderup_browser_language, (), {
+    return allocateUTF8(String(navigator.language || (navigator.languages || [])[0] || ""));
+});
 
-EM_JS(char*, orderup_browser_user_agent, (),
-      { return allocateUTF8(String(navigator.userAgent || "")); });
+EM_JS(char*, orderup_browser_user_agent, (), {
+    return allocateUTF8(String(navigator.userAgent || ""));
+});
+// clang-format on
 
 std::string Take(char* text) {
     std::string s = text ? text : "";

@@ -14,11 +14,13 @@ struct FreeText {
 using Text = std::unique_ptr<char, FreeText>;
 
 // Each returns a malloc'd UTF-8 text, or null. `error` gets a malloc'd message on failure.
+// The bodies are JavaScript.
+// clang-format off
 EM_JS(char*, orderup_local_storage_get, (const char* key, int* found, char** error), {
     try {
         var value = window.localStorage.getItem(UTF8ToString(key));
-        HEAP32[found >> 2] = value == = null ? 0 : 1;
-        return value == = null ? 0 : allocateUTF8(value);
+        HEAP32[found >> 2] = value === null ? 0 : 1;
+        return value === null ? 0 : allocateUTF8(value);
     } catch (e) {
         HEAP32[error >> 2] = allocateUTF8(String(e && e.message ? e.message : e));
         return 0;
@@ -34,6 +36,7 @@ EM_JS(int, orderup_local_storage_set, (const char* key, const char* value, char*
         return 0;
     }
 });
+// clang-format on
 
 }  // namespace
 
