@@ -132,6 +132,17 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_find(const char* path) {
     return app::Answer(j);
 }
 
+// How far the game has run: frames run and game time in seconds.
+EMSCRIPTEN_KEEPALIVE const char* orderup_frames() {
+    using app::current;
+    nlohmann::json j = nlohmann::json::object();
+    if (!current) return app::Answer(j);
+    j["run"] = current->Loop().FramesRun();
+    j["presented"] = current->Loop().FramesPresented();
+    j["time"] = current->World().Time();
+    return app::Answer(j);
+}
+
 // The paths (MENU/NAME) of the ingredient buttons the order takes at this moment.
 EMSCRIPTEN_KEEPALIVE const char* orderup_accepted() {
     using app::current;

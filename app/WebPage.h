@@ -2,8 +2,8 @@
 // The page's side of a game in a browser: the main loop at the display's refresh rate
 // (emscripten_set_main_loop), paused while the tab is hidden, the player's progress kept
 // after every frame, and the few calls the page and its tests make into the game
-// (window.orderup in app/web/loader.js): the scene dump, where a node is on the page, and
-// the ingredients the order takes next.
+// (window.orderup in app/web/loader.js): the scene dump, where a node is on the page, the
+// ingredients the order takes next, and how far the game has run.
 
 #include <memory>
 

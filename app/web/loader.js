@@ -127,9 +127,10 @@ window.orderup = (function() {
     },
     // The paths of the ingredient buttons the order takes now.
     accepted: function() { return call(_orderup_accepted); },
+    // Frames run and presented, and the game's time in seconds.
+    frames: function() { return call(_orderup_frames); },
     // Milliseconds from navigation to the first frame drawn with everything in it.
     firstFrameMs: function() { return Module['orderupFirstFrameMs']; },
-    framesPresented: function() { return Module['orderupFramesPresented'] || 0; },
     exitStatus: function() { return Module['orderupExitStatus']; },
   };
 })();

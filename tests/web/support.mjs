@@ -26,14 +26,15 @@ const types = {
 };
 
 // Serves `root` on 127.0.0.1 (a port of the system's choosing). `routes` maps a path
-// ("/remote.json") to a handler (req, res) that answers it instead of a file; `log`
-// collects every path asked for.
+// ("/remote.json", or "/telemetry/" for everything under it) to a handler (req, res, url)
+// that answers it instead of a file; `log` collects every path asked for.
 export async function serve(root = pageDir, routes = {}) {
   const log = [];
   const server = createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
     log.push(url.pathname + url.search);
-    const route = routes[url.pathname];
+    const prefix = Object.keys(routes).find((p) => p.endsWith('/') && url.pathname.startsWith(p));
+    const route = routes[url.pathname] || routes[prefix];
     if (route) return route(req, res, url);
     const file = normalize(join(root, decodeURIComponent(url.pathname)));
     if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
@@ -104,4 +105,110 @@ export function phoneContext(browser, extra = {}) {
     hasTouch: true,
     ...extra,
   });
+}
+
+// The text of the first node whose path ends in `path` ("CoinPanel/CoinAmount") in the
+// scene's tree, as the dump shows it; undefined when there is none.
+export function labelText(dump, path) {
+  const want = path.split('/');
+  const visit = (node, trail) => {
+    const here = [...trail, node.name];
+    const tail = here.slice(-want.length);
+    if (node.text !== undefined && tail.length === want.length && tail.every((n, i) => n === want[i]))
+      return node.text;
+    for (const child of node.children || []) {
+      const found = visit(child, here);
+      if (found !== undefined) return found;
+    }
+    return undefined;
+  };
+  for (const root of dump.tree) {
+    const found = visit(root, []);
+    if (found !== undefined) return found;
+  }
+  return undefined;
+}
+
+// Waits until `check(arg)`, run in the page, holds; otherwise fails naming `what`.
+export async function waitForGame(page, what, check, arg = null, timeout = 10000) {
+  try {
+    await page.waitForFunction(check, arg, { timeout, polling: 50 });
+  } catch (e) {
+    const dump = await page.evaluate(() => window.orderup.dump()).catch(() => null);
+    throw new Error(`${what}: not seen within ${timeout} ms (scene ${dump && dump.scene}, coins ${
+      dump && dump.coins})`);
+  }
+}
+
+// The centre of the node at `path` on the page, once it is there and takes taps.
+export async function tapPoint(page, path) {
+  await waitForGame(page, `${path} takes a tap`, (p) => {
+    const at = window.orderup.find(p);
+    return at.found && (!at.button || at.interactable);
+  }, path).catch(() => {});
+  const at = await page.evaluate((p) => window.orderup.find(p), path);
+  if (!at.found) throw new Error(`${path}: ${at.why}`);
+  return { x: at.x + at.width / 2, y: at.y + at.height / 2 };
+}
+
+// Plays the order on the screen by clicking the ingredient it takes next, each when it
+// takes a tap (the tutorial unlocks its buttons one at a time); returns the taps made.
+export async function playOrder(page) {
+  let taps = 0;
+  for (let guard = 0; guard < 20; ++guard) {
+    const next = await page.evaluate(() => window.orderup.accepted());
+    if (next.length === 0) return taps;
+    const { x, y } = await tapPoint(page, next[0]);
+    await page.mouse.click(x, y);
+    ++taps;
+    // The tap lands at the next frame; the order then asks for another ingredient.
+    await page.waitForFunction((before) => JSON.stringify(window.orderup.accepted()) !== before,
+      JSON.stringify(next), { timeout: 5000, polling: 20 });
+  }
+  throw new Error('the order never ended');
+}
+
+// Console lines that are errors, and errors the page threw.
+export function errorsIn(lines) {
+  return lines.filter((l) => l.type === 'error' || l.type === 'pageerror');
+}
+
+// The mean colour [r, g, b] of the 5 x 5 pixels around each point of a PNG, decoded by
+// the browser in a page of its own.
+export async function coloursAt(context, png, points) {
+  const page = await context.newPage();
+  try {
+    return await page.evaluate(async ({ data, points }) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      return points.map(([x, y]) => {
+        const d = ctx.getImageData(Math.round(x) - 2, Math.round(y) - 2, 5, 5).data;
+        const sum = [0, 0, 0];
+        for (let i = 0; i < d.length; i += 4) for (let c = 0; c < 3; ++c) sum[c] += d[i + c];
+        return sum.map((v) => Math.round(v / 25));
+      });
+    }, { data: png.toString('base64'), points });
+  } finally {
+    await page.close();
+  }
+}
+
+// Reads the game's dump until `check(dump)` holds, for at most `timeout` ms of the
+// page's time; returns that dump, or fails naming `what`.
+export async function dumpWhen(page, what, check, timeout = 10000) {
+  const started = await page.evaluate(() => performance.now());
+  for (;;) {
+    const dump = await page.evaluate(() => window.orderup.dump());
+    if (check(dump)) return dump;
+    const now = await page.evaluate(() => performance.now());
+    if (now - started > timeout)
+      throw new Error(`${what}: not seen within ${timeout} ms (scene ${dump.scene}, coins ${dump.coins})`);
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => ok())));
+  }
 }

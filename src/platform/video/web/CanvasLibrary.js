@@ -15,7 +15,6 @@ var LibraryOrderupCanvas = {
     idsByPath: {},
     tints: null,    // a Map (made at attach: this object is written out as source)
     repaint: false, // a picture arrived since the last frame that lacked it
-    frames: 0,
     font: function(px, bold) {
       return (bold ? 'bold ' : '') + px + 'px OrderUpSans, sans-serif';
     },
@@ -288,8 +287,6 @@ var LibraryOrderupCanvas = {
   // is the page's first drawn frame (a performance mark the benchmark reads).
   orderup_canvas_presented__deps: ['$orderupCanvas'],
   orderup_canvas_presented: function(complete) {
-    orderupCanvas.frames++;
-    Module['orderupFramesPresented'] = orderupCanvas.frames;
     if (complete && Module['orderupFirstFrameMs'] === undefined) {
       Module['orderupFirstFrameMs'] = performance.now();
       if (performance.mark) performance.mark('orderup-first-frame');
