@@ -99,3 +99,22 @@ function(orderup_web_page target)
   add_custom_target(${target}_files ALL DEPENDS ${copies})
   add_dependencies(${target} ${target}_files)
 endfunction()
+
+# The browser tests (tests/web): the built page in Debian's Chromium through
+# playwright-core, one ctest test per file, one at a time (each starts a browser).
+# Their node packages come first: npm ci in tests/web (scripts/test.sh does it).
+function(orderup_web_tests)
+  find_program(ORDERUP_NODE node)
+  if(NOT ORDERUP_NODE)
+    message(STATUS "no node: the browser tests are left out")
+    return()
+  endif()
+  file(GLOB web_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.mjs)
+  foreach(file IN LISTS web_tests)
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME Web.${name} COMMAND ${ORDERUP_NODE} --test ${file}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+    set_tests_properties(Web.${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+      ENVIRONMENT "ORDERUP_WEB_PAGE=${PROJECT_BINARY_DIR}/page")
+  endforeach()
+endfunction()

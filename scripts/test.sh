@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs the whole test suite: the normal build, then under the address and
-# undefined-behaviour sanitizers, then under the thread sanitizer.
+# undefined-behaviour sanitizers, then under the thread sanitizer; then the browser build and its tests in Chromium
+# (when emscripten and Chromium are installed, as scripts/setup.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,3 +12,13 @@ for preset in default asan tsan; do
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+if command -v em++ >/dev/null && command -v chromium >/dev/null; then
+  echo "== web"
+  started=$SECONDS
+  bash scripts/build.sh web
+  # One browser test at a time: each starts a Chromium of its own.
+  ctest --preset web
+  echo "web: built and tested in $((SECONDS - started)) s"
+else
+  echo "== web: skipped (no emscripten or no chromium; bash scripts/setup.sh installs them)"
+fi
