@@ -152,12 +152,14 @@ export async function tapPoint(page, path) {
 }
 
 // Plays the order on the screen by clicking the ingredient it takes next, each when it
-// takes a tap (the tutorial unlocks its buttons one at a time); returns the taps made.
-export async function playOrder(page) {
+// takes a tap (the tutorial unlocks its buttons one at a time), `most` taps at most;
+// returns the taps made.
+export async function playOrder(page, most = Infinity) {
   let taps = 0;
-  for (let guard = 0; guard < 20; ++guard) {
+  while (taps < most) {
     const next = await page.evaluate(() => window.orderup.accepted());
     if (next.length === 0) return taps;
+    if (taps === 20) throw new Error('the order never ended (20 taps)');
     const { x, y } = await tapPoint(page, next[0]);
     await page.mouse.click(x, y);
     ++taps;
@@ -165,7 +167,7 @@ export async function playOrder(page) {
     await page.waitForFunction((before) => JSON.stringify(window.orderup.accepted()) !== before,
       JSON.stringify(next), { timeout: 5000, polling: 20 });
   }
-  throw new Error('the order never ended');
+  return taps;
 }
 
 // Console lines that are errors, and errors the page threw.
