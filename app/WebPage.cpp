@@ -143,6 +143,26 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_frames() {
     return app::Answer(j);
 }
 
+// The device's facts as the game has them (from the browser, then the settings): never the
+// deployment's values, which may hold secrets.
+EMSCRIPTEN_KEEPALIVE const char* orderup_device() {
+    using app::current;
+    nlohmann::json j = nlohmann::json::object();
+    if (!current) return app::Answer(j);
+    const engine::Platform& platform = current->World().Device();
+    j["systemLanguage"] = platform.Application().systemLanguage;
+    j["model"] = platform.Device().model;
+    j["operatingSystem"] = platform.Device().operatingSystem;
+    j["processorType"] = platform.Device().processorType;
+    const engine::ScreenInfo& screen = platform.Screen();
+    j["screen"] = {{"width", screen.width},
+                   {"height", screen.height},
+                   {"safeArea",
+                    {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width,
+                     screen.safeArea.height}}};
+    return app::Answer(j);
+}
+
 // The paths (MENU/NAME) of the ingredient buttons the order takes at this moment.
 EMSCRIPTEN_KEEPALIVE const char* orderup_accepted() {
     using app::current;

@@ -3,7 +3,7 @@
 // (emscripten_set_main_loop), paused while the tab is hidden, the player's progress kept
 // after every frame, and the few calls the page and its tests make into the game
 // (window.orderup in app/web/loader.js): the scene dump, where a node is on the page, the
-// ingredients the order takes next, and how far the game has run.
+// ingredients the order takes next, the device's facts, and how far the game has run.
 
 #include <memory>
 

@@ -75,7 +75,7 @@ function(orderup_web_page target)
     -sFETCH=1
     # fetch's own cache in IndexedDB goes unused, and opening it would hold start-up.
     -sFETCH_SUPPORT_INDEXEDDB=0
-    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_orderup_dump,_orderup_find,_orderup_accepted,_orderup_frames
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_orderup_dump,_orderup_find,_orderup_accepted,_orderup_frames,_orderup_device
     )
 
   set(copies "")

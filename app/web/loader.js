@@ -127,6 +127,9 @@ window.orderup = (function() {
     },
     // The paths of the ingredient buttons the order takes now.
     accepted: function() { return call(_orderup_accepted); },
+    // The device's facts as the game has them: language, model, operating system,
+    // processor, screen (pixels) and its safe area (x, y from the bottom-left, w, h).
+    device: function() { return call(_orderup_device); },
     // Frames run and presented, and the game's time in seconds.
     frames: function() { return call(_orderup_frames); },
     // Milliseconds from navigation to the first frame drawn with everything in it.

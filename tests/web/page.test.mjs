@@ -62,6 +62,47 @@ describe('the page around the game', () => {
     await context.close();
   });
 
+  test('the screen\'s safe area is the page\'s CSS safe-area insets', async () => {
+    const topBar = async (insets) => {
+      const context = await phoneContext(browser);
+      const page = await context.newPage();
+      // A notch of 40 CSS pixels at the top, a bar of 30 at the bottom.
+      if (insets) {
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+      }
+      await page.goto(server.url + 'orderup.html');
+      await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined);
+      const coins = await page.evaluate(() => window.orderup.find('CoinPanel'));
+      const device = await page.evaluate(() => window.orderup.device());
+      await context.close();
+      return { ...coins, screen: device.screen };
+    };
+    const plain = await topBar(null);
+    const notched = await topBar({ top: 40, bottom: 30, left: 0, right: 0 });
+    assert.ok(plain.found && notched.found);
+    assert.deepEqual(plain.screen, { width: 540, height: 960, safeArea: [0, 0, 540, 960] });
+    assert.deepEqual(notched.screen, { width: 540, height: 960, safeArea: [0, 30, 540, 890] });
+    assert.ok(Math.abs(notched.y - plain.y - 40) < 1.5,
+      `the top bar keeps below the notch: ${plain.y} -> ${notched.y}`);
+  });
+
+  test('a settings file that cannot be had stops the game with a word on the page', async () => {
+    const context = await phoneContext(browser);
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+    await page.goto(server.url + 'orderup.html?settings=missing.json');
+    await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
+    assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 1);
+    assert.match(await page.textContent('#status'), /stopped \(1\)/);
+    assert.ok(lines.some((l) => l.type === 'error' && l.text.includes('missing.json')),
+      JSON.stringify(lines.filter((l) => l.type !== 'log')));
+    assert.ok(lines.some((l) => l.type === 'error' && l.text.includes('/settings.json')),
+      'the game names the file it cannot read');
+    await context.close();
+  });
+
   test('a hidden tab runs no frames, and the time it was hidden does not count', async () => {
     const context = await phoneContext(browser);
     const { page, console } = await openGame(context, server.url + 'orderup.html');
@@ -83,7 +124,8 @@ describe('the page around the game', () => {
     await context.close();
   });
 
-  test('telemetry and the remote settings go out through fetch', async () => {
+  test('telemetry and the remote settings go out through fetch, with the browser\'s facts',
+    async () => {
     const asked = [];
     const routes = {
       '/settings.json': (req, res) => {
@@ -104,7 +146,11 @@ describe('the page around the game', () => {
       },
     };
     const local = await serve(undefined, routes);
-    const context = await phoneContext(browser);
+    const context = await phoneContext(browser, {
+      locale: 'de-DE',
+      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+        'Chrome/124.0.0.0 Mobile Safari/537.36',
+    });
     try {
       const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
       const seen = async (what) => {
@@ -118,6 +164,11 @@ describe('the page around the game', () => {
         JSON.stringify(local.log));
       const report = local.log.find((p) => p.startsWith('/telemetry/game/'));
       assert.match(report, /\?udid=[0-9a-f]{32}&/, 'the page keeps a device identifier of its own');
+      const device = await page.evaluate(() => window.orderup.device());
+      assert.equal(device.systemLanguage, 'German');
+      assert.equal(device.model, 'Pixel 7');
+      assert.equal(device.operatingSystem, 'Android 14');
+      assert.equal(device.processorType, 'WebAssembly');
       assert.deepEqual(errorsIn(console), []);
     } finally {
       await context.close();
