@@ -155,11 +155,11 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_device() {
     j["operatingSystem"] = platform.Device().operatingSystem;
     j["processorType"] = platform.Device().processorType;
     const engine::ScreenInfo& screen = platform.Screen();
-    j["screen"] = {{"width", screen.width},
-                   {"height", screen.height},
-                   {"safeArea",
-                    {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width,
-                     screen.safeArea.height}}};
+    j["screen"] = {
+        {"width", screen.width},
+        {"height", screen.height},
+        {"safeArea",
+         {screen.safeArea.x, screen.safeArea.y, screen.safeArea.width, screen.safeArea.height}}};
     return app::Answer(j);
 }
 
