@@ -50,17 +50,20 @@ function orderupFetchAssets() {
     });
   }
   var files = {};
-  // The pictures become images only when the game first draws them (CanvasLibrary.js):
-  // an SVG image costs the browser a document of its own to parse, and the start screen's
-  // should not wait behind every level's.
-  var pictures = Module['orderupPictureUrls'] = {};
+  // Each picture becomes an image as soon as its bytes are in: the browser parses them
+  // while the code compiles, which keeps its main thread free. Nothing waits for them
+  // here; the game draws each once it is ready (CanvasLibrary.js).
+  var pictures = Module['orderupPictures'] = {};
   var jobs = orderupAssetFiles.map(function(path) {
     return fetchOk(path).then(function(bytes) {
       // The game finds its files in its own file system; the pictures are drawn by the
       // browser, from the same bytes.
       files['/' + path] = new Uint8Array(bytes);
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
-      if (type) pictures[path] = URL.createObjectURL(new Blob([bytes], {type: type}));
+      if (!type) return;
+      var img = new Image();
+      img.src = URL.createObjectURL(new Blob([bytes], {type: type}));
+      pictures[path] = img;
     }).catch(function(e) {
       console.error('Order Up: cannot load the asset ' + path + ': ' + e);
     });

@@ -11,7 +11,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { launch, openGame, pageDir, phoneContext, serve } from '../../tests/web/support.mjs';
+import { launch, pageDir, phoneContext, serve } from '../../tests/web/support.mjs';
 
 const loads = Number(process.argv[2] || 15);
 const kib = (n) => (n / 1024).toFixed(1);
@@ -30,8 +30,13 @@ const times = [];
 try {
   for (let i = 0; i < loads; ++i) {
     // A context of its own each time: no cache, no storage, as a first visit.
+    // No console listener either: the driver's copy of every console line would slow the
+    // page down, and a player's browser has none.
     const context = await phoneContext(browser);
-    const { page } = await openGame(context, server.url + 'orderup.html');
+    const page = await context.newPage();
+    await page.goto(server.url + 'orderup.html');
+    await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined,
+      null, { timeout: 20000 });
     times.push(await page.evaluate(() => window.orderup.firstFrameMs()));
     await context.close();
   }

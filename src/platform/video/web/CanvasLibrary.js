@@ -53,21 +53,26 @@ var LibraryOrderupCanvas = {
       if (tints.size > 256) tints.delete(tints.keys().next().value);
       return c;
     },
-    // Starts loading the picture at `path`: from the bytes the page fetched before the
-    // game started when it has them, else from the server.
+    // The picture at `path`: the image the page made from the bytes it fetched before
+    // the game started when there is one, else one loaded from the server now.
     load: function(path) {
       var id = orderupCanvas.images.length;
-      var entry = {path: path, img: new Image(), state: 0};
-      entry.img.onload = function() {
-        entry.state = 1;
-        orderupCanvas.repaint = true;
-      };
-      entry.img.onerror = function() {
-        entry.state = -1;
-        orderupCanvas.repaint = true;
-      };
-      var fetched = Module['orderupPictureUrls'] || {};
-      entry.img.src = fetched[path] || path;
+      var made = (Module['orderupPictures'] || {})[path];
+      var entry = {path: path, img: made || new Image(), state: 0};
+      var img = entry.img;
+      if (made && img.complete) {
+        entry.state = img.naturalWidth > 0 ? 1 : -1;
+      } else {
+        img.onload = function() {
+          entry.state = 1;
+          orderupCanvas.repaint = true;
+        };
+        img.onerror = function() {
+          entry.state = -1;
+          orderupCanvas.repaint = true;
+        };
+        if (!made) img.src = path;
+      }
       orderupCanvas.images.push(entry);
       orderupCanvas.idsByPath[path] = id;
       return id;
@@ -291,11 +296,6 @@ var LibraryOrderupCanvas = {
       Module['orderupFirstFrameMs'] = performance.now();
       if (performance.mark) performance.mark('orderup-first-frame');
       if (Module['orderupFirstFrame']) Module['orderupFirstFrame']();
-      // The first screen is up: every other picture the page fetched loads from now on,
-      // so the next screens find theirs.
-      var fetched = Module['orderupPictureUrls'] || {};
-      for (var path in fetched)
-        if (orderupCanvas.idsByPath[path] === undefined) orderupCanvas.load(path);
     }
   },
 
