@@ -20,7 +20,8 @@ const char* const kScriptHelp = R"(Script commands (one a line, # starts a comme
   autoplay [N]        tap the correct next ingredient N times, or until the order is done
   mistake             tap an ingredient button that is not the one expected next
   screenshot FILE     write a PNG of the window (not with --headless)
-  dump                print one JSON line: scene, coins, levelOver, save, prefs, tree
+  dump                print one JSON line: scene, coins, levelOver, save, prefs, audio
+                      (the music playing, the effects heard since the last dump), tree
   message NODE METHOD TEXT
                       send METHOD with TEXT to the components of node NODE, as an
                       ad network's plug-in would
@@ -107,7 +108,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     Options o;
     const std::string defaultData = DefaultDataDir();
     const std::string defaultAssets = DefaultAssetsDir();
-    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded;
+    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded, audio = "yes";
 
     CLI::App cli("Order Up: build the customer's order before the timer runs out.", "orderup");
     cli.footer(kScriptHelp);
@@ -187,8 +188,14 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
            "ads.rewarded, else yes)")
         ->type_name("yes|no")
         ->check(CLI::IsMember({"yes", "no"}));
+    cli.add_option("--audio", audio,
+                   "Whether a windowed game plays its sound through the audio device (default: "
+                   "yes; --headless is always silent)")
+        ->type_name("yes|no")
+        ->check(CLI::IsMember({"yes", "no"}));
     cli.add_option("--assets", o.assetsDir,
-                   "Folder with content.json and the sprites (default: 'assets' beside the binary, "
+                   "Folder with content.json, the sprites and the sounds (default: 'assets' beside "
+                   "the binary, "
                    "else the source tree's)")
         ->type_name("DIR")
         ->default_str(defaultAssets);
@@ -212,6 +219,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     }
     if (!adsInterstitial.empty()) o.adsInterstitial = adsInterstitial == "yes";
     if (!adsRewarded.empty()) o.adsRewarded = adsRewarded == "yes";
+    o.audio = audio == "yes";
     if (o.dataDir.empty()) o.dataDir = defaultData;
     if (o.dataDir.empty()) {
         std::cerr << "orderup: no data folder: neither XDG_DATA_HOME nor HOME is set; pass "

@@ -21,6 +21,7 @@ struct Options {
     std::optional<engine::Rect> safeArea;  // pixels; unset: the settings' or the whole screen
     std::optional<bool> adsInterstitial;   // unset: the settings' ads.interstitial
     std::optional<bool> adsRewarded;       // unset: the settings' ads.rewarded
+    bool audio = true;                     // windowed: sound through the audio device
     std::string assetsDir;                 // resolved: never empty after Parse succeeds
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ScriptRunner.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -57,9 +58,11 @@ GameLoop::Events GameLoop::HandleEvents() {
                 forcePresent_ = true;
                 break;
             case video::InputKind::Hidden:
+                if (!hidden_) PauseSound();
                 hidden_ = true;
                 break;
             case video::InputKind::Shown:
+                if (hidden_) ResumeSound();
                 hidden_ = false;
                 forcePresent_ = true;
                 clockRestart_ = true;  // the time spent hidden does not count
@@ -68,6 +71,14 @@ GameLoop::Events GameLoop::HandleEvents() {
     }
     events_.clear();
     return result;
+}
+
+void GameLoop::PauseSound() {
+    if (audio::AudioService* sound = engine_.Services().audio) sound->Pause();
+}
+
+void GameLoop::ResumeSound() {
+    if (audio::AudioService* sound = engine_.Services().audio) sound->Resume();
 }
 
 void GameLoop::Present() {
@@ -114,7 +125,10 @@ std::optional<int> GameLoop::Begin() {
     if (!options_.headless) {
         drawer_.Collect(engine_);
         Present();
+        // Start-up ends here for the player (and for the start-up benchmark).
+        core::Log::Info("video: the first frame is on the screen");
     }
+    if (options_.soundHeldUntilFirstFrame) ResumeSound();
     if (options_.headless && !script_) {
         core::Log::Info("headless without --script: nothing to run");
         return 0;

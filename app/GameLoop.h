@@ -6,6 +6,10 @@
 // not throw the game forward), presenting paces the loop, and while the window is
 // hidden or minimised no frame runs and the loop sleeps on the event queue.
 //
+// The game's sound is paused while the window is hidden or minimised, and, when the app
+// holds it back at start-up (windowed), until the first frame has been presented: the
+// audio device opens only once the player sees the game.
+//
 // A windowed frame that would draw exactly what is already on the screen (an idle
 // menu) is not presented: the loop sleeps out the frame on the event queue instead,
 // so a still screen costs next to nothing. It is still presented now and then, in
@@ -39,6 +43,9 @@ struct LoopOptions {
     double idleFrameSeconds = 1.0 / 60.0;  // the pace of frames that are not presented
     double refreshSeconds = 2.0;           // an unchanged screen is presented at least this often
     bool externallyPaced = false;          // the caller runs one Step per display refresh
+    // The app paused the sound (engine::Services().audio) before the start screen was
+    // built; the loop resumes it once the first frame is presented.
+    bool soundHeldUntilFirstFrame = false;
 };
 
 class GameLoop {
@@ -67,6 +74,8 @@ class GameLoop {
     void Present();
     // Sleeps on the event queue until `deadline` or the first event.
     void IdleUntil(double deadline);
+    void PauseSound();
+    void ResumeSound();
 
     engine::Engine& engine_;
     video::Renderer& renderer_;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ScriptText.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -62,7 +63,7 @@ engine::Node* NodeLookup::FindOnScreen(const engine::Engine& engine, std::string
     });
     if (found) return found;
 
-    const std::string quoted = "\"" + std::string(path) + "\"";
+    const std::string quoted = ScriptText::Quote(path);
     if (activeButHidden) {
         why = "no visible node " + quoted + ": the active ones have no size or lie off the screen";
         return nullptr;

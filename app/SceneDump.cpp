@@ -1,8 +1,10 @@
 #include "SceneDump.h"
 
 #include <cmath>
+#include <optional>
 
 #include "game/LevelProbe.h"
+#include "platform/audio/AudioService.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
@@ -34,7 +36,8 @@ ordered_json Number(float value) {
 
 }  // namespace
 
-ordered_json SceneDump::Build(const engine::Engine& engine, const storage::PreferenceStore* prefs) {
+ordered_json SceneDump::Build(const engine::Engine& engine, const storage::PreferenceStore* prefs,
+                              audio::AudioService* audio) {
     ordered_json j = ordered_json::object();
     j["scene"] = engine.ActiveSceneIndex();
 
@@ -61,6 +64,12 @@ ordered_json SceneDump::Build(const engine::Engine& engine, const storage::Prefe
     }
     j["prefs"] = std::move(stored);
 
+    ordered_json sound = ordered_json::object();
+    const std::optional<std::string> music = audio ? audio->Music() : std::nullopt;
+    sound["music"] = music ? ordered_json(*music) : ordered_json(nullptr);
+    sound["played"] = audio ? ordered_json(audio->TakePlayed()) : ordered_json::array();
+    j["audio"] = std::move(sound);
+
     ordered_json tree = ordered_json::array();
     for (const auto& root : engine.SceneRoots())
         if (!root->IsDestroyed()) tree.push_back(NodeJson(*root));
@@ -68,9 +77,10 @@ ordered_json SceneDump::Build(const engine::Engine& engine, const storage::Prefe
     return j;
 }
 
-std::string SceneDump::Line(const engine::Engine& engine, const storage::PreferenceStore* prefs) {
+std::string SceneDump::Line(const engine::Engine& engine, const storage::PreferenceStore* prefs,
+                            audio::AudioService* audio) {
     // Texts may hold bytes that are not UTF-8; they must not take the dump down.
-    return Build(engine, prefs)
+    return Build(engine, prefs, audio)
         .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "NodeLookup.h"
 #include "SceneDump.h"
+#include "ScriptText.h"
 #include "game/LevelProbe.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -20,10 +22,14 @@
 namespace app {
 namespace {
 
+// The characters that part the words of a line, the same that `>>` skips: a line of
+// nothing else is blank, and no word is left with one of them stuck to it.
+constexpr const char* kBlank = " \t\r\v\f";
+
 std::string Trim(std::string_view s) {
-    const size_t b = s.find_first_not_of(" \t\r");
+    const size_t b = s.find_first_not_of(kBlank);
     if (b == std::string_view::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r");
+    const size_t e = s.find_last_not_of(kBlank);
     return std::string(s.substr(b, e - b + 1));
 }
 
@@ -44,7 +50,7 @@ bool ToNumber(const std::string& word, double& out) {
 }
 
 std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
+    return ScriptText::Quote(s);
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -55,6 +61,10 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 // True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
 // (within half a frame, so fixed steps land on whole frames).
+// An hour of game time: far more than any level or menu needs, and a headless run still
+// ends within minutes.
+constexpr double kLongestWait = 3600;
+
 bool Reached(double elapsed, double target, double dt) {
     return elapsed + dt * 0.5 >= target;
 }
@@ -65,7 +75,10 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                          std::string& error) {
     Script script;
     script.file = file;
-    std::istringstream in(text);
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size())
+                                                           : text);
     std::string raw;
     int lineNo = 0;
     while (std::getline(in, raw)) {
@@ -90,6 +103,9 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             if (words.size() != 2) return fail("wait needs one number of seconds: wait S");
             if (!ToNumber(words[1], c.seconds) || c.seconds < 0)
                 return fail("wait: bad number of seconds " + Quote(words[1]));
+            if (c.seconds > kLongestWait)
+                return fail("wait: at most " + std::to_string(static_cast<int>(kLongestWait)) +
+                            " seconds at a time, not " + Quote(words[1]));
         } else if (name == "tap") {
             c.kind = CommandKind::Tap;
             if (rest.empty()) return fail("tap needs a node name: tap NAME or tap PARENT/NAME");
@@ -100,18 +116,25 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
                 return fail("drag needs a node name and three numbers: drag NAME DX DY S");
             double dx = 0, dy = 0;
             const size_t n = words.size();
-            if (!ToNumber(words[n - 3], dx))
+            // Canvas units are floats: a distance beyond one has no place on any screen.
+            const auto inFloat = [](double d) {
+                return std::fabs(d) <= std::numeric_limits<float>::max();
+            };
+            if (!ToNumber(words[n - 3], dx) || !inFloat(dx))
                 return fail("drag: bad number DX " + Quote(words[n - 3]));
-            if (!ToNumber(words[n - 2], dy))
+            if (!ToNumber(words[n - 2], dy) || !inFloat(dy))
                 return fail("drag: bad number DY " + Quote(words[n - 2]));
             if (!ToNumber(words[n - 1], c.seconds) || c.seconds < 0)
                 return fail("drag: bad number of seconds " + Quote(words[n - 1]));
+            if (c.seconds > kLongestWait)
+                return fail("drag: at most " + std::to_string(static_cast<int>(kLongestWait)) +
+                            " seconds, not " + Quote(words[n - 1]));
             c.dx = static_cast<float>(dx);
             c.dy = static_cast<float>(dy);
             // The name is what comes before the three numbers.
             std::string nameText = rest;
             for (int k = 0; k < 3; ++k)
-                nameText = Trim(nameText.substr(0, nameText.find_last_of(" \t")));
+                nameText = Trim(nameText.substr(0, nameText.find_last_of(kBlank)));
             c.argument = nameText;
         } else if (name == "autoplay") {
             c.kind = CommandKind::Autoplay;
@@ -142,7 +165,7 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             // The text is the rest of the line as written, inner spaces kept.
             std::string message = rest;
             for (int k = 0; k < 2; ++k) {
-                const size_t gap = message.find_first_of(" \t");
+                const size_t gap = message.find_first_of(kBlank);
                 message = gap == std::string::npos ? std::string() : Trim(message.substr(gap));
             }
             c.text = message;
@@ -182,7 +205,7 @@ void ScriptRunner::Fail(const std::string& why) {
     active_ = false;
     const ScriptCommand* c = current_;
     error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
-             (c ? c->source : "") + ": " + why;
+             (c ? ScriptText::Line(c->source) : "") + ": " + why;
 }
 
 void ScriptRunner::Tap(engine::Vec2 point) {
@@ -241,7 +264,7 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             break;
         }
         case CommandKind::Dump:
-            out_ << SceneDump::Line(engine_, prefs_) << std::endl;
+            out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
             finishing_ = true;
             break;
         case CommandKind::Message:

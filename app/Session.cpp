@@ -5,6 +5,7 @@
 
 #include "DeviceIdentity.h"
 #include "GameLoop.h"
+#include "platform/audio/SilentAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
 #include "platform/engine/Engine.h"
@@ -13,6 +14,7 @@
 #include "platform/sdk/LocalAttributionSdk.h"
 #include "platform/sdk/LocalCloudcore.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/FolderLock.h"
 #include "platform/storage/KeyValueArea.h"
 #include "platform/storage/SnapshotStore.h"
 #include "platform/video/SceneDrawer.h"
@@ -30,6 +32,7 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 #endif
 #if ORDERUP_WITH_SDL
+#include "platform/audio/sdl/MixerAudio.h"
 #include "platform/video/sdl/SdlRenderer.h"
 #endif
 
@@ -70,6 +73,18 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     return info;
 }
 
+// Headless runs and `--audio no` get the silent backend, which still knows what would
+// be heard; a window gets SDL2_mixer, whose device opens at the first sound.
+std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
+#if ORDERUP_WITH_SDL
+    if (!options.headless && options.audio)
+        return std::make_unique<audio::MixerAudio>(
+            storage::Files::PathJoin(options.assetsDir, "sounds"));
+#endif
+    (void)options;
+    return std::make_unique<audio::SilentAudio>();
+}
+
 }  // namespace
 
 std::unique_ptr<Session> Session::Start(int argc, char** argv, int& status) {
@@ -95,6 +110,20 @@ bool Session::OpenStore(std::string& error) {
     return store_ != nullptr;
 }
 
+bool Session::ClaimDataFolder(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // No lock in a browser: a tab's data folder lives in the tab's own memory, made anew
+    // at each load from the page's storage, so no other copy of the game can open it.
+    (void)error;
+    return true;
+#else
+    // Before anything of the folder is touched: a second copy would write the wallet
+    // over the first one's.
+    folderLock_ = storage::FolderLock::Acquire(options_.dataDir, error);
+    return folderLock_ != nullptr;
+#endif
+}
+
 int Session::Build(int argc, char** argv, bool& exit) {
     exit = true;
     int exitCode = 0;
@@ -114,6 +143,10 @@ int Session::Build(int argc, char** argv, bool& exit) {
                    " (choose another with --data-dir DIR)");
         return 1;
     }
+    if (!ClaimDataFolder(error)) {
+        Log::Error(error);
+        return 1;
+    }
 #ifndef __EMSCRIPTEN__
     // A page's log is the browser's console; a file in its data folder would only grow.
     Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"));
@@ -122,11 +155,18 @@ int Session::Build(int argc, char** argv, bool& exit) {
                options_.headless ? "headless" : "windowed", options_.dataDir, options_.assetsDir,
                options_.settingsFile.empty() ? "" : ", settings " + options_.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
+    // Half-written files of a copy that was killed; with the folder claimed, none is in use.
+    if (const int stale = storage::Files::RemoveStaleTemporaries(options_.dataDir, error))
+        Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
+                   options_.dataDir);
+    if (!error.empty()) Log::Warning(error);
+    error.clear();
 
     if (!OpenStore(error)) {
         Log::Error("cannot open the preference store in " + options_.dataDir + ": " + error);
         return 1;
     }
+    sound_ = ChooseAudio(options_);
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options_.adsInterstitial.value_or(settings_.ads.interstitial);
     adOptions.rewarded = options_.adsRewarded.value_or(settings_.ads.rewarded);
@@ -206,9 +246,16 @@ int Session::Build(int argc, char** argv, bool& exit) {
     config.services.clock = clock_.get();
     config.services.http = http_.get();
     config.services.cloudcore = cloudcore_.get();
+    config.services.audio = sound_.get();
     LoopOptions loopOptions;
     loopOptions.headless = options_.headless;
     loopOptions.step = options_.step;
+    if (!options_.headless) {
+        // The start screen asks for its music as it is built; the device must not open
+        // before the player sees that screen.
+        sound_->Pause();
+        loopOptions.soundHeldUntilFirstFrame = true;
+    }
 #ifdef __EMSCRIPTEN__
     loopOptions.externallyPaced = true;
 #endif

@@ -19,6 +19,9 @@
 #include "ScriptRunner.h"
 #include "Settings.h"
 
+namespace audio {
+class AudioService;
+}
 namespace core {
 class SystemUtcClock;
 }
@@ -38,6 +41,7 @@ class LocalAndroidRuntime;
 class LocalCloudcore;
 }  // namespace sdk
 namespace storage {
+class FolderLock;
 class KeyValueArea;
 class PreferenceStore;
 class SnapshotStore;
@@ -81,15 +85,22 @@ class Session {
     // 0 when the game is ready to run; the exit status otherwise.
     int Build(int argc, char** argv, bool& exit);
     bool OpenStore(std::string& error);
+    // The data folder for this run alone: false (with the reason) when another copy of
+    // the game holds it.
+    bool ClaimDataFolder(std::string& error);
 
     Options options_;
     Settings settings_;
+    // Held for the whole run and released last.
+    std::unique_ptr<storage::FolderLock> folderLock_;
     std::unique_ptr<storage::KeyValueArea> browserStorage_;  // in a browser
     std::unique_ptr<storage::PreferenceStore> store_;
     storage::SnapshotStore* snapshot_ = nullptr;  // store_, in a browser
     // The services; the HTTP client, among the last to go, gives requests still in flight
     // a short wait at exit.
     std::unique_ptr<device::DeviceActions> deviceActions_;
+    // Before the ad package, which pauses it while an ad is on the screen.
+    std::unique_ptr<audio::AudioService> sound_;
     std::unique_ptr<sdk::LocalAdPackage> ads_;
     std::unique_ptr<sdk::LocalAttributionSdk> attribution_;
     std::unique_ptr<sdk::LocalAndroidRuntime> android_;

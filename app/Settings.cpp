@@ -87,10 +87,12 @@ class Section {
             return true;
         };
     }
-    Reader Seconds(double& field) {
+    // How long an ad runs: its countdown is shown in whole seconds, and 1e300 of them
+    // overflowed the int they are counted in. An hour is far beyond any real ad.
+    Reader AdSeconds(double& field) {
         return [this, &field](const json& v, const std::string& key) {
-            if (!v.is_number() || v.get<double>() < 0)
-                return Fail(key, "a number of seconds (0 or more)", v);
+            if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 3600)
+                return Fail(key, "a number of seconds from 0 to 3600", v);
             field = v.get<double>();
             return true;
         };
@@ -122,7 +124,10 @@ class Section {
             if (!v.is_array() || v.size() != 4) return Fail(key, wanted, v);
             float n[4];
             for (size_t i = 0; i < 4; ++i) {
-                if (!v[i].is_number()) return Fail(key, wanted, v[i]);
+                // Beyond a float the conversion is undefined (in practice infinity).
+                if (!v[i].is_number() ||
+                    !(std::fabs(v[i].get<double>()) <= std::numeric_limits<float>::max()))
+                    return Fail(key, wanted, v[i]);
                 n[i] = v[i].get<float>();
             }
             if (n[2] < 0 || n[3] < 0) return Fail(key, wanted, v);
@@ -160,7 +165,8 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     const std::string where = "settings file " + fileName + ": ";
     json root;
     std::string parseError;
-    if (!storage::ParseJson(text, root, parseError)) {
+    std::vector<std::string> duplicates;
+    if (!storage::ParseJson(text, root, parseError, &duplicates)) {
         // The parser quotes what it read last, which can be the attribution key: the line
         // and column are enough to find the fault.
         if (const auto quote = parseError.find("; last read:"); quote != std::string::npos)
@@ -202,7 +208,7 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
     top.Key("ads", top.Object([&s](Section& x) {
         x.Key("interstitial", x.Bool(s.ads.interstitial));
         x.Key("rewarded", x.Bool(s.ads.rewarded));
-        x.Key("closeAfterSeconds", x.Seconds(s.ads.closeAfterSeconds));
+        x.Key("closeAfterSeconds", x.AdSeconds(s.ads.closeAfterSeconds));
     }));
     top.Key(
         "attribution",
@@ -211,6 +217,10 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         error = where + problem;
         return false;
     }
+    // The last of a key given twice is the one used; the other is most likely a mistake.
+    for (const std::string& key : duplicates)
+        warnings.push_back(where + "key \"" + key +
+                           "\" is given more than once (the last one is used)");
     for (const std::string& w : found) warnings.push_back(where + w);
     out = std::move(s);
     return true;

@@ -6,6 +6,9 @@
 //
 //   ./orderup_bench --benchmark_filter=Level
 //
+// BM_LevelFrameMidOrder times one frame of the level screen in play, logic only: at
+// most 50 us.
+//
 // Target on the development machine: at least 10,000 times real time, i.e. a 30-second
 // level within 3 ms. Windowed, every frame also walks the level screen to collect its
 // draws (BM_LevelCollect), which is what headless runs leave out.
@@ -86,9 +89,19 @@ class HeadlessGame {
 
     // Opens the level and plays it out headless; false when the level did not end.
     bool PlayLevel(std::string& error) {
+        if (!OpenLevel(kPlayScript, error)) return false;
+        if (!game::GameManager::Instance || !game::GameManager::Instance->isLevelComplete) {
+            error = "the level's timer did not run out";
+            return false;
+        }
+        return true;
+    }
+
+    // Opens the level and runs `scriptText` on it headless, through the game's loop.
+    bool OpenLevel(const char* scriptText, std::string& error) {
         world_->LoadSceneNow(kLevel);
         app::Script script;
-        if (!app::ScriptRunner::Parse(kPlayScript, "level.txt", script, error)) return false;
+        if (!app::ScriptRunner::Parse(scriptText, "level.txt", script, error)) return false;
         std::ostringstream out;
         app::ScriptRunner runner(std::move(script), *world_, renderer_, prefs_.get(), out);
         app::LoopOptions options;
@@ -96,10 +109,6 @@ class HeadlessGame {
         app::GameLoop loop(*world_, renderer_, options, &runner);
         if (loop.Run() != 0) {
             error = loop.ScriptError();
-            return false;
-        }
-        if (!game::GameManager::Instance || !game::GameManager::Instance->isLevelComplete) {
-            error = "the level's timer did not run out";
             return false;
         }
         return true;
@@ -138,6 +147,33 @@ void BM_HeadlessLevel(benchmark::State& state) {
         benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the level screen mid-order, logic only (input, updates, routines,
+// tweens): two ingredients on the plate, the customer waiting, the timer running. The
+// level is opened again before its timer runs low, so every frame timed is one of play.
+void BM_LevelFrameMidOrder(benchmark::State& state) {
+    QuietConsole quiet;
+    LevelBenchFolder folder;
+    HeadlessGame game;
+    if (!LaunchOrSkip(state, folder, game)) return;
+    constexpr const char* kMidOrder = "autoplay 2\nwait 0.5\n";
+    constexpr int kFramesPerOpening = 600;  // 10 s of the level's 30
+    std::string error;
+    if (!game.OpenLevel(kMidOrder, error)) return state.SkipWithError(error.c_str());
+    int frames = 0;
+    for (auto _ : state) {
+        game.World().Frame(1.0 / 60.0);
+        if (++frames == kFramesPerOpening) {
+            state.PauseTiming();
+            frames = 0;
+            if (!game.OpenLevel(kMidOrder, error)) return state.SkipWithError(error.c_str());
+            state.ResumeTiming();
+        }
+    }
+    if (game::GameManager::Instance && game::GameManager::Instance->isLevelComplete)
+        state.SkipWithError("the level ended while it was timed");
+}
+BENCHMARK(BM_LevelFrameMidOrder)->Unit(benchmark::kMicrosecond);
 
 // One windowed frame's walk over the level screen, without the renderer's work.
 void BM_LevelCollect(benchmark::State& state) {

@@ -11,8 +11,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -89,25 +92,60 @@ std::string WalletText(const std::string& folder) {
     return progress::SaveLevel::Instance->ToJsonText();
 }
 
+// The least a durable replacement of `text` at `target` costs; false when it fails.
+bool BareWriteFsyncRename(const std::string& text, const std::string& target) {
+    const std::string temp = target + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                    ::fsync(fd) == 0;
+    ::close(fd);
+    return ok && ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 void BM_BareWriteFsyncRename(benchmark::State& state) {
     QuietConsole quiet;
     ProgressBenchFolder folder;
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     const std::string text = WalletText(folder.Path());
     const std::string target = folder.Path() + "/levels.json";
-    const std::string temp = target + ".tmp";
-    for (auto _ : state) {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return state.SkipWithError("cannot open the temporary file");
-        const bool ok =
-            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-            ::fsync(fd) == 0;
-        ::close(fd);
-        if (!ok || ::rename(temp.c_str(), target.c_str()) != 0)
-            return state.SkipWithError("the write failed");
-    }
+    for (auto _ : state)
+        if (!BareWriteFsyncRename(text, target)) return state.SkipWithError("the write failed");
     state.counters["bytes"] = static_cast<double>(text.size());
 }
+
+// The wallet's save and read-back and the bare replacement taken in turns, so that a
+// disk that is busy for a while (other programs' writes) weighs on both alike. The
+// counters are the medians of each, in microseconds, and their ratio.
+void BM_WalletSaveBesideBareWrite(benchmark::State& state) {
+    QuietConsole quiet;
+    ProgressBenchFolder folder;
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    const std::string text = WalletText(folder.Path());
+    const std::string bareTarget = folder.Path() + "/bare.json";
+    WalletWorld world(folder.Path());
+    progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
+    std::vector<double> saves, bares;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        wallet.CoinIncrease(1);
+        const auto saved = Clock::now();
+        if (!BareWriteFsyncRename(text, bareTarget)) return state.SkipWithError("the write failed");
+        const auto end = Clock::now();
+        saves.push_back(std::chrono::duration<double, std::micro>(saved - start).count());
+        bares.push_back(std::chrono::duration<double, std::micro>(end - saved).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    const double save = median(saves), bare = median(bares);
+    state.counters["wallet_us"] = save;
+    state.counters["bare_us"] = bare;
+    state.counters["ratio"] = bare > 0 ? save / bare : 0;
+}
+BENCHMARK(BM_WalletSaveBesideBareWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWriteFsyncRename)->Unit(benchmark::kMicrosecond);
 
 void BM_WalletTextWriteTextAtomic(benchmark::State& state) {

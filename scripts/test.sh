@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs the whole test suite: the normal build, then under the address and
-# undefined-behaviour sanitizers, then under the thread sanitizer; then the browser build and its tests in Chromium
-# (when emscripten and Chromium are installed, as scripts/setup.sh does).
+# undefined-behaviour sanitizers, then under the thread sanitizer; then fuzzes each reader of outside input for
+# 20 seconds (scripts/fuzz.sh, with clang); then the browser build and its tests in Chromium (when emscripten and
+# Chromium are installed, as scripts/setup.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,6 +13,12 @@ for preset in default asan tsan; do
   bash scripts/build.sh "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
+if command -v clang++ >/dev/null; then
+  echo "== fuzz"
+  bash scripts/fuzz.sh 20
+else
+  echo "== fuzz: skipped, clang++ is not installed (bash scripts/setup.sh installs it)"
+fi
 if command -v em++ >/dev/null && command -v chromium >/dev/null; then
   echo "== web"
   started=$SECONDS

@@ -4,18 +4,20 @@
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
-#include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 #include "services/RateGame.h"
+#include "services/Sounds.h"
+#include "services/Vibration.h"
 
 namespace game {
 
 using engine::Node;
 using engine::Routine;
 using engine::Wait;
+using services::Sounds;
 
 void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(ui);
@@ -95,6 +97,7 @@ void ItemManager::ShowItem() {
         Node& shown = *container.Child(side->child);
         shown.SetActive(true);
         Squeeze(shown);
+        Sounds::Play(Sounds::kSidePlaced);
         added = true;
         totalSubMenuPicked += 1;
         core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
@@ -117,6 +120,7 @@ void ItemManager::ShowItem() {
     currentObject->SetActive(true);
     ui->MoveBurgerParts();
     Squeeze(*currentObject);
+    Sounds::Play(Sounds::kIngredientPlaced);
     currentObjectIndex += 1;
     if (currentObjectIndex >= parts) {
         currentObjectIndex = parts;
@@ -141,7 +145,9 @@ void ItemManager::CompletionCheck() {
 void ItemManager::Mistake() {
     if (burgerDone) return;
     int n = node().Child(0)->ChildCount();
-    engine::Services().device->Vibrate();
+    // Through the haptics service, which keeps to the player's vibration switch.
+    services::Vibration::Vibrate();
+    Sounds::Play(Sounds::kMistake);
     ui->mistakes += 1;
     StartCoroutine(Frown());
     ui->Shake();
@@ -171,6 +177,9 @@ void ItemManager::LevelCompleteAnimation() {
     if (engine::Animator* reaction = customer->GetComponent<engine::Animator>())
         reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
+    // The last seconds' ticking has nothing more to count down.
+    Sounds::Stop(Sounds::kTimeLow);
+    Sounds::Play(Sounds::kOrderComplete);
     ui->LockWayOut();
     StartCoroutine(LevelCompleteUi());
     services::RateGame::Instance->RateGameIfEligible();

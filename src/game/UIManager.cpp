@@ -1,5 +1,7 @@
 #include "game/UIManager.h"
 
+#include <cmath>
+
 #include "game/GameManager.h"
 #include "game/OrderRating.h"
 #include "game/Tutorial.h"
@@ -10,6 +12,7 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "services/MobileAdsManager.h"
+#include "services/Sounds.h"
 
 namespace game {
 
@@ -18,6 +21,7 @@ using engine::Routine;
 using engine::Wait;
 using progress::SaveJson;
 using progress::SaveLevel;
+using services::Sounds;
 
 namespace {
 constexpr float kTimerStep = 0.00333f;  // 301 ticks of 0.1 s empty a full timer
@@ -25,6 +29,14 @@ constexpr double kTimerTick = 0.1;
 // As the engine's waits: a tick due within this of the frame's time is due now.
 constexpr double kTickSlack = 1e-6;
 constexpr float kPictureSpeed = 600;  // world units per second
+
+// Whole ticks until a timer at `fill` runs out (the tick that empties it included).
+// Fills are a sum of float steps, so a hair below a whole number of steps still counts
+// as that number.
+int TicksLeft(float fill) {
+    return static_cast<int>(std::ceil(fill / kTimerStep - 1e-3f));
+}
+constexpr int kTicksPerSecond = 10;
 
 void Show(const engine::Ref<Node>& node, bool shown) {
     if (node) node->SetActive(shown);
@@ -97,7 +109,15 @@ Routine UIManager::StartMoving() {
 void UIManager::TimerTick() {
     timerImage->SetFillAmount(timerImage->FillAmount() - kTimerStep);
     float fill = timerImage->FillAmount();
+    if (fill > 0 && !timeLowSounded_ &&
+        TicksLeft(fill) <= Sounds::kTimeLowSeconds * kTicksPerSecond) {
+        // The last seconds tick away, one second of ticking for each.
+        timeLowSounded_ = true;
+        Sounds::Play(Sounds::kTimeLow, Sounds::kTimeLowSeconds - 1);
+    }
     if (fill <= 0) {
+        Sounds::Stop(Sounds::kTimeLow);
+        Sounds::Play(Sounds::kTimesUp);
         HideLevelControls();
         levelFailedPanel->SetActive(true);
         Pulse(*levelFailedPanel->Child(2));
@@ -120,6 +140,11 @@ Routine UIManager::TutorialStart() {
 
 void UIManager::Restart() {
     engine::LoadScene(0);
+}
+
+void UIManager::OnDestroy() {
+    // The level's last seconds do not tick on over the next screen.
+    if (timeLowSounded_) Sounds::Stop(Sounds::kTimeLow);
 }
 
 void UIManager::Update() {
@@ -242,6 +267,7 @@ void UIManager::LevelComplete() {
     if (coinAmountLevelComplete)
         coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
     ShowStars(OrderRating::Stars(timerImage->FillAmount(), mistakes));
+    Sounds::Play(Sounds::kCoinTick);
     Show(restartPanel, false);
     Show(timer, false);
     Show(menu, false);
@@ -314,6 +340,7 @@ void UIManager::RewaredVideoClosed(bool isCompleted) {
         }
         wallet.CoinIncrease(30);
         ShowCoin();
+        Sounds::Play(Sounds::kCoinTick);
     }
     Show(levelFailedPanel, false);
     LoadNextLevelOfRotation();

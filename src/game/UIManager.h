@@ -104,11 +104,13 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
   protected:
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
   private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
     void TimerTick();
+    bool timeLowSounded_ = false;  // the last seconds' ticking has started
     void ShowStars(int stars);
     static void Pulse(engine::Node& node);
 };

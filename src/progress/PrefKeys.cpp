@@ -17,6 +17,9 @@ std::string PrefKeys::UpgradeItemKey(int no, int perCellBallNo) {
 const std::vector<PrefKey>& PrefKeys::All() {
     static const std::vector<PrefKey> all = [] {
         auto integer = [](const char* key) { return PrefKey{key, PrefType::Int, 0, {}}; };
+        auto onByDefault = [](const char* key) {
+            return PrefKey{key, PrefType::Int, kSwitchOn, {}};
+        };
         auto text = [](const char* key, const char* def) {
             return PrefKey{key, PrefType::String, 0, def};
         };
@@ -38,6 +41,7 @@ const std::vector<PrefKey>& PrefKeys::All() {
         };
         for (int no = 0; no < kUpgradeItemCount; ++no)
             keys.push_back(integer(UpgradeItemKey(no).c_str()));
+        for (const char* key : {kSoundOn, kMusicOn, kVibrationOn}) keys.push_back(onByDefault(key));
         return keys;
     }();
     return all;

@@ -57,6 +57,12 @@ struct PrefKeys {
     static constexpr int kPerCellBallNo = 9;     // items per shop page
     static constexpr int kUpgradeItemCount = 9;  // the shop has one page
 
+    // The settings panel's switches: 1 on, 0 off; on until the player says otherwise.
+    static constexpr const char* kSoundOn = "SoundOn";
+    static constexpr const char* kMusicOn = "MusicOn";
+    static constexpr const char* kVibrationOn = "VibrationOn";
+    static constexpr int32_t kSwitchOn = 1;
+
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";
     static constexpr const char* kRemoveAds = "RemoveAds";

@@ -83,14 +83,7 @@ bool SaveJson::LoadLevels() {
         core::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
         return false;
     }
-    nlohmann::json object;
-    const bool loaded =
-        storage::ParseJson(text, object, error) &&
-        storage::ReadJsonRecord(
-            object,
-            [&](storage::JsonRecordReader& reader) { SaveLevel::Instance->ReadRecord(reader); },
-            error);
-    if (!loaded) {
+    if (!ReadWallet(text, *SaveLevel::Instance, error)) {
         MoveBrokenFileAside(error);
         return false;
     }
@@ -98,6 +91,14 @@ bool SaveJson::LoadLevels() {
         core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
     core::Log::Info("Load is Complete - Levels");
     return true;
+}
+
+bool SaveJson::ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error) {
+    nlohmann::json object;
+    return storage::ParseJson(text, object, error) &&
+           storage::ReadJsonRecord(
+               object, [&](storage::JsonRecordReader& reader) { wallet.ReadRecord(reader); },
+               error);
 }
 
 bool SaveJson::SaveAndReload() {

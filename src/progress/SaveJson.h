@@ -16,6 +16,8 @@
 
 namespace progress {
 
+class SaveLevel;
+
 class SaveJson : public engine::ComponentOf<SaveJson> {
   public:
     static engine::Ref<SaveJson> Instance;
@@ -35,6 +37,11 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // The wallet's "save; reload": the read-back is skipped when the save failed, so a
     // failed write never undoes the change in memory.
     bool SaveAndReload();
+
+    // The text of a save file read into `wallet`, touching nothing else (no file, no
+    // log): false with the reason, and the wallet untouched, when the text is no JSON or
+    // a member has the wrong type. Values no level can be played with are not mended here.
+    static bool ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error);
 
   protected:
     void Awake() override;

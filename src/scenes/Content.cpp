@@ -1,11 +1,15 @@
 #include "scenes/Content.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
 #include "platform/storage/Files.h"
+#include "platform/storage/JsonRecord.h"
 
 namespace scenes {
 
@@ -31,6 +35,13 @@ bool ValidSides(const std::vector<std::string>& sides) {
                                                                   {"donut pink", "donut dark"}};
     return std::find(allowed.begin(), allowed.end(), sides) != allowed.end();
 }
+
+// The ingredients whose purchase opens level screens (the wallet's rotation rules, and
+// the shop's help panel that lists them). A shop without one of them leaves screens that
+// can never be played.
+const char* kOpeningIngredients[] = {
+    "drink yellow", "fries",          "bread",          "egg",        "donut pink",
+    "donut dark",   "hot dog bottom", "hot dog middle", "hot dog top"};
 
 bool IsSide(const std::string& name) {
     return name == "drink yellow" || name == "fries" || name == "donut pink" ||
@@ -58,12 +69,28 @@ std::vector<std::string> Names(const json& value, const std::string& where) {
     return names;
 }
 
+// Compared as the parser holds the number: get<int>() would wrap 4294967297 to 1.
+bool IntegerFromTo(const json& value, int64_t lowest, int64_t highest) {
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= static_cast<uint64_t>(highest) &&
+               static_cast<int64_t>(value.get<uint64_t>()) >= lowest;
+    return value.is_number_integer() && value.get<int64_t>() >= lowest &&
+           value.get<int64_t>() <= highest;
+}
+
+// A size of the art, above 0 and within a float (converting a larger double is undefined).
+bool PositiveFloat(const json& value) {
+    if (!value.is_number()) return false;
+    const double d = value.get<double>();
+    return d > 0 && d <= std::numeric_limits<float>::max() && static_cast<float>(d) > 0;
+}
+
 engine::Color32 ColorOf(const json& value, const std::string& where) {
     if (!value.is_array() || value.size() != 4)
         throw ContentError(where + ": should be [r, g, b, a]");
     uint8_t c[4];
     for (size_t i = 0; i < 4; ++i) {
-        if (!value[i].is_number_integer() || value[i].get<int>() < 0 || value[i].get<int>() > 255)
+        if (!IntegerFromTo(value[i], 0, 255))
             throw ContentError(where + ": channels are integers from 0 to 255");
         c[i] = static_cast<uint8_t>(value[i].get<int>());
     }
@@ -86,8 +113,8 @@ void Parse(const json& root, Content& out) {
         ing.sprite = String(Member(it.value(), "sprite", where), where + ".sprite");
         ing.label = String(Member(it.value(), "label", where), where + ".label");
         const json& size = Member(it.value(), "size", where);
-        if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
-            size[0].get<float>() <= 0 || size[1].get<float>() <= 0)
+        if (!size.is_array() || size.size() != 2 || !PositiveFloat(size[0]) ||
+            !PositiveFloat(size[1]))
             throw ContentError(where + ".size: should be [width, height], both positive");
         ing.size = {size[0].get<float>(), size[1].get<float>()};
         out.ingredients[ing.name] = ing;
@@ -100,7 +127,7 @@ void Parse(const json& root, Content& out) {
         const json& entry = levels[i];
         LevelContent level;
         const json& scene = Member(entry, "scene", where);
-        if (!scene.is_number_integer() || scene.get<int>() < 1 || scene.get<int>() > 8)
+        if (!IntegerFromTo(scene, 1, 8))
             throw ContentError(where + ".scene: should be a level screen from 1 to 8");
         level.scene = scene.get<int>();
         if (out.levels.count(level.scene))
@@ -147,6 +174,44 @@ void Parse(const json& root, Content& out) {
         if (!out.levels.count(scene))
             throw ContentError("levels: no entry for level screen " + std::to_string(scene));
 
+    const json& shop = Member(root, "shop", "content");
+    if (!shop.is_array()) throw ContentError("shop: should be an array of offers");
+    // The shop's grid has three rows of three.
+    if (shop.empty() || shop.size() > 9)
+        throw ContentError("shop: should hold 1 to 9 offers, not " + std::to_string(shop.size()));
+    std::set<std::string> offered;
+    for (size_t i = 0; i < shop.size(); ++i) {
+        std::string where = "shop[" + std::to_string(i) + "]";
+        ShopOffer offer;
+        offer.ingredient = String(Member(shop[i], "ingredient", where), where + ".ingredient");
+        if (!out.ingredients.count(offer.ingredient))
+            throw ContentError(where + ".ingredient: unknown ingredient \"" + offer.ingredient +
+                               "\"");
+        if (!offered.insert(offer.ingredient).second)
+            throw ContentError(where + ".ingredient: \"" + offer.ingredient +
+                               "\" is offered twice");
+        const json& price = Member(shop[i], "price", where);
+        // The wallet counts in 32-bit floats: a price beyond their range would be infinite
+        // (no tap could buy it) and one too small for them would be 0 (a free ingredient).
+        const double coins = price.is_number() ? price.get<double>() : 0;
+        if (!price.is_number() || !std::isfinite(coins) || coins <= 0)
+            throw ContentError(where + ".price: should be a number of coins above 0");
+        if (coins > std::numeric_limits<float>::max())
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are more than the wallet can count");
+        if (static_cast<float>(coins) <= 0)
+            throw ContentError(where + ".price: " + price.dump() +
+                               " coins are too few for the wallet to count: it would be free");
+        offer.price = static_cast<float>(coins);
+        offer.label = shop[i].contains("label") ? String(shop[i].at("label"), where + ".label")
+                                                : out.ingredients.at(offer.ingredient).label;
+        out.shop.push_back(offer);
+    }
+    for (const char* ingredient : kOpeningIngredients)
+        if (!offered.count(ingredient))
+            throw ContentError(std::string("shop: offers no \"") + ingredient +
+                               "\", whose purchase opens level screens");
+
     const json& colors = Member(root, "colors", "content");
     for (const char* key : kColorKeys)
         out.colors[key] = ColorOf(Member(colors, key, "colors"), std::string("colors.") + key);
@@ -156,9 +221,16 @@ void Parse(const json& root, Content& out) {
 
 bool ParseContent(const std::string& text, const std::string& fileName, Content& out,
                   std::string& error) {
-    json root = json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        error = fileName + ": not valid JSON";
+    json root;
+    std::string parseError;
+    std::vector<std::string> twice;
+    if (!storage::ParseJson(text, root, parseError, &twice)) {
+        error = fileName + ": not valid JSON: " + parseError;
+        return false;
+    }
+    // Only the last of the two would count, and the other is most likely a mistake.
+    if (!twice.empty()) {
+        error = fileName + ": " + twice.front() + ": is given twice";
         return false;
     }
     try {

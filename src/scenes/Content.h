@@ -1,6 +1,7 @@
 #pragma once
-// What the level screens are made of, read from assets/content.json: the ingredients
-// with their art and labels, each level's order and buttons, and the scene colours.
+// What the screens are made of, read from assets/content.json: the ingredients with
+// their art and labels, each level's order and buttons, what the ingredient shop sells
+// at which price, and the scene colours.
 
 #include <map>
 #include <string>
@@ -25,9 +26,18 @@ struct LevelContent {
     std::vector<std::string> buttons;  // ingredient buttons, in panel order
 };
 
+// One offer of the ingredient shop. The price goes into the offer's price label, the
+// only place the shop reads it from.
+struct ShopOffer {
+    std::string ingredient;  // an ingredient's name: the name the purchase is recorded by
+    std::string label;       // shown in the shop; the ingredient's own label unless given
+    float price = 0;         // coins
+};
+
 struct Content {
     std::map<std::string, Ingredient> ingredients;
     std::map<int, LevelContent> levels;  // by build index 1..8
+    std::vector<ShopOffer> shop;         // in the order the shop shows them
     std::map<std::string, engine::Color32> colors;
 
     const Ingredient& IngredientNamed(const std::string& name) const {

@@ -11,6 +11,8 @@
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
 #include "services/RateGame.h"
+#include "services/SceneMusic.h"
+#include "services/Sounds.h"
 
 namespace scenes {
 
@@ -261,6 +263,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         save.AddComponent<progress::SaveJson>();
     }
     if (!services::RateGame::Instance) BuildRateWindow(world);
+    services::SceneMusic::Add(world, services::Sounds::kMusicLevel);
 
     BuildBackdrop(world);
 

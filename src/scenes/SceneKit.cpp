@@ -1,6 +1,7 @@
 #include "scenes/SceneKit.h"
 
 #include "services/NotchFix.h"
+#include "services/Sounds.h"
 
 namespace scenes::kit {
 
@@ -103,7 +104,10 @@ engine::Button& ButtonNode(Node& parent, const std::string& name, const std::str
                            std::function<void()> onClick) {
     Node& node = ImageNode(parent, name, sprite, anchor, position, size, tint);
     auto& button = node.AddComponent<engine::Button>();
-    if (onClick) button.AddListener(std::move(onClick));
+    if (onClick) {
+        button.AddListener([] { services::Sounds::Play(services::Sounds::kButton); });
+        button.AddListener(std::move(onClick));
+    }
     return button;
 }
 

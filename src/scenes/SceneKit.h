@@ -49,6 +49,9 @@ inline constexpr float kHalfHeight = 960;
 inline constexpr float FromTop(float y) {
     return kHalfHeight - y;
 }
+// Height above the bottom edge of the start screen's buttons on the counter (the shop,
+// the rewards): on the counter's top on every screen shape.
+inline constexpr float kCounterButtonsY = 390;
 
 Node& ScreenCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
 Node& WorldCanvas(engine::Engine& world, const std::string& name, int sortingOrder);
@@ -81,7 +84,9 @@ Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite
 engine::Text& Label(Node& parent, const std::string& name, const std::string& text, Vec2 anchor,
                     Vec2 position, Vec2 size, float fontSize, Color color = kBrown,
                     bool bold = false);
-// A tinted button sprite with a click listener; decorations go in as children.
+// A tinted button sprite with a click listener; decorations go in as children. A press
+// plays the button sound first; a button made without a listener (an ingredient, whose
+// taps have sounds of their own) adds its own and stays quiet.
 engine::Button& ButtonNode(Node& parent, const std::string& name, const std::string& sprite,
                            Vec2 anchor, Vec2 position, Vec2 size, Color tint,
                            std::function<void()> onClick);

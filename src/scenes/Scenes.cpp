@@ -14,7 +14,7 @@ bool InstallScenes(engine::Engine& world, const std::string& assetsFolder, std::
     auto content = std::make_shared<Content>();
     if (!LoadContent(storage::Files::PathJoin(assetsFolder, "content.json"), *content, error))
         return false;
-    world.RegisterScene(0, BuildStartScreen);
+    world.RegisterScene(0, [content](engine::Engine& w) { BuildStartScreen(w, *content); });
     for (const auto& [index, level] : content->levels) {
         world.RegisterScene(index, [content, index = index](engine::Engine& w) {
             BuildLevelScreen(w, content->levels.at(index), *content);

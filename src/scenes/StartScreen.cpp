@@ -5,10 +5,15 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
+#include "scenes/RewardPanel.h"
 #include "scenes/SceneKit.h"
+#include "scenes/SettingsPanel.h"
+#include "scenes/ShopPanels.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
+#include "services/SceneMusic.h"
+#include "services/Sounds.h"
 
 namespace scenes {
 
@@ -43,7 +48,7 @@ void BuildBackdrop(engine::Engine& world) {
 
 }  // namespace
 
-void BuildStartScreen(engine::Engine& world) {
+void BuildStartScreen(engine::Engine& world, const Content& content) {
     // The wallet registers before the save file loads into it, so its node comes first.
     // The keeper sits on a node of its own: when the player comes back to this screen the
     // wallet copy destroys its node at once, and a keeper beside it would never wake to
@@ -72,7 +77,7 @@ void BuildStartScreen(engine::Engine& world) {
     Label(canvas, "Title", "ORDER UP", kCenter, {0, FromTop(460)}, {1000, 170}, 140, kBrown, true);
     Label(canvas, "Tagline", "Build every order before\nthe clock runs out!", kCenter,
           {0, FromTop(625)}, {900, 120}, 46, kBrown);
-    ImageNode(canvas, "Logo", "UI/logo-burger", kCenter, {0, FromTop(925)}, {520, 434})
+    ImageNode(canvas, "Logo", SelectedBurgerSprite(), kCenter, {0, FromTop(925)}, {520, 434})
         .GetComponent<engine::Image>()
         ->raycastTarget = false;
 
@@ -84,12 +89,19 @@ void BuildStartScreen(engine::Engine& world) {
         .GetComponent<engine::Image>()
         ->raycastTarget = false;
     Label(playNode, "Label", "PLAY", kCenter, {40, 8}, {360, 150}, 88, kWhite, true);
+    BuildShopButton(canvas, ui);
 
     Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 300);
     Node& hint = ImageNode(bottomBar, "Hint", "UI/coin-panel", kBottom, {0, 170}, {900, 100});
     hint.GetComponent<engine::Image>()->raycastTarget = false;
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
+    BuildRewardPanel(canvas, ui);
+
+    BuildShopPanels(canvas, ui, content);
+
+    BuildSettingsPanel(canvas, topBar);
+    services::SceneMusic::Add(world, services::Sounds::kMusicStart);
 
     // Starts after the screen, once the launch has been counted.
     BuildRateWindow(world);

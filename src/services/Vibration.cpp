@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "progress/PlayerPrefs.h"
+#include "progress/PrefKeys.h"
 
 namespace services {
 
@@ -12,6 +14,23 @@ sdk::JavaObject Vibration::vibrator;
 sdk::JavaObject Vibration::context;
 sdk::AndroidBridge* Vibration::bridge_ = nullptr;
 std::weak_ptr<const int> Vibration::bridgeLife_;
+bool Vibration::offNoted_ = false;
+
+bool Vibration::On() {
+    return progress::PlayerPrefs::GetInt(progress::PrefKeys::kVibrationOn,
+                                         progress::PrefKeys::kSwitchOn) != 0;
+}
+
+bool Vibration::Allowed() {
+    if (On()) {
+        offNoted_ = false;
+        return true;
+    }
+    if (!offNoted_)
+        core::Log::Info("Vibration -> turned off in the settings; the game does not vibrate");
+    offNoted_ = true;
+    return false;
+}
 
 sdk::AndroidBridge* Vibration::Bridge(const char* call) {
     sdk::AndroidBridge* bridge = engine::Services().android;
@@ -34,11 +53,13 @@ sdk::AndroidBridge* Vibration::Bridge(const char* call) {
 }
 
 void Vibration::Vibrate(int64_t milliseconds) {
+    if (!Allowed()) return;
     if (sdk::AndroidBridge* bridge = Bridge("vibrate"))
         bridge->Call(vibrator, "vibrate", {milliseconds});
 }
 
 void Vibration::Vibrate(const std::vector<int64_t>& pattern, int repeat) {
+    if (!Allowed()) return;
     if (sdk::AndroidBridge* bridge = Bridge("vibrate"))
         bridge->Call(vibrator, "vibrate", {pattern, static_cast<int32_t>(repeat)});
 }
@@ -57,6 +78,7 @@ bool Vibration::HasVibrator() {
 }
 
 void Vibration::Vibrate() {
+    if (!Allowed()) return;
     engine::Services().device->Vibrate();
 }
 

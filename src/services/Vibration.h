@@ -5,6 +5,9 @@
 // (a new run, a test's own) has them obtained again.
 //
 // Meant for Android: nothing asks HasVibrator before vibrating.
+//
+// The player may turn the game's haptics off in the settings ("VibrationOn" 0): every
+// vibration then does nothing, and the first one dropped says so in the log.
 
 #include <cstdint>
 #include <memory>
@@ -32,10 +35,16 @@ class Vibration {
     // The engine's own default short vibration.
     static void Vibrate();
 
+    // The player's switch as stored (on unless turned off).
+    static bool On();
+
   private:
     // The bridge of this run with the references obtained from it; null when the
     // platform has none (the call is then dropped with a warning naming it).
     static sdk::AndroidBridge* Bridge(const char* call);
+    // False while the player has turned vibration off; says so once each time it is off.
+    static bool Allowed();
+    static bool offNoted_;
     static sdk::AndroidBridge* bridge_;
     static std::weak_ptr<const int> bridgeLife_;
 };

@@ -17,6 +17,7 @@
 #include "game/GameFixture.h"
 #include "net/NetTestSupport.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/storage/FolderLock.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/null/NullRenderer.h"
@@ -62,7 +63,7 @@ TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
     EXPECT_EQ(r.status, 0);
     for (const char* option :
          {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
-          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--assets", "--help"})
+          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--audio", "--assets", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
     for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME",
                              "autoplay", "screenshot", "message NODE"})
@@ -75,6 +76,32 @@ TEST_F(Orderup, ADataFolderThatCannotBeMadeStopsStartUp) {
     const RunResult r = RunOrderup(dir, {"--headless", "--data-dir", data});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("data folder " + data), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, ASecondCopyOnTheSameDataFolderStopsBeforeTouchingIt) {
+    // Two copies used to each keep the wallet in memory and write it over the other's.
+    std::filesystem::create_directories(dir.File("data"));
+    std::string error;
+    const auto firstCopy = storage::FolderLock::Acquire(dir.File("data"), error);
+    ASSERT_TRUE(firstCopy) << error;
+    const RunResult r = Headless("quit\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("another copy of the game"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir.File("data")), std::string::npos) << r.err;
+    for (const char* untouched : {"levels.json", "prefs.sqlite3", "orderup.log"})
+        EXPECT_FALSE(std::filesystem::exists(dir.File(std::string("data/") + untouched)))
+            << untouched;
+}
+
+TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
+    std::filesystem::create_directories(dir.File("data"));
+    dir.Write("data/levels.json.tmp-Kx81Qa", R"({"coinNumber":)");
+    dir.Write("data/levels.json.tmp-7hGm2P", "");
+    const RunResult r = Headless("quit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-Kx81Qa")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
+    EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
 }
 
 TEST_F(Orderup, AnUnknownCommandStopsTheScriptNamingTheLine) {
@@ -211,6 +238,35 @@ TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
     EXPECT_EQ(dumps[1]["scene"], 0);
     EXPECT_EQ(dumps[1]["coins"], 42.5);
     EXPECT_EQ(dumps[1]["save"]["coinNumber"], 42.5);
+}
+
+// The way a player opens the second screen: a won first level, back to the menu, the
+// shop, and "drink yellow" bought with the coins; the next PLAY goes to screen 2.
+TEST_F(Orderup, BuyingDrinkYellowInTheShopMakesTheNextPlayTheSecondScreen) {
+    const RunResult r = Headless(
+        "tap LevelNextStart\nautoplay\nwait 4\ntap Card/Level0\n"
+        // The interstitial on the way home covers the screen until it has run.
+        "wait 4\ntap ShowShopPanelNew\ntap drink yellow/BuyItem\ndump\n"
+        "tap HideShopPanelNew\ntap LevelNextStart\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> dumps = Dumps(r);
+    ASSERT_EQ(dumps.size(), 2u) << r.out;
+
+    EXPECT_EQ(dumps[0]["scene"], 0);
+    EXPECT_EQ(dumps[0]["coins"], 7.5) << "35 and 7.5 for the first level, less 35";
+    EXPECT_EQ(dumps[0]["save"]["itemPurchased"], json::array({"drink yellow"}));
+    EXPECT_EQ(dumps[0]["save"]["levelsToLoad"], json::array({1, 2}));
+    const json* offer = FindInTree(dumps[0]["tree"], "drink yellow");
+    ASSERT_TRUE(offer);
+    EXPECT_EQ((*offer)["children"][1]["active"], false) << "its locks are off";
+    EXPECT_EQ((*offer)["children"][2]["active"], false);
+    const json* fries = FindInTree(dumps[0]["tree"], "fries");
+    ASSERT_TRUE(fries);
+    EXPECT_EQ((*fries)["children"][1]["active"], true);
+
+    EXPECT_EQ(dumps[1]["scene"], 2);
+    EXPECT_EQ(dumps[1]["levelOver"], false);
+    EXPECT_EQ(dumps[1]["coins"], 7.5);
 }
 
 // A lost level, then the menu: the start screen reads the save file again, so PLAY goes

@@ -182,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptTapFailures,
                                            TapFailure{"Flat", "no size"},
                                            TapFailure{"A/Covered", "no node \"A/Covered\""}));
 
+// A 900 KB name used to come back twice, whole, in the error; raw control bytes reached
+// the terminal and the log.
+TEST_F(ScriptRun, AFailingLineIsShownCutShortAndPrintable) {
+    const std::string huge(900'000, 'x');
+    EXPECT_EQ(Run("wait 0.1\ntap " + huge + "\n"), 1);
+    EXPECT_EQ(error.rfind("script test.txt:2: tap " + std::string(116, 'x') +
+                              "... (900004 characters): no node \"" + std::string(60, 'x') +
+                              "...\" (900000 characters) in scene 0",
+                          0),
+              0u)
+        << error.substr(0, 400);
+
+    EXPECT_EQ(Run("tap Now\x1b[2Jhere\x7f\n"), 1);
+    EXPECT_NE(error.find("test.txt:1: tap Now\\x1b[2Jhere\\x7f: no node \"Now\\x1b[2Jhere\\x7f\""),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(ScriptRun, DragPressesAtTheCentreMovesOverTheTimeAndReleasesAtTheEnd) {
     EXPECT_EQ(Run("drag Scroll -300 40 0.5\n", 0.1), 0) << error;
     const engine::Vec2 centre{540, 460};  // the view's centre on the canvas

@@ -106,7 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
             "Nested", R"({"deviceModel": "Phone", "screen": {"depth": 3}})", {"screen.depth"}},
         WarningCase{"Several",
                     R"({"deviceModel": "Phone", "ads": {"banner": true}, "appVersoin": "1"})",
-                    {"ads.banner", "appVersoin"}}),
+                    {"ads.banner", "appVersoin"}},
+        WarningCase{"GivenTwice",
+                    R"({"deviceModel": "Phone", "ads": {"rewarded": true, "rewarded": false}})",
+                    {"ads.rewarded"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
@@ -143,9 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"screen.width\""},
         ErrorCase{"WidthIsZero", R"({"deviceModel": "x", "screen": {"width": 0}})",
                   "\"screen.width\""},
+        ErrorCase{"WidthBeyondAnInt", R"({"deviceModel": "x", "screen": {"width": 4294967296}})",
+                  "\"screen.width\""},
         ErrorCase{"HeightHasFraction", R"({"deviceModel": "x", "screen": {"height": 10.5}})",
                   "\"screen.height\""},
         ErrorCase{"SafeAreaTooShort", R"({"deviceModel": "x", "screen": {"safeArea": [0, 1, 2]}})",
+                  "\"screen.safeArea\""},
+        // Used to become an infinite safe area.
+        ErrorCase{"SafeAreaBeyondAFloat",
+                  R"({"deviceModel": "x", "screen": {"safeArea": [0, 0, 1e300, 1]}})",
                   "\"screen.safeArea\""},
         ErrorCase{"SafeAreaHasText",
                   R"({"deviceModel": "x", "screen": {"safeArea": [0, "a", 1, 1]}})",
@@ -153,10 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NegativeTimeout",
                   R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": -1}})",
                   "\"telemetry.connectTimeoutSeconds\""},
+        // Used to escape as the parser's raw exception, naming neither file nor key.
+        ErrorCase{"NumberBeyondADouble",
+                  R"({"deviceModel": "x", "telemetry": {"connectTimeoutSeconds": 1e999}})",
+                  "telemetry.connectTimeoutSeconds"},
         ErrorCase{"ZeroTimeout", R"({"deviceModel": "x", "telemetry": {"totalTimeoutSeconds": 0}})",
                   "\"telemetry.totalTimeoutSeconds\""},
         ErrorCase{"CancelIsText", R"({"deviceModel": "x", "remoteConfig": {"cancel": "no"}})",
                   "\"remoteConfig.cancel\""},
+        // Its countdown overflowed the int it is shown in.
+        ErrorCase{"AdRunsForAges", R"({"deviceModel": "x", "ads": {"closeAfterSeconds": 1e300}})",
+                  "\"ads.closeAfterSeconds\" should be a number of seconds from 0 to 3600"},
+        ErrorCase{"AdRunsBackwards", R"({"deviceModel": "x", "ads": {"closeAfterSeconds": -1}})",
+                  "\"ads.closeAfterSeconds\""},
         ErrorCase{"FlagIsNumber", R"({"deviceModel": "x", "ads": {"interstitial": 1}})",
                   "\"ads.interstitial\""},
         ErrorCase{"ApiKeyIsNumber",
@@ -173,6 +191,56 @@ INSTANTIATE_TEST_SUITE_P(
                   "{\"deviceModel\": \"x\", \"attribution\": {\"apiKey\": \"1234567\x01\"}}",
                   "line 1"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SettingsFile, TextThatIsNoJsonTextIsRefusedNamingTheFile) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "not valid JSON: parse error at line 1, column 1"},
+        {"binary junk",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\x00\x00",
+                     9),
+         "a NUL byte at offset 7"},
+        // The parser would stop at the NUL and take the object before it for the file.
+        {"a NUL byte after a whole object", std::string(R"({"deviceModel": "x"})") + '\0' + "}",
+         "a NUL byte at offset 20"},
+        {"nested too deep", R"({"screen": )" + std::string(1u << 20, '{'),
+         "line 1, column 111: arrays and objects nested deeper than 100 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        s.deviceModel = "before";
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_FALSE(Settings::Parse(c.text, kFile, s, warnings, error));
+        EXPECT_EQ(error.rfind(std::string("settings file ") + kFile + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(s.deviceModel, "before");
+    }
+    // Editors on some systems begin a file with a byte-order mark.
+    Settings s;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_TRUE(
+        Settings::Parse("\xEF\xBB\xBF{\"deviceModel\": \"Phone\"}", kFile, s, warnings, error))
+        << error;
+    EXPECT_EQ(s.deviceModel, "Phone");
+}
+
+TEST(SettingsFile, AFileLargerThanSettingsCanBeIsNamed) {
+    app_test::TempDir dir;
+    const std::string file =
+        dir.Write("huge.json", "{\"deviceModel\": \"" + std::string(17u << 20, 'x') + "\"}");
+    Settings s;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_FALSE(Settings::Load(file, s, warnings, error));
+    EXPECT_NE(error.find(file + ": larger than 16777216 bytes"), std::string::npos) << error;
+}
 
 TEST(SettingsFile, AMissingFileIsNamed) {
     app_test::TempDir dir;

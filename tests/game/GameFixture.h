@@ -12,6 +12,7 @@
 #include "game/ItemManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "platform/audio/RecordingAudio.h"
 #include "platform/core/Log.h"
 #include "platform/device/RecordingDeviceActions.h"
 #include "platform/engine/Canvas.h"
@@ -46,6 +47,15 @@ class GameRun {
     }
 
     engine::Engine& World() { return *world_; }
+    // The sound of this launch: what would be heard, and when (each launch has its own,
+    // as each run of the app does).
+    audio::RecordingAudio& Audio() { return *audio_; }
+
+  private:
+    // Before the ad package, which pauses it while an ad is up.
+    std::unique_ptr<audio::RecordingAudio> audio_;
+
+  public:
     // The ad network behind the facade: what was shown, and the player's answer to a video.
     sdk::RecordingAdPackage ads;
     // What the game asked of the phone (vibrations, opened URLs) since the first launch.
@@ -104,6 +114,8 @@ class GameRun {
         config.services.prefs = prefs_.get();
         config.services.device = &device_;
         config.services.ads = &ads;
+        audio_ = std::make_unique<audio::RecordingAudio>();
+        config.services.audio = audio_.get();
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
         config.platform.screen = screen_;

@@ -17,6 +17,7 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         const char* key;
         PrefType type;
         const char* stringDefault;
+        int32_t intDefault = 0;
     };
     const Expected expected[] = {
         {"gameOpenCounter", PrefType::Int, ""},
@@ -42,6 +43,10 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"p1item7unlocked", PrefType::Int, ""},
         {"p1item8unlocked", PrefType::Int, ""},
         {"p1item9unlocked", PrefType::Int, ""},
+        // The settings' switches are on until the player turns them off.
+        {"SoundOn", PrefType::Int, "", 1},
+        {"MusicOn", PrefType::Int, "", 1},
+        {"VibrationOn", PrefType::Int, "", 1},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));
@@ -49,7 +54,7 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         SCOPED_TRACE(expected[i].key);
         EXPECT_EQ(all[i].key, expected[i].key);
         EXPECT_EQ(all[i].type, expected[i].type);
-        EXPECT_EQ(all[i].intDefault, 0);
+        EXPECT_EQ(all[i].intDefault, expected[i].intDefault);
         EXPECT_EQ(all[i].stringDefault, expected[i].stringDefault);
         EXPECT_EQ(PrefKeys::Find(expected[i].key), &all[i]);
     }

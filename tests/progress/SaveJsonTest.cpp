@@ -165,6 +165,11 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
          }},
         {"an empty list replaces the list", R"({"itemPurchased":[]})",
          [](const SaveLevel& w) { EXPECT_TRUE(w.itemPurchased.empty()); }},
+        {"a byte-order mark before the record", "\xEF\xBB\xBF{\"coinNumber\":61.5}",
+         [](const SaveLevel& w) { EXPECT_EQ(w.coinNumber, 61.5f); }},
+        // As every JSON reader does; the game itself never writes a member twice.
+        {"a member given twice", R"({"coinNumber":1,"coinNumber":70})",
+         [](const SaveLevel& w) { EXPECT_EQ(w.coinNumber, 70.0f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +301,11 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         {"cut short", Bytes(R"({"nextLevelIndex":3,"coinNumber":1250.5,"coinAdded":true,"levelNu)"),
          "parse"},
         {"empty", Bytes(""), "parse"},
-        {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "parse"},
+        {"binary garbage", Bytes(std::string("\x00\xff\x10garbage", 10)), "NUL byte"},
+        // A whole record before the NUL used to be taken for the whole file, without a word.
+        {"a NUL byte after a whole record",
+         Bytes(std::string(R"({"coinNumber":80.0,"coinAdded":true})") + '\0' + "junk"),
+         "NUL byte at offset 36"},
         {"not an object", Bytes("[35, true]"), "JSON object"},
         {"a string coin balance",
          Bytes(R"({"coinNumber":"lots","coinAdded":true,"levelsToLoad":[1,2]})"), "coinNumber"},
@@ -308,6 +317,14 @@ TEST(SaveJsonLoad, AnUnreadableFileIsKeptAsideAndTheGameStartsAfresh) {
         {"null for a flag", Bytes(R"({"coinNumber":80,"coinAdded":null})"), "coinAdded"},
         {"a balance beyond a float", Bytes(R"({"coinNumber":1e40,"coinAdded":true})"),
          "coinNumber"},
+        {"a balance beyond a double", Bytes(R"({"coinNumber":1e999,"coinAdded":true})"),
+         "at coinNumber"},
+        {"a level beyond 32 bits", Bytes(R"({"coinNumber":80,"levelsToLoad":[1,4294967297]})"),
+         "levelsToLoad"},
+        {"nested too deep", Bytes(R"({"coinNumber":80,"levelNumbers":)" + std::string(5000, '[')),
+         "nested deeper than 100 levels"},
+        {"larger than a save file can be", Bytes(std::string(17u << 20, ' ') + "{}"),
+         "larger than 16777216 bytes"},
         // Reads that fail, for root as well.
         {"a folder in its place", AFolder(), "not a regular file"},
         {"a socket in its place", ASocket(), "No such device or address"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,82 @@ TEST_P(ScreenLayout, TheStartScreensTitleTaglineAndBurgerKeepApart) {
     EXPECT_FALSE(Overlap(lamp, title)) << "the lamps hang above the title";
     EXPECT_FALSE(Overlap(coins, title));
     EXPECT_TRUE(Inside(coins, CanvasRect()));
+}
+
+TEST_P(ScreenLayout, TheShopButtonSitsBelowPlayClearOfTheHint) {
+    const Rect shop = RectOf(*game.Ui().shopButton), play = RectOf(Named("LevelNextStart"));
+    const Rect hint = RectOf(Named("Hint"));
+    EXPECT_TRUE(Inside(shop, CanvasRect())) << Show(shop);
+    EXPECT_LT(shop.y + shop.height, play.y) << "below PLAY";
+    EXPECT_FALSE(Overlap(shop, hint)) << Show(shop) << " " << Show(hint);
+    EXPECT_GE(shop.height, 140);
+}
+
+// Every control of the shops' panels is a finger's size and inside its card, no two of
+// them overlap, and the cards keep to the screen.
+TEST_P(ScreenLayout, TheShopPanelsHoldTheirControlsInsideTheirCards) {
+    game::UIManager& ui = game.Ui();
+    for (Node* panel : {ui.shopPanelNew.Get(), ui.getMorePanel.Get(), ui.shopPanel.Get()}) {
+        SCOPED_TRACE(panel->name);
+        panel->SetActive(true);  // the upgrade shop builds its grid when it first opens
+        game.Wait(0.5);
+        Node& card = *panel->FindDeep("Card");
+        const Rect cardRect = RectOf(card);
+        EXPECT_TRUE(Inside(cardRect, CanvasRect())) << Show(cardRect);
+        std::vector<engine::Button*> buttons;
+        card.GetComponentsInChildren(buttons);
+        std::vector<Node*> shown;
+        for (engine::Button* b : buttons)
+            if (b->node().ActiveInHierarchy()) shown.push_back(&b->node());
+        EXPECT_FALSE(shown.empty());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const Rect r = RectOf(*shown[i]);
+            EXPECT_GE(std::min(r.width, r.height), 140) << shown[i]->name;
+            EXPECT_TRUE(Inside(r, cardRect, 25)) << shown[i]->name << " " << Show(r);
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(Overlap(r, RectOf(*shown[j])))
+                    << shown[i]->name << " and " << shown[j]->name;
+        }
+        panel->SetActive(false);
+    }
+}
+
+TEST_P(ScreenLayout, AnOffersPictureNameAndPriceKeepApartInsideItsCell) {
+    Node& items = *game.Ui().shopPanelNew->FindDeep("Items");
+    ASSERT_EQ(items.ChildCount(), 9);
+    for (int i = 0; i < items.ChildCount(); ++i) {
+        Node& cell = *items.Child(i);
+        SCOPED_TRACE(cell.name);
+        const Rect box = RectOf(cell);
+        const Rect picture = RectOf(*cell.Find("Picture")), name = RectOf(*cell.Find("Name"));
+        const Rect buy = RectOf(*cell.Find("BuyItem")), lock = RectOf(*cell.Child(2));
+        for (const Rect& r : {picture, name, buy, lock}) EXPECT_TRUE(Inside(r, box)) << Show(r);
+        EXPECT_FALSE(Overlap(picture, name));
+        EXPECT_FALSE(Overlap(name, buy));
+        EXPECT_FALSE(Overlap(lock, name));
+        // The lock covers the owned mark, which a purchase uncovers.
+        EXPECT_TRUE(Inside(RectOf(*cell.FindDeep("Owned")), lock));
+        for (int j = i + 1; j < items.ChildCount(); ++j)
+            EXPECT_FALSE(Overlap(box, RectOf(*items.Child(j)))) << items.Child(j)->name;
+    }
+}
+
+TEST_P(ScreenLayout, TheUpgradeShopsGridFitsItsScrollViewBesideThePageButtons) {
+    Node& panel = *game.Ui().getMorePanel;
+    panel.SetActive(true);
+    game.Wait(0.5);
+    const Rect view = RectOf(*panel.FindDeep("ScrollSnap"));
+    for (int no = 0; no < 9; ++no) {
+        const Rect item =
+            RectOf(*panel.FindDeep("PanelHolder")->Child(0)->Find(std::to_string(no)));
+        EXPECT_TRUE(Inside(item, view)) << no << " " << Show(item);
+    }
+    for (const char* name : {"PreviousScreen", "NextScreen", "purchaseItemCallBack", "ItemPreview",
+                             "PageIcons", "Coins", "Hint"})
+        EXPECT_FALSE(Overlap(RectOf(*panel.FindDeep(name)), view)) << name;
+    const Rect preview = RectOf(*panel.FindDeep("ItemPreview"));
+    EXPECT_FALSE(Overlap(preview, RectOf(*panel.FindDeep("Coins"))));
+    EXPECT_FALSE(Overlap(preview, RectOf(*panel.FindDeep("Hint"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/RecordingAudio.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
@@ -35,6 +36,7 @@ class LocalAds : public ::testing::Test {
         engine::EngineConfig config;
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.services.ads = package.get();
+        config.services.audio = &sound;
         world = std::make_unique<engine::Engine>(config);
         for (int scene : {0, 1})
             world->RegisterScene(scene, [this](engine::Engine& e) {
@@ -78,6 +80,7 @@ class LocalAds : public ::testing::Test {
     }
     void Wait(double seconds) { world->Advance(seconds, kFrame); }
 
+    audio::RecordingAudio sound;  // outlives the package and the world
     std::unique_ptr<LocalAdPackage> package;
     std::unique_ptr<engine::Engine> world;
     std::vector<bool> closes;
@@ -201,6 +204,39 @@ TEST_F(LocalAds, TheOverlayCatchesTheGamesTapsAndOutlivesASceneLoad) {
     EXPECT_EQ(closes, std::vector<bool>{true});
     TapAt({540, 300});
     EXPECT_EQ(gameTaps, 2);
+}
+
+// As on a phone, the game behind an ad is not heard; its music comes back when the ad
+// goes, however it goes.
+TEST_F(LocalAds, TheGamesSoundIsPausedWhileAnAdIsUpAndComesBackHoweverItGoes) {
+    struct Case {
+        const char* name;
+        AdKind kind;
+        bool runEnds;  // the game ends with the ad still up
+    };
+    for (const Case c : {Case{"interstitial closed", AdKind::Interstitial, false},
+                         Case{"rewarded video closed", AdKind::Rewarded, false},
+                         Case{"the game ends during the ad", AdKind::Rewarded, true}}) {
+        SCOPED_TRACE(c.name);
+        Start({true, true, 3, false});
+        package->Initialize();
+        sound.PlayMusic("musicStart", 0.8);
+        Show(c.kind);
+        ASSERT_NE(package->Showing(), nullptr);
+        EXPECT_TRUE(sound.Paused());
+        EXPECT_EQ(sound.Music(), std::nullopt);
+        Wait(3);
+        EXPECT_TRUE(sound.Paused()) << "sounding again before the ad went";
+        if (c.runEnds) {
+            world.reset();
+        } else {
+            Tap(*OverlayNode("AdClose"));
+            EXPECT_EQ(closes.size(), 1u);
+        }
+        EXPECT_FALSE(sound.Paused());
+        EXPECT_EQ(sound.Music(), "musicStart");
+        closes.clear();
+    }
 }
 
 }  // namespace

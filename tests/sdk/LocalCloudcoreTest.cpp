@@ -104,6 +104,13 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
     server.Answer(404, "{}");
     const std::string notJson = WriteFileIn("broken.json", "{\"a\": ");
     const std::string notObject = WriteFileIn("list.json", "[1, 2]");
+    const std::string empty = WriteFileIn("empty.json", "");
+    const std::string withNul =
+        WriteFileIn("nul.json", std::string("{\"GameplayTime\": 5}\0}", 21));
+    const std::string deep = WriteFileIn("deep.json", "{\"a\": " + std::string(1u << 20, '['));
+    const std::string huge = WriteFileIn("huge.json", std::string(17u << 20, ' ') + "{}");
+    const std::string junk = WriteFileIn("junk.png", "\x89PNG\r\n\x1a\n");
+    const std::string beyond = WriteFileIn("beyond.json", R"({"GameplayTime": 1e999})");
     const struct {
         std::string source;
         bool cancel;
@@ -114,6 +121,13 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
         {data.Path() + "/absent.json", false, TaskStatus::Faulted, "absent.json"},
         {notJson, false, TaskStatus::Faulted, "broken.json"},
         {notObject, false, TaskStatus::Faulted, "list.json"},
+        {empty, false, TaskStatus::Faulted, "empty.json: parse error at line 1, column 1"},
+        {withNul, false, TaskStatus::Faulted, "nul.json: a NUL byte at offset 19"},
+        {deep, false, TaskStatus::Faulted, "deep.json: parse error at line 1, column 106"},
+        {huge, false, TaskStatus::Faulted, "huge.json: larger than 16777216 bytes"},
+        {junk, false, TaskStatus::Faulted, "junk.png: parse error at line 1, column 1"},
+        {beyond, false, TaskStatus::Faulted,
+         "beyond.json: number overflow parsing '1e999' at GameplayTime"},
         {server.Root() + "remote.json", false, TaskStatus::Faulted, "404"},
         {net_test::RefusingRoot() + "remote.json", false, TaskStatus::Faulted, "cannot be reached"},
         {server.Root() + "remote.json", true, TaskStatus::Canceled, ""},
@@ -130,6 +144,18 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
             EXPECT_TRUE(log.Contains(c.mentioned));
         }
     }
+}
+
+TEST(RemoteValues, AByteOrderMarkIsSkippedAndTheLastOfAKeyGivenTwiceCounts) {
+    LocalCloudcore::Values values;
+    std::string problem;
+    ASSERT_TRUE(LocalCloudcore::ParseValues(
+        "\xEF\xBB\xBF{\"GameplayTime\": 30, \"GameplayTime\": 45, \"Big\": 1e300}", values,
+        problem))
+        << problem;
+    EXPECT_EQ(values.at("GameplayTime"), "45");
+    // A number beyond an int stays text here; the reader that wants an int refuses it.
+    EXPECT_EQ(values.at("Big"), "1e+300");
 }
 
 TEST_F(LocalCloudcoreTest, ValuesFromAnHttpUrlArriveThroughTheHttpClient) {

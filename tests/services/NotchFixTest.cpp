@@ -103,8 +103,9 @@ TEST(SafeArea, ThePanelsOfEveryScreenFitTheSafeArea) {
         std::vector<NotchFix*> fits;
         game.World().ForEachRoot([&](engine::Node& root) { root.GetComponentsInChildren(fits); });
         // The bars along the screen's edges, and the rating window's two cards.
-        const std::vector<std::string> expected{"BottomSafeArea", "SafeArea", "SafeArea",
-                                                "TopSafeArea"};
+        std::vector<std::string> expected{"BottomSafeArea", "SafeArea", "SafeArea", "TopSafeArea"};
+        // The start screen's shops: the ingredient shop, its help and the upgrade shop.
+        if (scene == 0) expected.insert(expected.begin() + 1, 3, "SafeArea");
         std::vector<std::string> names;
         for (NotchFix* fit : fits) {
             names.push_back(fit->node().name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ServiceWorld.h"
+#include "progress/PrefKeys.h"
 #include "services/Vibration.h"
 
 namespace services_test {
@@ -110,6 +111,32 @@ TEST_F(VibrationOverTheBridge, TheDefaultVibrationIsTheDevicesAndWithoutABridgeC
     Vibration::Vibrate(200);
     EXPECT_FALSE(Vibration::HasVibrator());
     EXPECT_EQ(run.log.Count(core::LogLevel::Warning), 2);
+}
+
+// The player's switch in the settings: off, no kind of vibration reaches the phone, and
+// the log says so once rather than at every dropped buzz.
+TEST_F(VibrationOverTheBridge, TurnedOffInTheSettingsNothingVibratesAndTheLogSaysSoOnce) {
+    const std::string said = "Vibration -> turned off in the settings; the game does not vibrate";
+    run.prefs.SetInt(progress::PrefKeys::kVibrationOn, 0);
+    Vibration::Vibrate(200);
+    Vibration::Vibrate({0, 100}, -1);
+    Vibration::Vibrate();
+    EXPECT_TRUE(run.android.CallsOf("vibrate").empty());
+    EXPECT_EQ(run.device.vibrations, 0);
+    EXPECT_EQ(CountLines(run.log, said), 1);
+
+    run.prefs.SetInt(progress::PrefKeys::kVibrationOn, 1);
+    Vibration::Vibrate(200);
+    Vibration::Vibrate();
+    EXPECT_EQ(run.android.CallsOf("vibrate").size(), 1u);
+    EXPECT_EQ(run.device.vibrations, 1);
+
+    // Off again later in the run: said again, once.
+    run.prefs.SetInt(progress::PrefKeys::kVibrationOn, 0);
+    Vibration::Vibrate(200);
+    Vibration::Vibrate(200);
+    EXPECT_EQ(CountLines(run.log, said), 2);
+    EXPECT_EQ(run.android.CallsOf("vibrate").size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
 #include "shop/ScrollSnapRect.h"
@@ -49,6 +50,8 @@ struct PagedScene {
         canvas.AddComponent<RectTransform>();
         scroll = &canvas.AddChild("ScrollSnap");
         scroll->AddComponent<RectTransform>().Place({0.5f, 0.5f}, {0, 0}, {600, 400});
+        // A finger that lands on the view starts a drag of it.
+        scroll->AddComponent<Image>();
         rect = &scroll->AddComponent<ScrollRect>();
         rect->horizontal = options.horizontal;
         rect->vertical = options.vertical;
@@ -96,6 +99,25 @@ struct PagedScene {
         }
         engine.Frame(kFrame);
         rect->EndDrag({});
+    }
+    // The same drag by a finger: pressed on the view (above the icons, which sit at its
+    // centre), moved a frame at a time through the event system, released where it ended.
+    void FingerDrag(float distance, double seconds) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(*scroll, engine::CanvasOf(*scroll), r));
+        const Vec2 start{r.x + r.width / 2, r.y + r.height * 0.75f};
+        engine::EventSystem& events = engine.Events();
+        events.PointerDown(start);
+        engine.Frame(kFrame);
+        const int frames = std::max(1, static_cast<int>(seconds / kFrame + 0.5));
+        Vec2 at = start;
+        for (int f = 1; f <= frames; ++f) {
+            at = {start.x - distance * static_cast<float>(f) / static_cast<float>(frames), start.y};
+            events.PointerMove(at);
+            engine.Frame(kFrame);
+        }
+        events.PointerUp(at);
+        engine.Frame(kFrame);
     }
     // Long enough for the scroll view's own inertia, which pulls against the glide until
     // it has died down, to fade.
@@ -175,6 +197,33 @@ TEST(ScrollSnapRect, WhereADragComesToRest) {
         scene.Settle();
         ExpectVec(scene.ContentAt(), scene.snap->PagePositions()[c.page]);
         EXPECT_FALSE(scene.snap->Gliding());
+    }
+}
+
+// The engine's own drag events, from a finger on the view, reach the snap: the same
+// distance swiped fast moves a page and dragged slowly comes back.
+TEST(ScrollSnapRect, AFingerOnTheViewSwipesOrSnapsBack) {
+    struct Case {
+        const char* name;
+        float distance;
+        double seconds;
+        int page;
+    };
+    const std::vector<Case> cases = {
+        {"fast swipe forward", 150, 0.2, 2},
+        {"fast swipe backward", -150, 0.2, 0},
+        {"slow drag of the same length", 150, 0.4, 1},
+        {"slow drag past halfway", 350, 0.5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagedScene scene(3);
+        scene.Settle();  // the start-up glide: page 1
+        ASSERT_EQ(ScrollSnapRect::_currentPage, 1);
+        scene.FingerDrag(c.distance, c.seconds);
+        EXPECT_EQ(ScrollSnapRect::_currentPage, c.page);
+        scene.Settle();
+        ExpectVec(scene.ContentAt(), scene.snap->PagePositions()[c.page]);
     }
 }
 

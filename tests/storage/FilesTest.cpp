@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/storage/Files.h"
+#include "platform/storage/FolderLock.h"
 #include "storage/StorageTestSupport.h"
 
 namespace storage {
@@ -208,6 +210,65 @@ TEST(FilesEnsureWritableFolder, RejectsWhatCannotHoldFiles) {
     std::string error;
     EXPECT_FALSE(Files::EnsureWritableFolder("", error));
     EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace storage
+
+namespace storage {
+namespace {
+
+TEST(FilesRemoveStaleTemporaries, RemovesOnlyTheHalfWrittenFilesOfOurWrites) {
+    storage_test::TempFolder folder;
+    const std::set<std::string> ours = {"levels.json.tmp-AbC123", "device-id.tmp-000000",
+                                        ".write-probe-x1Y2z3"};
+    const std::set<std::string> others = {"levels.json",
+                                          "prefs.sqlite3",
+                                          "levels.json.corrupt-1798000000",
+                                          "levels.json.tmp-abc",     // not what mkstemp makes
+                                          "notes.tmp-ABCDEF.txt",    // the marker is not at the end
+                                          ".tmp-ABCDEF",             // no file it was written for
+                                          "levels.json.tmp-AB$123",  // not letters and digits
+                                          "x.write-probe-ABCDEF"};
+    for (const auto& name : ours) storage_test::WriteFile(folder.File(name), "half");
+    for (const auto& name : others) storage_test::WriteFile(folder.File(name), "keep");
+    // A folder or a link with such a name is none of ours.
+    std::filesystem::create_directory(folder.File("saves.tmp-DIR123"));
+    std::filesystem::create_symlink(folder.File("levels.json"), folder.File("link.tmp-LNK123"));
+
+    std::string error;
+    EXPECT_EQ(Files::RemoveStaleTemporaries(folder.Path(), error), 3);
+    EXPECT_EQ(error, "");
+    std::set<std::string> left = others;
+    left.insert({"saves.tmp-DIR123", "link.tmp-LNK123"});
+    EXPECT_EQ(folder.Names(), left);
+    EXPECT_EQ(storage_test::ReadFile(folder.File("levels.json")), "keep");
+}
+
+TEST(FolderLock, ASecondCopyOnTheSameFolderIsToldWhoHoldsIt) {
+    storage_test::TempFolder folder;
+    std::string error;
+    auto first = FolderLock::Acquire(folder.Path(), error);
+    ASSERT_TRUE(first) << error;
+
+    EXPECT_EQ(FolderLock::Acquire(folder.Path(), error), nullptr);
+    EXPECT_NE(error.find("another copy of the game (process " + std::to_string(::getpid()) + ")"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
+    EXPECT_NE(error.find("--data-dir"), std::string::npos) << error;
+
+    // Another folder is no conflict; the same one is free again once the first lets go.
+    storage_test::TempFolder other;
+    EXPECT_TRUE(FolderLock::Acquire(other.Path(), error)) << error;
+    first.reset();
+    EXPECT_TRUE(FolderLock::Acquire(folder.Path(), error)) << error;
+}
+
+TEST(FolderLock, AFolderWithoutRoomForTheLockIsNamed) {
+    std::string error;
+    EXPECT_EQ(FolderLock::Acquire("/nonexistent/orderup", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/orderup/orderup.lock"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -196,6 +196,102 @@ TEST(JsonRecordParse, ErrorGivesThePosition) {
     }
 }
 
+TEST(JsonRecordParse, AHugeTokenIsQuotedCutShort) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        // A string never closed: the parser's token is the rest of the file.
+        {R"({"coinNumber": ")" + std::string(10'000'000, 'x'),
+         "last read: '\"" + std::string(39, 'x') + "...' (10000001 bytes)"},
+        // A number beyond a double, named by its key.
+        {"{\"a\": " + std::string(5000, '7') + "}",
+         "number overflow parsing '" + std::string(40, '7') + "...' (5000 bytes) at a"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json out;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, out, error));
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u);
+    }
+    // A short token is quoted whole.
+    nlohmann::json out;
+    std::string error;
+    EXPECT_FALSE(ParseJson(R"({"a": tru})", out, error));
+    EXPECT_NE(error.find("last read: '\"a\": tru}'"), std::string::npos) << error;
+}
+
+TEST(JsonRecordParse, AValueTooLargeIsNamedByItsKey) {
+    const struct {
+        std::string text, where;
+    } cases[] = {
+        {R"({"a": 1e999})", "at a"},
+        {R"({"telemetry": {"rootUrl": "x", "connectTimeoutSeconds": -1e400}})",
+         "at telemetry.connectTimeoutSeconds"},
+        {R"({"levelsToLoad": [1, 2, 1e999]})", "at levelsToLoad[2]"},
+        {R"({"a": [{"b": 1}, {"c": [0, 1e999]}]})", "at a[1].c[1]"},
+        {"1e999", "number overflow"},
+    };
+    for (const auto& c : cases) {
+        nlohmann::json out;
+        std::string error;
+        EXPECT_FALSE(ParseJson(c.text, out, error)) << c.text;
+        EXPECT_NE(error.find(c.where), std::string::npos) << c.text << " -> " << error;
+        EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+    }
+}
+
+TEST(JsonRecordParse, TextWithANulByteIsRefusedNotCutShort) {
+    // Before the check the parser read up to the NUL and took that for the whole file.
+    const std::string text = std::string(R"({"coinNumber":35.0})") + '\0' + "junk";
+    nlohmann::json out;
+    std::string error;
+    EXPECT_FALSE(ParseJson(text, out, error));
+    EXPECT_NE(error.find("NUL byte at offset 19"), std::string::npos) << error;
+}
+
+TEST(JsonRecordParse, NestingDeeperThanAHundredLevelsIsRefusedWithItsPosition) {
+    const auto nested = [](size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    nlohmann::json out;
+    std::string error;
+    EXPECT_TRUE(ParseJson(nested(100), out, error)) << error;
+    EXPECT_TRUE(ParseJson(R"({"a": ")" + std::string(500, '[') + R"(\"{"})", out, error))
+        << "brackets inside a string, also after an escaped quote, are text: " << error;
+
+    const struct {
+        std::string text, where;
+    } cases[] = {
+        {nested(101), "line 1, column 101"},
+        {"{\"a\": [1,\n  " + std::string(200, '{'), "line 2, column 101"},
+        // Used to take 2.8 GB before the parser found the end of the text.
+        {std::string(16u << 20, '['), "line 1, column 101"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(ParseJson(c.text, out, error));
+        EXPECT_NE(error.find(c.where + ": arrays and objects nested deeper than 100 levels"),
+                  std::string::npos)
+            << error;
+    }
+}
+
+TEST(JsonRecordParse, KeysGivenTwiceAreListedAndTheLastWins) {
+    nlohmann::json out;
+    std::string error;
+    std::vector<std::string> twice;
+    ASSERT_TRUE(ParseJson(R"({"a": 1, "b": {"c": 1, "c": 2}, "a": 3, "d": [{"e": 0, "e": 1}]})",
+                          out, error, &twice))
+        << error;
+    EXPECT_EQ(twice, (std::vector<std::string>{"b.c", "a", "d[0].e"}));
+    EXPECT_EQ(out["a"], 3);
+    EXPECT_EQ(out["b"]["c"], 2);
+    // The same key in two different objects is no repeat.
+    twice.clear();
+    ASSERT_TRUE(ParseJson(R"({"x": {"k": 1}, "y": {"k": 1}, "k": 0})", out, error, &twice));
+    EXPECT_TRUE(twice.empty());
+}
+
 TEST(JsonRecordWriter, WritesCompactMembersInOrder) {
     Record fresh;
     fresh.coinNumber = 35.0f;

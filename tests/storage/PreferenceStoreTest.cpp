@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <regex>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/storage/SqlitePreferenceStore.h"
@@ -240,6 +241,26 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
         EXPECT_EQ(store->GetString("sessionStartTimeStamp"), "100");
         EXPECT_FALSE(store->HasKey("brandNew"));
     }
+}
+
+TEST_F(PreferenceStoreTest, AWriteWaitsOutALockThatIsSoonReleased) {
+    auto store = OpenStore();
+    ASSERT_TRUE(store);
+    store->SetInt("basepricekey", 10);
+    OutsideConnection other(DbPath());
+    ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+    // Another program finishes its transaction a short while into the store's wait.
+    std::thread release([&other] {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(SqlitePreferenceStore::kBusyWaitMilliseconds / 10));
+        EXPECT_TRUE(other.Exec("COMMIT"));
+    });
+    LogCapture log;
+    store->SetInt("basepricekey", 20);
+    release.join();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(store->GetInt("basepricekey"), 20);
+    EXPECT_EQ(other.Query("SELECT value FROM prefs WHERE key = 'basepricekey'"), "20");
 }
 
 // Files that exist but are no usable database are kept under a new name and replaced.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <variant>
 
 #include "platform/core/Log.h"
 #include "platform/video/sdl/SdlRenderer.h"
@@ -563,6 +565,108 @@ TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
     EXPECT_EQ(differing, 0);
 }
 
+// Only what changed is drawn again, and the picture is the one a frame drawn in full
+// gives, to the pixel: each case changes one thing in a screen of every kind of draw
+// (scaled, tiled, see-through, filled, turned and fitted pictures, text), over a
+// finely striped backdrop on which a picture sampled one pixel off would show.
+TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) {
+    const std::string twoTone = dir_.Write("twotone.svg", test::TwoToneSvg(200, 100));
+    const std::string white = dir_.Write("white.svg", test::SolidSvg("#ffffff"));
+    const std::string red = dir_.Write("red.svg", test::SolidSvg("#ff0000"));
+    // Fine stripes both ways show a picture sampled one pixel off anywhere.
+    std::string grid = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"97\" height=\"89\">";
+    for (int i = 0; i < 97; i += 2)
+        grid += "<rect x=\"" + std::to_string(i) +
+                "\" y=\"0\" width=\"1\" height=\"89\" fill=\"#203040\"/>";
+    for (int i = 0; i < 89; i += 3)
+        grid += "<rect x=\"0\" y=\"" + std::to_string(i) +
+                "\" width=\"97\" height=\"1\" fill=\"#c08020\"/>";
+    const std::string stripes = dir_.Write("stripes.svg", grid + "</svg>");
+    using Draw = std::variant<SpriteDraw, TextDraw>;
+    auto sprite = [](const std::string& path, RectF rect, SpriteDraw d = {}) {
+        d.spritePath = path;
+        d.rect = rect;
+        return Draw(d);
+    };
+    SpriteDraw tiled;
+    tiled.tileW = 200;
+    tiled.tileH = 100;
+    const std::vector<Draw> screen = {
+        sprite(stripes, {0, 0, 1080, 1920}),
+        sprite(stripes, {0, 1500, 1080, 300}, tiled),
+        sprite("", {100, 100, 500, 300}, With(FillMethod::None, 1, 0, {1, 1, 1, 0.5f})),
+        sprite(white, {600, 200, 300, 300}, With(FillMethod::Radial360, 0.4f, 0, {0, 0.6f, 0, 1})),
+        sprite(red, {200, 800, 300, 200}, Shaped(20, 1, false)),
+        Draw(Label("Order 12", {0, 1200, 1080, 150}, TextAlign::Center, 70)),
+        sprite(stripes, {700, 900, 300, 300}, Shaped(0, 1, true)),
+        sprite(red, {100, 600, 120, 120}),
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Draw>&)> change;
+    };
+    auto spriteAt = [](std::vector<Draw>& draws, size_t i) -> SpriteDraw& {
+        return std::get<SpriteDraw>(draws[i]);
+    };
+    const Case cases[] = {
+        {"a picture moves", [&](auto& d) { spriteAt(d, 7).rect.x += 37; }},
+        {"a fill grows", [&](auto& d) { spriteAt(d, 3).fillAmount = 0.7f; }},
+        {"a label changes", [&](auto& d) { std::get<TextDraw>(d[5]).runs[0].text = "Order 13"; }},
+        {"a turned picture turns on", [&](auto& d) { spriteAt(d, 4).rotationDeg = 33; }},
+        {"a fitted picture fades", [&](auto& d) { spriteAt(d, 6).color.a = 0.4f; }},
+        {"a see-through rect grows", [&](auto& d) { spriteAt(d, 2).rect.w += 55; }},
+        {"a pattern widens", [&](auto& d) { spriteAt(d, 1).rect.w = 700; }},
+        {"the last draw goes", [&](auto& d) { d.pop_back(); }},
+        {"a draw comes in between",
+         [&](auto& d) {
+             d.insert(d.begin() + 4, sprite(red, {400, 400, 90, 90}));
+         }},
+    };
+
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const std::size_t window = 540 * 960;
+    auto draw = [&](const std::vector<Draw>& draws, RGBA clear = kBackground) {
+        r->BeginFrame(clear);
+        for (const Draw& d : draws) {
+            if (const auto* s = std::get_if<SpriteDraw>(&d))
+                r->DrawSprite(*s);
+            else
+                r->DrawText(std::get<TextDraw>(d));
+        }
+        r->EndFrame();
+    };
+    auto same = [](const Image& a, const Image& b) {
+        int differing = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (!test::Near(a.At(x, y), b.At(x, y), 0)) ++differing;
+        return differing;
+    };
+
+    draw(screen);
+    EXPECT_EQ(r->RedrawnPixels(), window) << "the first frame is drawn in full";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(screen);
+        draw(screen);
+        EXPECT_EQ(r->RedrawnPixels(), 0u) << "an unchanged frame is not drawn again";
+        std::vector<Draw> changed = screen;
+        c.change(changed);
+        draw(changed);
+        EXPECT_GT(r->RedrawnPixels(), 0u);
+        EXPECT_LT(r->RedrawnPixels(), window / 2);
+        auto partly = Shot(*r);
+        // Another clear colour has the next frame drawn in full.
+        draw(changed, {0, 0, 0, 1});
+        draw(changed);
+        EXPECT_EQ(r->RedrawnPixels(), window);
+        auto full = Shot(*r);
+        ASSERT_EQ(partly->Width(), full->Width());
+        EXPECT_EQ(same(*partly, *full), 0);
+    }
+}
+
 TEST(SdlRendererFont, DefaultFontHasTheCheckMark) {
     ASSERT_EQ(TTF_Init(), 0);
     TTF_Font* font = TTF_OpenFont(SdlOptions{}.fontPath.c_str(), 24);
@@ -764,28 +868,76 @@ TEST(SdlRendererCreate, ReportsPacing) {
     }
 }
 
+// Drawn on the processor, a frame goes to the window as it is, not through a second,
+// GL renderer that would draw it all again; a setting in the environment still wins.
+TEST(SdlRendererCreate, TheSoftwareRendererHandsItsFramesStraightToTheWindow) {
+    test::UseOffscreenDriver();
+    struct Case {
+        const char* environment;  // SDL_FRAMEBUFFER_ACCELERATION, or none
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "0"}, Case{"1", "1"}}) {
+        if (c.environment)
+            setenv("SDL_FRAMEBUFFER_ACCELERATION", c.environment, 1);
+        else
+            unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        SdlOptions o;
+        o.pacing = false;
+        o.softwareOnly = true;
+        std::string error;
+        auto r = SdlRenderer::Create(o, error);
+        ASSERT_NE(r, nullptr) << error;
+        EXPECT_EQ(r->RendererName(), "software");
+        const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_STREQ(hint, c.expected);
+    }
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+}
+
 TEST(SdlRendererCreate, FailuresSayWhatToDo) {
     struct Case {
-        const char* driver;
+        const char* driver;  // nullptr: none asked for
         std::string font;
         std::vector<std::string> fragments;
+        int windowWidth = 540;
     };
     const Case cases[] = {
         {"no-such-video-driver",
          SdlOptions{}.fontPath,
          {"--headless", "SDL_VIDEODRIVER=offscreen"}},
         {"offscreen", "/nonexistent/Font.ttf", {"/nonexistent/Font.ttf"}},
+        // Without a display SDL falls back to a driver that shows nothing; the game used to
+        // run on there unseen, for ever.
+        {nullptr, SdlOptions{}.fontPath, {"no display found", "--headless"}},
+        {"offscreen", SdlOptions{}.fontPath, {"100000 x 960 window", "smaller --window"}, 100000},
     };
+    // No display for the fallback case, whatever machine the test runs on.
+    const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    const std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.driver);
-        setenv("SDL_VIDEODRIVER", c.driver, 1);
+        SCOPED_TRACE(c.driver ? c.driver : "none asked for");
+        if (c.driver)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
         SdlOptions o;
         o.fontPath = c.font;
+        o.windowWidth = c.windowWidth;
         std::string error;
         EXPECT_EQ(SdlRenderer::Create(o, error), nullptr);
         for (const std::string& f : c.fragments)
             EXPECT_NE(error.find(f), std::string::npos) << error;
+        if (c.windowWidth > 540) {
+            EXPECT_EQ(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
+        }
     }
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
     test::UseOffscreenDriver();
 }
 

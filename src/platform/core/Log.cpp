@@ -1,7 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -90,6 +90,7 @@ struct LogState {
         logger =
             std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
         logger->set_level(spdlog::level::info);
+        // A warning or an error may be the last thing the game says before it is killed.
         logger->flush_on(spdlog::level::warn);
     }
 };
@@ -115,20 +116,29 @@ void Log::Error(const std::string& text) {
     Write(LogLevel::Error, text);
 }
 
-void Log::SetFile(const std::string& path) {
+void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
     LogState& s = State();
     std::lock_guard lock(s.configMutex);
     auto& sinks = s.logger->sinks();
     sinks.erase(
         std::remove_if(sinks.begin(), sinks.end(),
                        [](const spdlog::sink_ptr& sink) {
-                           return dynamic_cast<spdlog::sinks::basic_file_sink_mt*>(sink.get());
+                           return dynamic_cast<spdlog::sinks::rotating_file_sink_mt*>(sink.get());
                        }),
         sinks.end());
     if (path.empty()) return;
-    auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path);
+    // Appends to the file of the last run; past the size the file becomes path.1 (the
+    // older ones path.2 and so on) and a new one starts, so the folder never fills up.
+    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, limits.maxBytes,
+                                                                       limits.keptFiles);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     sinks.push_back(file);
+    // Info lines reach the disk within a second even when nothing else flushes them.
+    static std::once_flag periodic;
+    std::call_once(periodic, [&s] {
+        spdlog::register_logger(s.logger);
+        spdlog::flush_every(std::chrono::seconds(1));
+    });
 }
 
 void Log::SetConsole(bool on) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,13 @@ enum class LogLevel { Info, Warning, Error };
 inline const char* TrueFalse(bool b) {
     return b ? "True" : "False";
 }
+
+// How large the log file may grow before it is set aside, and how many set-aside files
+// are kept beside it.
+struct LogFileLimits {
+    size_t maxBytes = 1u << 20;
+    size_t keptFiles = 3;
+};
 
 struct LogLine {
     LogLevel level;
@@ -42,8 +50,9 @@ class Log {
         Error(fmt::format(f, std::forward<Args>(args)...));
     }
 
-    // Also writes every line to this file (appending); empty path stops that.
-    static void SetFile(const std::string& path);
+    // Also writes every line to this file (appending, rotated at a size); empty path stops
+    // that. Warnings and errors are on disk at once, info lines within a second.
+    static void SetFile(const std::string& path, const LogFileLimits& limits = {});
     // Console output on or off (tests keep the console quiet unless asked).
     static void SetConsole(bool on);
 };

@@ -17,16 +17,24 @@ struct LifeToken {
 
 class Object {
   public:
-    Object() : life_(std::make_shared<LifeToken>()) {}
+    Object() : life_(std::make_shared<LifeToken>()) { ++live_; }
     // A copy is a new object with a life of its own.
-    Object(const Object&) : life_(std::make_shared<LifeToken>()) {}
+    Object(const Object&) : life_(std::make_shared<LifeToken>()) { ++live_; }
     Object& operator=(const Object&) { return *this; }
-    virtual ~Object() { life_->alive = false; }
+    virtual ~Object() {
+        life_->alive = false;
+        --live_;
+    }
 
     const std::shared_ptr<LifeToken>& Life() const { return life_; }
 
+    // Nodes and components alive in the process: what a long session must not pile up.
+    static int64_t LiveObjects() { return live_; }
+
   private:
     std::shared_ptr<LifeToken> life_;
+    // Objects are made and destroyed on the main thread only.
+    static inline int64_t live_ = 0;
 };
 
 template <class T>

@@ -65,8 +65,7 @@ double RoutineClockNow();
 // `co_await Wait(s)`: resume on the first frame at which s seconds of game time have passed,
 // and never in the frame the wait began in.
 struct Wait {
-    // Spelled out: the browser toolchain's compiler has no parenthesised aggregate
-    // initialisation yet.
+    // Written out: clang before 16 cannot build an aggregate from parentheses.
     constexpr explicit Wait(float s) noexcept : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }

@@ -19,6 +19,9 @@ class UtcClock;
 namespace net {
 class HttpClient;
 }
+namespace audio {
+class AudioService;
+}
 namespace sdk {
 class CloudcoreSdk;
 class AdPackage;
@@ -47,6 +50,9 @@ struct PlatformServices {
     sdk::AttributionSdk* attribution = nullptr;
     // Null: there is no Android runtime to call (every call is dropped with a warning).
     sdk::AndroidBridge* android = nullptr;
+    // Null: the game makes no sound (headless runs have the silent backend instead,
+    // which still tells what would be heard).
+    audio::AudioService* audio = nullptr;
 };
 
 }  // namespace engine

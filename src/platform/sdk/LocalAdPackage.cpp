@@ -1,5 +1,8 @@
 #include "platform/sdk/LocalAdPackage.h"
 
+#include <memory>
+
+#include "platform/audio/AudioPause.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 
@@ -7,6 +10,12 @@ namespace sdk {
 namespace {
 const char* YesNo(bool b) {
     return b ? "yes" : "no";
+}
+
+// As on a phone, the game's sound is paused while an ad is on the screen. The hold ends
+// when the ad closes, or with the overlay if it goes without closing (the run ends).
+std::shared_ptr<audio::AudioPause> PauseSoundWhileShown() {
+    return std::make_shared<audio::AudioPause>(engine::Services().audio);
 }
 }  // namespace
 
@@ -37,8 +46,9 @@ void LocalAdPackage::ShowInterstitial(std::function<void()> closed) {
     }
     core::Log::Info("AdPackage -> showing an interstitial");
     AdRun run{AdKind::Interstitial, options_.adSeconds, options_.closesByItself,
-              [closed = std::move(closed)](bool) {
+              [closed = std::move(closed), hold = PauseSoundWhileShown()](bool) {
                   core::Log::Info("AdPackage -> interstitial closed");
+                  hold->Release();
                   if (closed) closed();
               }};
     overlay_ = &AdOverlay::Open(engine::World(), std::move(run));
@@ -51,9 +61,10 @@ void LocalAdPackage::ShowRewardedVideo(std::function<void(bool completed)> finis
     }
     core::Log::Info("AdPackage -> showing a rewarded video");
     AdRun run{AdKind::Rewarded, options_.adSeconds, options_.closesByItself,
-              [finished = std::move(finished)](bool ranToEnd) {
+              [finished = std::move(finished), hold = PauseSoundWhileShown()](bool ranToEnd) {
                   core::Log::Infof("AdPackage -> rewarded video closed, {}",
                                    ranToEnd ? "watched to the end" : "closed early");
+                  hold->Release();
                   if (finished) finished(ranToEnd);
               }};
     overlay_ = &AdOverlay::Open(engine::World(), std::move(run));

@@ -52,8 +52,12 @@ class LocalCloudcore final : public CloudcoreSdk {
     std::string EventsPath() const;
     std::chrono::seconds SessionTimeout() const { return sessionTimeout_; }
 
-  private:
     using Values = std::map<std::string, std::string>;
+    // Reads the text of a remote-values source into `values` (a string as it stands,
+    // anything else as its JSON text); false (and `problem`) when it is no JSON object.
+    static bool ParseValues(const std::string& text, Values& values, std::string& problem);
+
+  private:
     // What a fetch brought, filled on whichever thread the fetch ends on.
     struct Fetched {
         std::mutex mutex;
@@ -61,8 +65,6 @@ class LocalCloudcore final : public CloudcoreSdk {
         Values values;
     };
 
-    // False (and `problem`) when `text` is no JSON object.
-    static bool ParseValues(const std::string& text, Values& values, std::string& problem);
     static void EndFetch(Fetched& fetched, TaskSource<>& source, const std::string& text,
                          const std::string& from);
 

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -179,6 +182,44 @@ bool Files::EnsureWritableFolder(const std::string& path, std::string& error) {
 
 uint64_t Files::WriteCount() {
     return writes.load();
+}
+
+namespace {
+
+// The names mkstemp gives: a fixed start and six letters or digits.
+bool IsTemporaryName(const std::string& name) {
+    constexpr size_t kRandom = 6;
+    for (const std::string_view marker :
+         {std::string_view(".tmp-"), std::string_view(".write-probe-")}) {
+        const size_t at = name.rfind(marker);
+        if (at == std::string::npos || name.size() - at - marker.size() != kRandom) continue;
+        if (marker == ".write-probe-" && at != 0) continue;
+        if (marker == ".tmp-" && at == 0) continue;
+        const bool random = std::all_of(name.end() - kRandom, name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+        if (random) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int Files::RemoveStaleTemporaries(const std::string& folder, std::string& error) {
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        } else if (error.empty()) {
+            error = "cannot remove " + it->path().string() + ": " + ErrnoText(errno);
+        }
+    }
+    if (ec && error.empty()) error = "cannot list folder " + folder + ": " + ec.message();
+    return removed;
 }
 
 }  // namespace storage

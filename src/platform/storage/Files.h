@@ -32,8 +32,9 @@ class Files {
 
     // Replaces the file so that, whatever happens (failed write, crash, power cut), it
     // holds either its old content or the new one: the text goes to a temporary file in
-    // the same folder, is synced, renamed over the target, and the folder is synced. On
-    // failure the temporary file is removed and the target is left as it was.
+    // the same folder (path + ".tmp-" and six characters), is synced and renamed over the
+    // target. On failure the temporary file is removed and the target is left as it was;
+    // a process killed mid-write leaves its temporary file behind (see below).
     static bool WriteTextAtomic(const std::string& path, const std::string& text,
                                 std::string& error);
 
@@ -45,6 +46,12 @@ class Files {
     // never overwritten. Returns the new path, or "" (and error) when nothing was moved.
     static std::string MoveAside(const std::string& path, const std::string& suffix,
                                  std::string& error);
+
+    // Removes the temporary files that writes of a process killed mid-write left in the
+    // folder (ours only: regular files named as WriteTextAtomic and EnsureWritableFolder
+    // name them). Call it while no other process writes there. Returns how many went;
+    // the error names the first that could not be removed.
+    static int RemoveStaleTemporaries(const std::string& folder, std::string& error);
 
     // Creates the folder with its parents when missing and proves it writable by creating
     // and removing a probe file (permission bits alone do not tell: read-only mounts, full

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/FloatText.h"
 
@@ -101,15 +104,166 @@ bool ToString(const json& value, std::string& out, std::string& problem) {
 
 }  // namespace
 
-bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error) {
+namespace {
+
+// Follows the parser through the text, so that a fault found inside a value (a number
+// too large for a double) and a key given twice can be named by where they are.
+class KeyPath {
+  public:
+    explicit KeyPath(std::vector<std::string>* duplicates) : duplicates_(duplicates) {}
+
+    bool Event(json::parse_event_t event, const json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                NextElement();
+                frames_.emplace_back().object = event == json::parse_event_t::object_start;
+                break;
+            case json::parse_event_t::key:
+                if (!frames_.empty()) {
+                    Frame& top = frames_.back();
+                    top.key = parsed.get<std::string>();
+                    if (!top.seen.insert(top.key).second && duplicates_)
+                        duplicates_->push_back(Where());
+                }
+                break;
+            case json::parse_event_t::value:
+                NextElement();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!frames_.empty()) frames_.pop_back();
+                break;
+        }
+        return true;
+    }
+
+    // Where the parser is now, e.g. telemetry.connectTimeoutSeconds or levelsToLoad[3];
+    // empty at the top level.
+    std::string Where(bool insideValue = false) const {
+        std::string path;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            const bool last = i + 1 == frames_.size();
+            if (f.object) {
+                if (f.key.empty()) continue;
+                path += (path.empty() ? "" : ".") + f.key;
+            } else {
+                // The element being read is one past the last finished one.
+                const long index = f.index + (last && insideValue ? 1 : 0);
+                if (index >= 0) path += "[" + std::to_string(index) + "]";
+            }
+        }
+        return path;
+    }
+
+  private:
+    struct Frame {
+        bool object = false;
+        std::string key;
+        long index = -1;
+        std::set<std::string, std::less<>> seen;
+    };
+
+    void NextElement() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<std::string>* duplicates_;
+};
+
+// Each level of arrays and objects costs the parser and the tree a few hundred bytes: 16 MiB
+// of "[" took 2.8 GB and seven seconds before the parser gave up. No file of the game nests
+// deeper than a few levels.
+constexpr size_t kDeepestNesting = 100;
+
+// Finds the bracket that opens a level deeper than kDeepestNesting (brackets inside strings
+// do not count) and gives its line and column, counted as the parser counts them.
+bool NestsTooDeep(const std::string& text, size_t& line, size_t& column) {
+    size_t depth = 0;
+    bool inString = false, escaped = false;
+    line = 1;
+    column = 0;
+    for (const char ch : text) {
+        ++column;
+        if (ch == '\n') {
+            ++line;
+            column = 0;
+        } else if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"') {
+            inString = true;
+        } else if (ch == '[' || ch == '{') {
+            if (++depth > kDeepestNesting) return true;
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The library's messages begin with a tag such as "[json.exception.parse_error.101] ".
+std::string WithoutTag(const std::string& what) {
+    const auto tagEnd = what.find("] ");
+    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+}
+
+// The parser quotes the text it read last, and a number it could not hold, whole: for a
+// string never closed that is the rest of the file, and a broken 10 MB save file became a
+// 10 MB log line that pushed every older log file out. A short start of it is enough to
+// find the place.
+std::string WithShortQuote(std::string message) {
+    constexpr size_t kShown = 40;
+    for (const std::string_view opening : {"; last read: '", "overflow parsing '"}) {
+        const size_t start = message.find(opening);
+        if (start == std::string::npos) continue;
+        const size_t from = start + opening.size();
+        // The quote ends the message or comes before what was expected.
+        size_t end = message.rfind("'; expected ");
+        if (end == std::string::npos || end < from) end = message.size() - 1;
+        if (end < from || end - from <= kShown) continue;
+        message = message.substr(0, from + kShown) + "...' (" + std::to_string(end - from) +
+                  " bytes)" + message.substr(end + 1);
+    }
+    return message;
+}
+
+}  // namespace
+
+bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
+               std::vector<std::string>* duplicateKeys) {
+    // The parser stops at a NUL byte as if the text ended there, and would quietly take
+    // what came before it for the whole file.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        error = "a NUL byte at offset " + std::to_string(nul) + ": not a text file";
+        return false;
+    }
+    if (size_t line = 0, column = 0; NestsTooDeep(text, line, column)) {
+        error = "parse error at line " + std::to_string(line) + ", column " +
+                std::to_string(column) + ": arrays and objects nested deeper than " +
+                std::to_string(kDeepestNesting) + " levels";
+        return false;
+    }
+    KeyPath path(duplicateKeys);
     try {
-        out = json::parse(text);
+        out = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
+            return path.Event(event, parsed);
+        });
         return true;
     } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-        std::string what = e.what();
-        const auto tagEnd = what.find("] ");
-        error = tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+        // Keeps the line and column the library gives.
+        error = WithShortQuote(WithoutTag(e.what()));
+        return false;
+    } catch (const json::exception& e) {
+        // A value the parser could read but not hold (a number beyond a double's range).
+        const std::string where = path.Where(true);
+        error = WithShortQuote(WithoutTag(e.what())) + (where.empty() ? "" : " at " + where);
         return false;
     }
 }

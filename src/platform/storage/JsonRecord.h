@@ -26,8 +26,12 @@
 
 namespace storage {
 
-// Parses any JSON text; on failure the error gives the line and column.
-bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error);
+// Parses any JSON text; on failure the error gives the line and column, or the key of a
+// value out of range, and quotes at most 40 bytes of the text. Text with a NUL byte is
+// refused, and so are arrays and objects nested more than 100 levels deep. Keys given twice
+// in one object (the last one wins) are listed in `duplicateKeys` when it is given.
+bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
+               std::vector<std::string>* duplicateKeys = nullptr);
 
 class JsonRecordReader {
   public:

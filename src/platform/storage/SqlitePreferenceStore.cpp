@@ -47,6 +47,7 @@ struct SqlitePreferenceStore::Connection {
     enum class Status { Ok, Corrupt, Failed };
 
     Status status = Status::Failed;
+    int failure = SQLITE_OK;  // primary result code of the failure
     std::string path;
     std::string message;
     Database db;
@@ -55,6 +56,7 @@ struct SqlitePreferenceStore::Connection {
 
     bool Fail(int code, bool layoutError = false) {
         const int primary = code & 0xff;
+        failure = primary;
         status = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
                   (layoutError && primary == SQLITE_ERROR))
                      ? Status::Corrupt
@@ -111,7 +113,8 @@ struct SqlitePreferenceStore::Connection {
     }
 };
 
-SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::string& path) {
+SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::string& path,
+                                                                 bool alone) {
     Connection c;
     c.path = path;
     sqlite3* raw = nullptr;
@@ -123,6 +126,11 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
         return c;
     }
     sqlite3_extended_result_codes(raw, 1);
+    // Another program with the file open (the sqlite3 shell, a backup) holds its lock for
+    // a moment: wait that out, but not so long that the game freezes on a lock that stays.
+    sqlite3_busy_timeout(raw, kBusyWaitMilliseconds);
+    // Set before the first read, exclusive locking keeps the wal-index in memory.
+    if (alone && !c.Exec("PRAGMA locking_mode = EXCLUSIVE")) return c;
     // sqlite3_open succeeds on any file; reading the schema is what tells a database from
     // garbage. A file that turns out not to be ours is moved aside byte for byte as it
     // was: the table is only created in a readable database and never over a foreign
@@ -139,9 +147,7 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
         return c;
     }
     // WAL with NORMAL sync never corrupts the file; a power cut can only lose the latest
-    // writes, and each write saves an fsync. No busy timeout: the game is the only
-    // writer, and a main thread stalled on someone else's lock is worse than a logged
-    // failed write.
+    // writes, and each write saves an fsync.
     if (!c.Load() || !c.EnableWal() || !c.Exec("PRAGMA synchronous = NORMAL")) return c;
     // A good store checkpoints when it closes, so the next launch starts with a short -wal.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -196,6 +202,20 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
             "store",
             path, c.message, moved);
         c = Connect(path);
+    }
+    if (c.status == Connection::Status::Failed &&
+        (c.failure == SQLITE_IOERR || c.failure == SQLITE_FULL)) {
+        // A full disk has no room for the shared-memory file a database in WAL mode
+        // needs even to be read. The game can still start from what is stored; its
+        // writes fail (and say so) until there is room again.
+        Connection alone = Connect(path, true);
+        if (alone.status == Connection::Status::Ok) {
+            core::Log::Warningf(
+                "Preferences: {} could not be opened as usual ({}), most likely the disk is "
+                "full; opened it for this process alone",
+                path, c.message);
+            c = std::move(alone);
+        }
     }
     if (c.status != Connection::Status::Ok) return fail("cannot open " + path + ": " + c.message);
     return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(std::move(c)));

@@ -25,6 +25,8 @@ namespace storage {
 class SqlitePreferenceStore : public MemoryPreferenceStore {
   public:
     static constexpr const char* kFileName = "prefs.sqlite3";
+    // How long a read or write waits for another program's lock before it fails.
+    static constexpr int kBusyWaitMilliseconds = 500;
 
     // Opens the store in dataFolder (created when missing), starting an empty one when
     // there is none. A file that is not a usable database is moved aside to
@@ -53,7 +55,10 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
     struct Connection;
 
     explicit SqlitePreferenceStore(Connection&& connection);
-    static Connection Connect(const std::string& path);
+    // `alone`: the wal-index in this process's memory instead of a shared-memory file
+    // beside the database, for a disk too full to create one; no other program can
+    // read the database while the game holds it then.
+    static Connection Connect(const std::string& path, bool alone = false);
     void Write(const std::string& key, Value value);
 
     std::string path_;

@@ -15,10 +15,12 @@ namespace video {
 
 struct RectF {
     float x = 0, y = 0, w = 0, h = 0;  // x, y: bottom-left corner in canvas units
+    bool operator==(const RectF&) const = default;
 };
 
 struct RGBA {
     float r = 1, g = 1, b = 1, a = 1;  // 0..1
+    bool operator==(const RGBA&) const = default;
 };
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -35,6 +37,7 @@ struct SpriteDraw {
     // Above zero: the picture repeats at this size (canvas units) over the rect, the
     // pattern centred on the rect and cut at its edges; no fill, turn or squash then.
     float tileW = 0, tileH = 0;
+    bool operator==(const SpriteDraw&) const = default;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -44,6 +47,7 @@ struct TextRun {
     RGBA color;
     bool bold = false;
     float size = 0;  // 0: the label's size
+    bool operator==(const TextRun&) const = default;
 };
 
 struct TextDraw {
@@ -54,6 +58,7 @@ struct TextDraw {
     TextAlign align = TextAlign::Center;
     bool verticalCenter = true;
     float rotationDeg = 0;
+    bool operator==(const TextDraw&) const = default;
 };
 
 // Exposed: the picture on the screen is lost or was drawn without something it lacked

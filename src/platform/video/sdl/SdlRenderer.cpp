@@ -26,6 +26,17 @@ std::string NoDisplay(const std::string& why) {
            "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to draw without a display.";
 }
 
+// Drivers that draw into memory only: fine when asked for (screenshots, tests), but a
+// window nobody can see when SDL falls back to them on a machine without a display.
+bool ShowsNothing(const char* driver) {
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+bool DriverAskedFor() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    return asked && *asked;
+}
+
 // Shrinks `r` about its centre to the picture's proportions.
 PixelRect Fit(PixelRect r, float aspect) {
     if (aspect <= 0 || r.h == 0) return r;
@@ -85,6 +96,34 @@ int WholePixels(float v) {
     return std::max(1, static_cast<int>(std::lround(v)));
 }
 
+// Whole pixels around a box, with a margin for rounding and smoothed edges.
+SDL_Rect Enclosing(float x0, float y0, float x1, float y1) {
+    constexpr int kMargin = 2;
+    const int left = static_cast<int>(std::floor(x0)) - kMargin;
+    const int top = static_cast<int>(std::floor(y0)) - kMargin;
+    const int right = static_cast<int>(std::ceil(x1)) + kMargin;
+    const int bottom = static_cast<int>(std::ceil(y1)) + kMargin;
+    return {left, top, right - left, bottom - top};
+}
+
+// The box around `r` turned by `degrees` about `centre`.
+SDL_Rect TurnedBounds(float x0, float y0, float x1, float y1, float degrees, SDL_FPoint centre) {
+    if (degrees == 0) return Enclosing(x0, y0, x1, y1);
+    const float a = degrees * kPi / 180.0f, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const float mx = (x0 + x1) * 0.5f - centre.x, my = (y0 + y1) * 0.5f - centre.y;
+    const float hw = x1 - x0, hh = y1 - y0;
+    // Where the box's own centre goes, and its half extents once turned.
+    const float ca = std::cos(a), sa = std::sin(a);
+    const float cx = centre.x + mx * ca + my * sa, cy = centre.y - mx * sa + my * ca;
+    const float ex = (hw * c + hh * s) * 0.5f, ey = (hw * s + hh * c) * 0.5f;
+    return Enclosing(cx - ex, cy - ey, cx + ex, cy + ey);
+}
+
+// Pictures copied at their drawn size are kept this many frames after their last use.
+constexpr std::uint64_t kExactCopyFrames = 30;
+// Up to this many separate areas are drawn again; more are drawn as one.
+constexpr size_t kMaxDirtyAreas = 8;
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
@@ -112,6 +151,7 @@ SdlRenderer::~SdlRenderer() {
     }
     texts_.reset();
     workers_.reset();
+    DropExactCopies(true);
     DestroyFrameTargets();
     if (white_) SDL_DestroyTexture(white_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -140,12 +180,24 @@ bool SdlRenderer::Open(std::string& error) {
         return false;
     }
     videoInit_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) && !DriverAskedFor()) {
+        error = NoDisplay(std::string("no display found: SDL fell back to its ") + driver +
+                          " driver, which shows nothing");
+        return false;
+    }
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          std::max(options_.windowWidth, 1), std::max(options_.windowHeight, 1),
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        error = NoDisplay(SDL_GetError());
+        // Asked for a driver without a display, the advice to use one would be no help.
+        if (ShowsNothing(driver))
+            error = "cannot open a " + std::to_string(options_.windowWidth) + " x " +
+                    std::to_string(options_.windowHeight) + " window with the " + driver +
+                    " driver (" + SDL_GetError() + "); choose a smaller --window";
+        else
+            error = NoDisplay(SDL_GetError());
         return false;
     }
 
@@ -165,6 +217,18 @@ bool SdlRenderer::Open(std::string& error) {
 bool SdlRenderer::CreateRenderer(std::string& error) {
     if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
+    // The software renderer draws into the window's surface, which SDL would hand to
+    // the screen through a GL renderer of its own: where GL is drawn on the
+    // processor too (no GPU, or no display at all), that costs as much again as the
+    // drawing. These window systems take the surface as it is. A setting of the
+    // player's own (the environment) still wins.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool software =
+        options_.softwareOnly || (asked && SDL_strcasecmp(asked, "software") == 0);
+    if (software && driver &&
+        (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!options_.softwareOnly) {
         renderer_ = SDL_CreateRenderer(window_, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
@@ -184,9 +248,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     rendererName_ = info.name ? info.name : "unknown";
+    exactCopies_ = rendererName_ == "software";
     vsync_ = wantVsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     // An offscreen surface has no display to wait for, whatever the renderer says.
-    const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "offscreen") == 0) vsync_ = false;
 
     if (options_.pacing) {
@@ -266,24 +330,22 @@ void SdlRenderer::SetCanvasSize(float width, float height) {
 }
 
 void SdlRenderer::DestroyFrameTargets() {
-    for (SDL_Texture*& t : frames_) {
-        if (t) SDL_DestroyTexture(t);
-        t = nullptr;
-    }
-    last_ = -1;
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    targetHolds_ = presented_ = false;
 }
 
 bool SdlRenderer::EnsureFrameTarget() {
-    // Each copy is made when it is first drawn into, so a run that stops after
-    // one frame never makes the second, and remade when the window has resized.
+    // Made when it is first drawn into, and remade when the window has resized.
     if (noTargets_) return false;
-    SDL_Texture*& target = frames_[current_];
+    SDL_Texture*& target = target_;
     if (target) {
         int w = 0, h = 0;
         SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
         if (w == WindowWidth() && h == WindowHeight()) return true;
         SDL_DestroyTexture(target);
         target = nullptr;
+        targetHolds_ = presented_ = false;
     }
     target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                WindowWidth(), WindowHeight());
@@ -302,30 +364,181 @@ bool SdlRenderer::EnsureFrameTarget() {
 
 void SdlRenderer::BeginFrame(RGBA clear) {
     UpdateMapping();
-    if (!renderer_) {
-        inFrame_ = true;  // only to prefetch its sprites
-        return;
-    }
-    const bool targets = EnsureFrameTarget();
-    SDL_SetRenderTarget(renderer_, targets ? frames_[current_] : nullptr);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    drawingCount_ = 0;
+    drawingClear_ = clear;
+    inFrame_ = true;  // before the renderer, only to prefetch its sprites
+}
+
+void SdlRenderer::ClearArea() {
+    // Nothing is clipped to the canvas: whatever reaches past it (a backdrop made for
+    // the room beside a column) shows in the window around it. Filled rather than
+    // cleared, since a clear would ignore the area being drawn again.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    // Nothing is clipped: whatever reaches past the canvas (a backdrop made for the
-    // room beside a column) shows in the window around it.
+    const SDL_Rect window{0, 0, WindowWidth(), WindowHeight()};
     const SDL_Rect area = CanvasArea(mapping_);
-    const SDL_Color c = ToColor(clear);
+    const SDL_Color c = ToColor(drawingClear_);
     if (area.x > 0 || area.y > 0 || area.w < WindowWidth() || area.h < WindowHeight()) {
         const SDL_Color bars = ToColor(options_.letterboxColor);
         SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-        SDL_RenderClear(renderer_);
+        SDL_RenderFillRect(renderer_, &window);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         SDL_RenderFillRect(renderer_, &area);
     } else {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_RenderClear(renderer_);
+        SDL_RenderFillRect(renderer_, &window);
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    inFrame_ = true;
+}
+
+SdlRenderer::Recorded& SdlRenderer::NextRecord() {
+    // Slots are reused, so the draws' strings keep their buffers from frame to frame.
+    if (drawingCount_ == drawing_.size()) drawing_.emplace_back();
+    Recorded& r = drawing_[drawingCount_++];
+    r.bounded = false;
+    return r;
+}
+
+SDL_Rect SdlRenderer::SpriteBounds(const SpriteDraw& d) const {
+    // Fitting and squashing only shrink the picture inside its rect.
+    const PixelRect dst = mapping_.ToWindow(d.rect);
+    return TurnedBounds(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, d.rotationDeg,
+                        {dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f});
+}
+
+SDL_Rect SdlRenderer::TextBounds(const TextDraw& d) {
+    const PixelRect box = mapping_.ToWindow(d.rect);
+    static thread_local Label label;
+    LabelFor(d, label);
+    const TextBlock block = label.Layout(*texts_);
+    const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
+    // Text may run past its rect; glyphs may reach a little past their advance.
+    float x0 = box.x, x1 = box.x + box.w;
+    float y0 = std::min(box.y, top), y1 = std::max(box.y + box.h, top + block.height);
+    for (const PlacedText& piece : block.pieces) {
+        const float slack = static_cast<float>(piece.px) * 0.25f;
+        x0 = std::min(x0, box.x + piece.x - slack);
+        x1 = std::max(x1, box.x + piece.x + piece.width + slack);
+        y0 = std::min(y0, top + piece.y - slack);
+        y1 = std::max(y1, top + piece.y + static_cast<float>(piece.px) * 1.5f + slack);
+    }
+    return TurnedBounds(x0, y0, x1, y1, d.rotationDeg,
+                        {box.x + box.w * 0.5f, box.y + box.h * 0.5f});
+}
+
+const SDL_Rect& SdlRenderer::BoundsOf(Recorded& r) {
+    if (!r.bounded) {
+        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
+            r.bounds = SpriteBounds(*sprite);
+        else
+            r.bounds = TextBounds(std::get<TextDraw>(r.draw));
+        r.bounded = true;
+    }
+    return r.bounds;
+}
+
+void SdlRenderer::AddDirty(SDL_Rect area) {
+    const SDL_Rect window{0, 0, WindowWidth(), WindowHeight()};
+    if (!SDL_IntersectRect(&area, &window, &area)) return;
+    // Overlapping areas become one, so no pixel is drawn twice.
+    for (size_t i = 0; i < dirty_.size();) {
+        if (SDL_HasIntersection(&area, &dirty_[i])) {
+            SDL_UnionRect(&area, &dirty_[i], &area);
+            dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    dirty_.push_back(area);
+    if (dirty_.size() > kMaxDirtyAreas) {
+        SDL_Rect all = dirty_[0];
+        for (const SDL_Rect& r : dirty_) SDL_UnionRect(&all, &r, &all);
+        dirty_.assign(1, all);
+    }
+}
+
+bool SdlRenderer::FindChanges() {
+    dirty_.clear();
+    const CanvasMapping& was = onScreenMapping_;
+    if (!targetHolds_ || !(drawingClear_ == onScreenClear_) ||
+        was.WindowWidth() != mapping_.WindowWidth() ||
+        was.WindowHeight() != mapping_.WindowHeight() || was.Scale() != mapping_.Scale() ||
+        was.CanvasWidth() != mapping_.CanvasWidth() ||
+        was.CanvasHeight() != mapping_.CanvasHeight())
+        return false;
+    // A draw that differs from the one in its place on the screen dirties where it
+    // was and where it is now; draws alike in both frames leave alike pixels.
+    const size_t both = std::min(drawingCount_, onScreenCount_);
+    for (size_t i = 0; i < std::max(drawingCount_, onScreenCount_); ++i) {
+        if (i < both && drawing_[i].draw == onScreen_[i].draw) {
+            drawing_[i].bounds = onScreen_[i].bounds;
+            drawing_[i].bounded = onScreen_[i].bounded;
+            continue;
+        }
+        if (i < onScreenCount_) AddDirty(BoundsOf(onScreen_[i]));
+        if (i < drawingCount_) AddDirty(BoundsOf(drawing_[i]));
+    }
+    // Past half the window, clipping saves less than it costs.
+    std::size_t pixels = 0;
+    for (const SDL_Rect& r : dirty_)
+        pixels += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
+    return pixels * 2 <=
+           static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
+}
+
+void SdlRenderer::DrawArea(const SDL_Rect* area) {
+    clip_ = area;
+    SDL_RenderSetClipRect(renderer_, area);
+    ClearArea();
+    for (size_t i = 0; i < drawingCount_; ++i) {
+        Recorded& r = drawing_[i];
+        if (area && !SDL_HasIntersection(&BoundsOf(r), area)) continue;
+        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
+            DrawSpriteNow(*sprite);
+        else
+            DrawTextNow(std::get<TextDraw>(r.draw));
+    }
+    clip_ = nullptr;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int sourceH,
+                                    const std::string& path, int w, int h) {
+    exactKey_.assign(path);
+    exactKey_ += '|';
+    exactKey_ += std::to_string(sourceW) + 'x' + std::to_string(sourceH) + '>' + std::to_string(w) +
+                 'x' + std::to_string(h);
+    if (auto it = exact_.find(exactKey_); it != exact_.end()) {
+        it->second.lastUsedFrame = frameNumber_;
+        return it->second.texture;
+    }
+    SDL_Texture* copy =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_SetRenderTarget(renderer_, copy);
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    // Changing the target dropped the clip.
+    SDL_RenderSetClipRect(renderer_, clip_);
+    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_});
+    return copy;
+}
+
+void SdlRenderer::DropExactCopies(bool all) {
+    for (auto it = exact_.begin(); it != exact_.end();) {
+        if (all || it->second.lastUsedFrame + kExactCopyFrames < frameNumber_) {
+            SDL_DestroyTexture(it->second.texture);
+            it = exact_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
@@ -342,13 +555,9 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (d.fill != FillMethod::None && d.fillAmount <= 0) return;
     if (!d.spritePath.empty()) {
         const PixelRect dst = SpriteRect(d);
-        if (!sprites_->Prefetch(d.spritePath, dst.w, dst.h)) deferring_ = true;
+        sprites_->Prefetch(d.spritePath, dst.w, dst.h);
     }
-    if (!renderer_) return;
-    if (deferring_)
-        deferred_.emplace_back(d);
-    else
-        DrawSpriteNow(d);
+    if (renderer_) NextRecord().draw = d;
 }
 
 void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
@@ -359,6 +568,7 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
     PixelRect dst = mapping_.ToWindow(d.rect);
     SDL_Texture* texture = white_;
+    int textureW = 0, textureH = 0;
     if (!d.spritePath.empty()) {
         const float knownAspect = sprites_->Aspect(d.spritePath);
         if (d.preserveAspect) dst = Fit(dst, knownAspect);
@@ -371,6 +581,8 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
             if (!sprite) return;
         }
         texture = sprite->texture;
+        textureW = sprite->width;
+        textureH = sprite->height;
     }
 
     const float squash = std::min(std::abs(d.squashX), 1.0f);
@@ -381,7 +593,7 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     static thread_local std::vector<PointF> uv;
     static thread_local std::vector<int> indices;
     if (!partial) {
-        DrawTextured(texture, dst, d);
+        DrawTextured(texture, textureW, textureH, dst, d);
         return;
     }
     const float amount = std::clamp(d.fillAmount, 0.0f, 1.0f);
@@ -401,13 +613,28 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     DrawGeometry(texture, dst, d, uv, indices);
 }
 
-void SdlRenderer::DrawTextured(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d) {
+void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH, PixelRect dst,
+                               const SpriteDraw& d) {
     const SDL_Color c = ToColor(d.color);
     const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
     const bool flip = d.squashX < 0;
     if (texture == white_ && d.rotationDeg == 0) {
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    if (exactCopies_ && texture != white_ && d.rotationDeg == 0 && !flip) {
+        // On the whole pixels the software renderer would have cut the rect to.
+        const SDL_Rect out{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                           static_cast<int>(rect.w), static_cast<int>(rect.h)};
+        if (out.w <= 0 || out.h <= 0) return;
+        if (textureW != out.w || textureH != out.h)
+            if (SDL_Texture* exact =
+                    ExactCopy(texture, textureW, textureH, d.spritePath, out.w, out.h))
+                texture = exact;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopy(renderer_, texture, nullptr, &out);
         return;
     }
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -440,11 +667,18 @@ void SdlRenderer::DrawTiled(const SpriteDraw& d) {
         return centreTile - before * tile;
     };
     const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    SDL_Texture* tile = sprite->texture;
+    float sx = static_cast<float>(sprite->width) / static_cast<float>(tw);
+    float sy = static_cast<float>(sprite->height) / static_cast<float>(th);
+    if (exactCopies_ && (sprite->width != tw || sprite->height != th))
+        if (SDL_Texture* exact =
+                ExactCopy(sprite->texture, sprite->width, sprite->height, d.spritePath, tw, th)) {
+            tile = exact;
+            sx = sy = 1;
+        }
     const SDL_Color c = ToColor(d.color);
-    SDL_SetTextureColorMod(sprite->texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(sprite->texture, c.a);
-    const float sx = static_cast<float>(sprite->width) / static_cast<float>(tw);
-    const float sy = static_cast<float>(sprite->height) / static_cast<float>(th);
+    SDL_SetTextureColorMod(tile, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tile, c.a);
     for (int ty = startY; ty < y1; ty += th) {
         const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
         for (int tx = startX; tx < x1; tx += tw) {
@@ -454,7 +688,7 @@ void SdlRenderer::DrawTiled(const SpriteDraw& d) {
                                std::max(1, static_cast<int>(std::lround((right - left) * sx))),
                                std::max(1, static_cast<int>(std::lround((bottom - top) * sy)))};
             const SDL_Rect out{left, top, right - left, bottom - top};
-            SDL_RenderCopy(renderer_, sprite->texture, &src, &out);
+            SDL_RenderCopy(renderer_, tile, &src, &out);
         }
     }
 }
@@ -507,10 +741,8 @@ void SdlRenderer::DrawText(const TextDraw& d) {
     if (!inFrame_ || d.runs.empty()) return;
     if (!renderer_)
         LabelFor(d, labelsToPrerender_.emplace_back());
-    else if (deferring_)
-        deferred_.emplace_back(d);
     else
-        DrawTextNow(d);
+        NextRecord().draw = d;
 }
 
 void SdlRenderer::DrawTextNow(const TextDraw& d) {
@@ -546,7 +778,6 @@ void SdlRenderer::DrawTextNow(const TextDraw& d) {
 void SdlRenderer::EndFrame() {
     if (!inFrame_) return;
     inFrame_ = false;
-    deferring_ = false;
     if (!renderer_) {
         if (!labelsToPrerender_.empty()) {
             // The fonts' job was queued first, so it has started by the time this
@@ -565,19 +796,29 @@ void SdlRenderer::EndFrame() {
         }
         return;
     }
-    // The sprites these wait for have been rasterising together since they were drawn.
-    for (const auto& draw : deferred_) {
-        if (const auto* sprite = std::get_if<SpriteDraw>(&draw))
-            DrawSpriteNow(*sprite);
-        else
-            DrawTextNow(std::get<TextDraw>(draw));
+    ++frameNumber_;
+    // The frame's new sprites have been rasterising together since they were drawn.
+    const bool targets = EnsureFrameTarget();
+    SDL_SetRenderTarget(renderer_, targets ? target_ : nullptr);
+    if (targets && FindChanges()) {
+        redrawnPixels_ = 0;
+        for (const SDL_Rect& area : dirty_) {
+            DrawArea(&area);
+            redrawnPixels_ += static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
+        }
+    } else {
+        DrawArea(nullptr);
+        redrawnPixels_ =
+            static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
     }
-    deferred_.clear();
-    if (frames_[current_]) {
+    std::swap(drawing_, onScreen_);
+    std::swap(drawingCount_, onScreenCount_);
+    onScreenClear_ = drawingClear_;
+    onScreenMapping_ = mapping_;
+    if (targets) {
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, frames_[current_], nullptr, nullptr);
-        last_ = current_;
-        current_ ^= 1;
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        targetHolds_ = presented_ = true;
     }
     if (pacer_.Enabled()) {
         const double wait = pacer_.WaitBeforePresent(Now());
@@ -588,6 +829,7 @@ void SdlRenderer::EndFrame() {
     if (vsync_ && !pacer_.Enabled()) CheckVsync();
     sprites_->EndFrame();
     texts_->EndFrame();
+    DropExactCopies(false);
 }
 
 double SdlRenderer::Now() {
@@ -619,11 +861,11 @@ bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
                 " renderer cannot keep a copy of the frame (no render targets)";
         return false;
     }
-    if (last_ < 0) {
+    if (!presented_ || !target_) {
         error = "screenshot " + file + ": no frame has been drawn yet";
         return false;
     }
-    SDL_Texture* frame = frames_[last_];
+    SDL_Texture* frame = target_;
     int w = 0, h = 0;
     SDL_QueryTexture(frame, nullptr, nullptr, &w, &h);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -740,13 +982,14 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                 break;
             }
             case SDL_RENDER_TARGETS_RESET:
-                // The frame copies are gone; the next frame redraws them.
-                last_ = -1;
+                // The frame copy is gone; the next frame draws it all again.
+                targetHolds_ = presented_ = false;
                 break;
             case SDL_RENDER_DEVICE_RESET:
                 if (!renderer_) break;
                 sprites_->Clear();
                 texts_->Clear();
+                DropExactCopies(true);
                 DestroyFrameTargets();
                 if (!CreateWhite())
                     core::Log::Errorf("video: cannot recreate textures after a device reset: {}",

@@ -6,17 +6,24 @@
 // Frames are drawn into a texture and copied to the window, so the last presented
 // frame can still be read for a screenshot after it has been shown.
 //
-// A frame that meets sprites not rasterised yet keeps its draws from the first
-// such sprite on and issues them in order at EndFrame, so that all its new
-// sprites rasterise at once on worker threads rather than one after another.
+// A frame's draws are kept as they come and issued at EndFrame, so that all its
+// new sprites rasterise at once on worker threads rather than one after another.
+// Only what changed is drawn again: the draws are compared with the frame on the
+// screen, the window areas where a draw differs (where it was and where it is) are
+// cleared and every draw that reaches into them is issued again, clipped to them.
+// Everything else stays as it is in the frame texture. A clipped draw leaves the
+// same pixels as an unclipped one: the software renderer, whose scaled copies
+// would sample differently once clipped, copies pictures at their drawn size
+// (made once from the rasterised size and kept while they are drawn).
 
 #include <SDL.h>
 
-#include <array>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -86,6 +93,9 @@ class SdlRenderer final : public Renderer {
     std::size_t SpriteTextureCount() const { return sprites_ ? sprites_->TextureCount() : 0; }
     std::size_t TextTextureCount() const { return texts_ ? texts_->TextureCount() : 0; }
     SDL_Window* Window() const { return window_; }
+    // Window pixels the last frame drew again: all of them for a frame drawn in
+    // full, none for a frame that changed nothing.
+    std::size_t RedrawnPixels() const { return redrawnPixels_; }
 
   private:
     // Fonts opened on a worker: the cache, or the reason there is none.
@@ -113,9 +123,34 @@ class SdlRenderer final : public Renderer {
     bool EnsureFrameTarget();
     void DestroyFrameTargets();
     PixelRect SpriteRect(const SpriteDraw& draw) const;
+    // A draw of the frame being made or of the one on the screen, and the window
+    // pixels it may touch, worked out when first needed.
+    struct Recorded {
+        std::variant<SpriteDraw, TextDraw> draw;
+        SDL_Rect bounds{0, 0, 0, 0};
+        bool bounded = false;
+    };
+    const SDL_Rect& BoundsOf(Recorded& recorded);
+    SDL_Rect SpriteBounds(const SpriteDraw& draw) const;
+    SDL_Rect TextBounds(const TextDraw& draw);
+    // Collects the areas where the new frame differs from the one on the screen;
+    // false when it is cheaper, or the only way, to draw it all.
+    bool FindChanges();
+    Recorded& NextRecord();
+    void AddDirty(SDL_Rect area);
+    // Fills the window (within the clip) with the clear and letterbox colours.
+    void ClearArea();
+    // The frame's draws within `area` (the whole window for null).
+    void DrawArea(const SDL_Rect* area);
+    // The software renderer's copy of `source` (of the picture at `path`) at exactly
+    // w x h pixels (see above); null when none can be made.
+    SDL_Texture* ExactCopy(SDL_Texture* source, int sourceW, int sourceH, const std::string& path,
+                           int w, int h);
+    void DropExactCopies(bool all);
     void DrawSpriteNow(const SpriteDraw& draw);
     void DrawTextNow(const TextDraw& draw);
-    void DrawTextured(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw);
+    void DrawTextured(SDL_Texture* texture, int textureW, int textureH, PixelRect dst,
+                      const SpriteDraw& draw);
     void DrawTiled(const SpriteDraw& draw);
     void DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw,
                       const std::vector<PointF>& uv, const std::vector<int>& indices);
@@ -136,9 +171,10 @@ class SdlRenderer final : public Renderer {
 
     float canvasW_ = 1080, canvasH_ = 1920;
     CanvasMapping mapping_;
-    // Drawn into in turn; `last_` holds the most recently presented frame.
-    std::array<SDL_Texture*, 2> frames_{nullptr, nullptr};
-    int current_ = 0, last_ = -1;
+    // The frame on the screen: drawn into, copied to the window, read by screenshots.
+    SDL_Texture* target_ = nullptr;
+    bool targetHolds_ = false;  // it holds the frame on the screen
+    bool presented_ = false;    // a frame has been presented since it was made
     bool inFrame_ = false;
     bool noTargets_ = false;
     SDL_Texture* white_ = nullptr;
@@ -149,9 +185,23 @@ class SdlRenderer final : public Renderer {
     std::vector<Label> labelsToPrerender_;  // drawn before there was a renderer
     std::unique_ptr<SpriteCache> sprites_;
     std::unique_ptr<TextCache> texts_;
-    // The rest of a frame that met a sprite still rasterising, in drawing order.
-    bool deferring_ = false;
-    std::vector<std::variant<SpriteDraw, TextDraw>> deferred_;
+    // The frame being made and the one on the screen, in drawing order.
+    std::vector<Recorded> drawing_, onScreen_;  // slots in use: the counts
+    std::size_t drawingCount_ = 0, onScreenCount_ = 0;
+    RGBA drawingClear_, onScreenClear_;
+    CanvasMapping onScreenMapping_;
+    std::vector<SDL_Rect> dirty_;
+    const SDL_Rect* clip_ = nullptr;  // the area being drawn again, or none
+    std::size_t redrawnPixels_ = 0;
+    // Software renderer only: pictures at their drawn size, by picture and size.
+    bool exactCopies_ = false;
+    struct ExactTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    std::unordered_map<std::string, ExactTexture> exact_;
+    std::string exactKey_;
+    std::uint64_t frameNumber_ = 0;
 
     bool hidden_ = false;
     bool mouseDown_ = false;

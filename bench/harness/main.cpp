@@ -1,0 +1,280 @@
+// Runs every benchmark of the project and prints one table (scripts/bench.sh builds
+// and starts this): the Google benchmarks of orderup_bench, then the whole-program
+// figures of the real game binary against the baseline programs in the same run.
+//
+//   orderup_bench_table --build DIR --source DIR [--runs N] [--cpu-seconds S]
+//                       [--repetitions R] [--benchmark-filter REGEX]
+//
+// Exit status 0 when every figure with a target meets it, 1 when one misses, 2 when
+// something could not be run.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "BenchTable.h"
+#include "BenchmarkResults.h"
+#include "ChildProcess.h"
+#include "ProgramMeasures.h"
+
+namespace {
+
+using namespace benchharness;
+using Goal = BenchRow::Goal;
+
+struct Options {
+    std::string build, source;
+    int runs = 7;
+    double cpuSeconds = 10;
+    int repetitions = 3;
+    std::string filter;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--build")
+            o.build = value;
+        else if (name == "--source")
+            o.source = value;
+        else if (name == "--runs")
+            o.runs = std::atoi(value.c_str());
+        else if (name == "--cpu-seconds")
+            o.cpuSeconds = std::atof(value.c_str());
+        else if (name == "--repetitions")
+            o.repetitions = std::atoi(value.c_str());
+        else if (name == "--benchmark-filter")
+            o.filter = value;
+        else
+            return false;
+    }
+    return argc % 2 == 1 && !o.build.empty() && !o.source.empty();
+}
+
+void Progress(const std::string& what) {
+    std::cerr << "bench: " << what << std::endl;
+}
+
+bool RunGoogleBenchmarks(const Options& o, const std::string& report, std::string& error) {
+    ChildSpec spec;
+    spec.argv = {o.build + "/bench/orderup_bench", "--benchmark_out=" + report,
+                 "--benchmark_out_format=json",
+                 "--benchmark_repetitions=" + std::to_string(std::max(1, o.repetitions)),
+                 "--benchmark_report_aggregates_only=true"};
+    if (!o.filter.empty()) spec.argv.push_back("--benchmark_filter=" + o.filter);
+    spec.env = {{"SDL_VIDEODRIVER", "offscreen"}};
+    spec.deadlineSeconds = 1200;
+    ChildProcess child;
+    if (!child.Start(spec, error)) return false;
+    const ChildEnd end = child.Wait();
+    if (end.exitStatus != 0) {
+        error = "orderup_bench failed (status " + std::to_string(end.exitStatus) + "):\n" +
+                end.errorTail;
+        return false;
+    }
+    return true;
+}
+
+BenchRow Missing(std::string figure, std::string why) {
+    BenchRow r;
+    r.figure = std::move(figure);
+    r.failed = true;
+    r.goal = Goal::AtMost;
+    r.note = std::move(why);
+    return r;
+}
+
+std::string Fixed(double v, int digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+// The figures of the Google benchmarks that have a target of their own.
+void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
+                      std::set<std::string>& used) {
+    auto find = [&](const std::string& name) {
+        used.insert(name);
+        return results.Find(name);
+    };
+    if (const BenchmarkResult* level = find("BM_HeadlessLevel/real_time")) {
+        table.Add(
+            {"whole 30 s level, headless at 60 fps",
+             "x",
+             level->counters.count("realtime_factor") ? level->counters.at("realtime_factor") : 0,
+             {},
+             Goal::AtLeast,
+             10000,
+             "game seconds per wall second, loading included"});
+    } else {
+        table.Add(Missing("whole 30 s level, headless at 60 fps", "BM_HeadlessLevel did not run"));
+    }
+    if (const BenchmarkResult* frame = find("BM_LevelFrameMidOrder")) {
+        table.Add({"busiest scene, one frame, logic only",
+                   "us",
+                   frame->Micros(),
+                   {},
+                   Goal::AtMost,
+                   50,
+                   "the level screen mid-order (no reward panel on main yet); drawing's walk: "
+                   "see BM_LevelCollect"});
+    } else {
+        table.Add(
+            Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
+    }
+    const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
+    if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
+        table.Add({"wallet saved and read back", "us", save->counters.at("wallet_us"),
+                   save->counters.at("bare_us"), Goal::AtMost, 1.5,
+                   "baseline: write + fsync + rename of the same bytes, taken in turns"});
+    } else {
+        table.Add(
+            Missing("wallet saved and read back", "BM_WalletSaveBesideBareWrite did not run"));
+    }
+}
+
+void AddOtherBenchmarks(const BenchmarkResults& results, BenchTable& table,
+                        const std::set<std::string>& used) {
+    // Targets the benchmarks' own files name.
+    const std::map<std::string, double> timeTargets = {{"BM_EngineFrame", 50},
+                                                       {"BM_EngineInstantiate", 20}};
+    for (const BenchmarkResult& r : results.All()) {
+        if (used.count(r.name)) continue;
+        if (r.name.starts_with("BM_Telemetry")) {
+            for (const char* counter : {"median_us", "max_us"})
+                if (r.counters.count(counter))
+                    table.Add({r.name + " " + counter,
+                               "us",
+                               r.counters.at(counter),
+                               {},
+                               Goal::AtMost,
+                               100,
+                               "time the main thread is held"});
+            continue;
+        }
+        if (r.counters.count("allocs/frame") && r.name == "BM_EngineIdleFrame")
+            table.Add({r.name + " allocations",
+                       "per frame",
+                       r.counters.at("allocs/frame"),
+                       {},
+                       Goal::AtMost,
+                       0,
+                       ""});
+        const auto target = timeTargets.find(r.name);
+        BenchRow row{r.name, "us", r.Micros(), {}, Goal::None, 0, r.label};
+        if (target != timeTargets.end()) {
+            row.goal = Goal::AtMost;
+            row.target = target->second;
+        }
+        table.Add(row);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::cerr << "usage: orderup_bench_table --build DIR --source DIR [--runs N] "
+                     "[--cpu-seconds S] [--repetitions R] [--benchmark-filter REGEX]\n";
+        return 2;
+    }
+    BenchTable table;
+    bool broken = false;
+    const std::string report = (std::filesystem::temp_directory_path() /
+                                ("orderup-bench-" + std::to_string(::getpid()) + ".json"))
+                                   .string();
+
+    Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
+             " repetitions each; this takes a few minutes");
+    std::string error;
+    BenchmarkResults results;
+    std::set<std::string> used;
+    if (RunGoogleBenchmarks(o, report, error) && results.Load(report, error)) {
+        AddBenchmarkRows(results, table, used);
+    } else {
+        std::cerr << "bench: " << error << "\n";
+        broken = true;
+    }
+    std::filesystem::remove(report);
+
+    Programs programs;
+    programs.game = o.build + "/orderup";
+    programs.bareSdl = o.build + "/bench/baseline/baseline_sdl";
+    programs.bareSdlMedia = o.build + "/bench/baseline/baseline_sdl_media";
+    programs.presentProbe = o.build + "/bench/harness/liborderup_present_probe.so";
+    programs.sprite = o.source + "/assets/sprites/ShopItems/burger-0.svg";
+    programs.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ProgramMeasures measures(programs, o.runs);
+
+    Progress("start-up to the first presented frame, " + std::to_string(o.runs) +
+             " runs of each program");
+    StartupFigures startup;
+    if (measures.Startup(startup, error)) {
+        table.Add({"start-up to the first presented frame", "ms", startup.game * 1000,
+                   startup.bareSdlMedia * 1000, Goal::AtMost, 1.25,
+                   "baseline: bare SDL2 + SDL2_image + SDL2_ttf, one SVG and one line; against "
+                   "bare SDL2 (" +
+                       Fixed(startup.bareSdl * 1000, 1) +
+                       " ms): " + Fixed(startup.game / startup.bareSdl, 2) + "x"});
+    } else {
+        table.Add(Missing("start-up to the first presented frame", error));
+    }
+
+    Progress("peak resident memory, " + std::to_string(o.runs) + " runs of each program");
+    MemoryFigures memory;
+    if (measures.Memory(memory, error)) {
+        table.Add(
+            {"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl, Goal::AtMost,
+             1.3,
+             "a new player's first level played to its card; baseline: bare SDL2, same renderer"});
+        table.Add({"peak resident memory, headless",
+                   "MiB",
+                   memory.headless,
+                   {},
+                   Goal::AtMost,
+                   15,
+                   "the same play"});
+    } else {
+        table.Add(Missing("peak resident memory", error));
+    }
+
+    Progress("CPU over " + Fixed(o.cpuSeconds, 0) + " s of an idle start screen and of a level");
+    CpuFigures cpu;
+    if (measures.Cpu(o.cpuSeconds, cpu, error)) {
+        table.Add(
+            {"CPU, idle start screen",
+             "%",
+             cpu.idleStart * 100,
+             {},
+             Goal::AtMost,
+             5,
+             "of one core, windowed 540x960, software renderer, " + Fixed(cpu.seconds, 0) + " s"});
+        table.Add({"CPU, level in play",
+                   "%",
+                   cpu.levelPlay * 100,
+                   {},
+                   Goal::AtMost,
+                   25,
+                   "of one core, the first level while the guide's finger moves"});
+    } else {
+        table.Add(Missing("CPU share", error));
+    }
+
+    AddOtherBenchmarks(results, table, used);
+    std::cout << "\n";
+    table.Print(std::cout);
+    const int misses = table.Misses();
+    std::cout << "\n"
+              << (misses ? std::to_string(misses) + " figure(s) missed their target"
+                         : std::string("every figure met its target"))
+              << "\n";
+    if (broken) return 2;
+    return misses ? 1 : 0;
+}

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the release build and runs every benchmark of the project: the Google
+# benchmarks under bench/ and the whole-program figures of the real orderup binary
+# (start-up, peak memory, CPU share) against the baseline programs of bench/baseline,
+# measured in the same run. Prints one table; exits 1 when a figure misses its target.
+# Windowed runs use SDL's offscreen driver, so no display is needed. Takes about five
+# minutes; arguments go to the table's runner (bench/harness/main.cpp), e.g.
+#   bash scripts/bench.sh --runs 3 --cpu-seconds 5 --repetitions 1
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+# At most four jobs: other builds may share the machine.
+cmake --build --preset default -j 4 --target orderup_bench_table >/dev/null
+exec ./build/default/bench/harness/orderup_bench_table --build build/default --source . "$@"

@@ -1,0 +1,87 @@
+#include "shop/ShopManager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "game/UIManager.h"
+#include "platform/core/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Widgets.h"
+#include "progress/SaveLevel.h"
+#include "services/Sounds.h"
+
+namespace shop {
+
+using engine::Node;
+using progress::SaveLevel;
+
+namespace {
+
+bool Bought(const std::string& name) {
+    const auto& bought = SaveLevel::Instance->itemPurchased;
+    return std::find(bought.begin(), bought.end(), name) != bought.end();
+}
+
+void HideLocks(Node& item) {
+    item.Child(1)->SetActive(false);
+    item.Child(2)->SetActive(false);
+}
+
+}  // namespace
+
+void ShopManager::RemapReferences(const engine::Remapper& remap) {
+    remap(ui);
+}
+
+void ShopManager::Start() {
+    HideLockIcons();
+}
+
+void ShopManager::HideLockIcons() {
+    Node& items = *node().Child(0);
+    for (int i = 0; i < items.ChildCount(); ++i) {
+        Node& item = *items.Child(i);
+        if (Bought(item.name)) HideLocks(item);
+    }
+}
+
+std::optional<float> ShopManager::ParsePrice(std::string_view text) {
+    float price = 0;
+    const char* end = text.data() + text.size();
+    // Fixed notation only: no exponent, no hexadecimal, no sign (a price below zero would
+    // pay the player for the ingredient); a label that says "inf" or "nan" is no price
+    // either.
+    if (text.empty() || text.front() == '-') return std::nullopt;
+    const auto [stop, error] = std::from_chars(text.data(), end, price, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !std::isfinite(price)) return std::nullopt;
+    return price;
+}
+
+void ShopManager::BuyItem() {
+    Node* button = engine::World().Events().CurrentSelected();
+    if (!button) return;
+    Node& item = *button->Parent();
+    const std::string& label = button->Child(1)->GetComponent<engine::Text>()->text;
+    const std::optional<float> price = ParsePrice(label);
+    if (!price) {
+        // A broken content file: better no sale than a price made up from the text.
+        core::Log::Error("ShopManager -> the price of \"" + item.name + "\" reads \"" + label +
+                         "\", which is no price in coins; nothing is bought");
+        return;
+    }
+    SaveLevel& wallet = *SaveLevel::Instance;
+    if (*price > wallet.coinNumber) return;
+    if (!item.Child(1)->ActiveSelf()) return;  // its lock is off: bought already
+
+    wallet.BuyShopItem(item.name);
+    wallet.CoinDecrease(*price);
+    HideLocks(item);
+    services::Sounds::Play(services::Sounds::kPurchase);
+    ui->ShowCoinLevel0();
+}
+
+}  // namespace shop

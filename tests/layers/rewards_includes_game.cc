@@ -1,0 +1,2 @@
+// Must not compile: the reward panel stands beside level play and needs none of it.
+#include "game/UIManager.h"
