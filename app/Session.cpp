@@ -21,6 +21,7 @@
 #include "platform/video/null/NullRenderer.h"
 #include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
+#include "platform/audio/web/WebAudio.h"
 #include "platform/device/web/BrowserDeviceActions.h"
 #include "platform/device/web/BrowserFacts.h"
 #include "platform/net/web/FetchHttpClient.h"
@@ -74,14 +75,16 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
 }
 
 // Headless runs and `--audio no` get the silent backend, which still knows what would
-// be heard; a window gets SDL2_mixer, whose device opens at the first sound.
+// be heard; a window gets SDL2_mixer, whose device opens at the first sound, and a page
+// Web Audio, whose device starts at the player's first press.
 std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
+    const std::string sounds = storage::Files::PathJoin(options.assetsDir, "sounds");
 #if ORDERUP_WITH_SDL
-    if (!options.headless && options.audio)
-        return std::make_unique<audio::MixerAudio>(
-            storage::Files::PathJoin(options.assetsDir, "sounds"));
+    if (!options.headless && options.audio) return std::make_unique<audio::MixerAudio>(sounds);
+#elif defined(__EMSCRIPTEN__)
+    if (!options.headless && options.audio) return std::make_unique<audio::WebAudio>(sounds);
 #endif
-    (void)options;
+    (void)sounds;
     return std::make_unique<audio::SilentAudio>();
 }
 

@@ -12,6 +12,7 @@
 #include "SceneDump.h"
 #include "Session.h"
 #include "game/LevelProbe.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -63,11 +64,16 @@ void WebPage::Run(std::unique_ptr<Session> session) {
     if (auto* canvas = dynamic_cast<video::CanvasRenderer*>(&current->Renderer())) {
         canvas->SetVisibilityListener([](bool hidden) {
             if (!current) return;
+            // No frame runs while the tab is hidden, so the loop would see the tab hidden
+            // only once it is back: the sound is paused here, at once.
+            audio::AudioService* sound = current->World().Services().audio;
             if (hidden) {
                 // The player may close the tab next.
                 current->KeepProgress();
                 emscripten_pause_main_loop();
+                if (sound) sound->Pause();
             } else {
+                if (sound) sound->Resume();
                 emscripten_resume_main_loop();
             }
         });
@@ -95,7 +101,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* orderup_dump() {
     using app::current;
     if (!current) return app::Answer(nullptr);
-    app::answer = app::SceneDump::Line(current->World(), &current->Prefs());
+    app::answer = app::SceneDump::Line(current->World(), &current->Prefs(),
+                                       current->World().Services().audio);
     return app::answer.c_str();
 }
 

@@ -44,16 +44,21 @@ set(ORDERUP_STORAGE_EXCLUDE SqlitePreferenceStore.cpp)
 set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp)
 
 # The page: orderup.html (app/web/orderup.html), .js and .wasm, with the assets and the
-# bundled font beside them. The loader (app/web/loader.js) fetches every asset while the
-# code compiles, so the first frame finds them all; their list is made here.
+# bundled font beside them. The loader (app/web/loader.js) fetches every asset but the
+# sounds while the code compiles, so the first frame finds them all; their list is made
+# here.
 function(orderup_web_page target)
   # Only the page's own files, so the folder can be served as it is.
   set(out ${PROJECT_BINARY_DIR}/page)
   file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/assets/*)
   list(SORT asset_files)
+  # The sounds are left out of the start: the audio backend fetches each when it is first
+  # asked for, and the first frame does not wait for them.
+  set(preloaded ${asset_files})
+  list(FILTER preloaded EXCLUDE REGEX "^assets/sounds/")
   set(list_js "var orderupAssetFiles = [\n")
-  foreach(file IN LISTS asset_files)
+  foreach(file IN LISTS preloaded)
     string(APPEND list_js "  \"${file}\",\n")
   endforeach()
   string(APPEND list_js "];\n")
@@ -63,7 +68,7 @@ function(orderup_web_page target)
   set(loader ${PROJECT_SOURCE_DIR}/app/web/loader.js)
   set(shell ${PROJECT_SOURCE_DIR}/app/web/orderup.html)
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${out}
-    LINK_DEPENDS "${loader};${shell};${asset_list};${PROJECT_SOURCE_DIR}/src/platform/video/web/CanvasLibrary.js")
+    LINK_DEPENDS "${loader};${shell};${asset_list};${PROJECT_SOURCE_DIR}/src/platform/video/web/CanvasLibrary.js;${PROJECT_SOURCE_DIR}/src/platform/audio/web/AudioLibrary.js")
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${shell}"
     "SHELL:--pre-js ${asset_list}"

@@ -115,7 +115,7 @@ window.orderup = (function() {
     }
   }
   return {
-    // The dump command's JSON: scene, coins, levelOver, save, prefs, tree.
+    // The dump command's JSON: scene, coins, levelOver, save, prefs, audio, tree.
     dump: function() { return call(_orderup_dump); },
     // Where the first node on the screen at PATH (NAME or PARENT/NAME) is, in CSS pixels
     // of the page: {found, x, y, width, height, button, interactable} or {found, why}.
@@ -135,6 +135,10 @@ window.orderup = (function() {
     device: function() { return call(_orderup_device); },
     // Frames run and presented, and the game's time in seconds.
     frames: function() { return call(_orderup_frames); },
+    // What the sound device does (null in a page without Web Audio): device 'waiting'
+    // (for the first press), 'open' or 'unavailable'; context, the AudioContext's state;
+    // music, the loop sounding; started, the effects started since the last call.
+    audio: function() { return Module['orderupAudio'] ? Module['orderupAudio'].report() : null; },
     // Milliseconds from navigation to the first frame drawn with everything in it.
     firstFrameMs: function() { return Module['orderupFirstFrameMs']; },
     exitStatus: function() { return Module['orderupExitStatus']; },

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "platform/core/FloatText.h"
 
@@ -69,6 +71,55 @@ TEST(FloatText, TheBrowsersDigitsAreTheDesktopsForEveryKindOfFloat) {
         ASSERT_EQ(FloatText::ShortestFixedFromFmt(value), FloatText::ShortestFixed(value)) << value;
     }
     EXPECT_GT(checked, 190000);
+}
+
+// Labels read back as numbers: prices in the shop, the reward panel's coin counter.
+TEST(FloatText, FixedNotationIsReadWholeAndTheBrowsersReaderAgrees) {
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const std::string huge = "1" + std::string(400, '0');
+    const Case cases[] = {
+        {"52.5", 52.5},
+        {"-3", -3.0},
+        {"0.1", 0.1},
+        {".5", 0.5},
+        {"7.", 7.0},
+        {"000120", 120.0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"1e5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12abc", std::nullopt},
+        {huge.c_str(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatText::ParseFixed(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(FloatText::ParseFixedFromC(c.text), c.value) << '"' << c.text << '"';
+        const std::optional<float> single = c.value && c.text != huge
+                                                ? std::optional<float>(static_cast<float>(*c.value))
+                                                : std::nullopt;
+        EXPECT_EQ(FloatText::ParseFixedFloat(c.text), single) << '"' << c.text << '"';
+        EXPECT_EQ(FloatText::ParseFixedFloatFromC(c.text), single) << '"' << c.text << '"';
+    }
+    // A float's own shortest text reads back as that float, through either reader.
+    std::mt19937 random(20241224);
+    std::uniform_real_distribution<float> coins(0.0f, 1e6f);
+    for (int i = 0; i < 20000; ++i) {
+        const float value = coins(random);
+        const std::string text = FloatText::ShortestFixed(value);
+        ASSERT_EQ(FloatText::ParseFixedFloat(text), value) << text;
+        ASSERT_EQ(FloatText::ParseFixedFloatFromC(text), value) << text;
+        ASSERT_EQ(FloatText::ParseFixedFromC(text), FloatText::ParseFixed(text)) << text;
+    }
 }
 
 }  // namespace

@@ -140,13 +140,21 @@ export async function waitForGame(page, what, check, arg = null, timeout = 10000
   }
 }
 
-// The centre of the node at `path` on the page, once it is there and takes taps.
+// The centre of the node at `path` on the page, once it is there, takes taps and stands
+// still (a panel sliding in moves its buttons for a while).
 export async function tapPoint(page, path) {
   await waitForGame(page, `${path} takes a tap`, (p) => {
     const at = window.orderup.find(p);
     return at.found && (!at.button || at.interactable);
   }, path).catch(() => {});
-  const at = await page.evaluate((p) => window.orderup.find(p), path);
+  let at = await page.evaluate((p) => window.orderup.find(p), path);
+  for (let tries = 0; at.found && tries < 100; ++tries) {
+    const next = await page.evaluate((p) => new Promise((ok) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => ok(window.orderup.find(p))))), path);
+    const still = next.found && ['x', 'y', 'width', 'height'].every((k) => Math.abs(next[k] - at[k]) < 0.5);
+    at = next;
+    if (still) break;
+  }
   if (!at.found) throw new Error(`${path}: ${at.why}`);
   return { x: at.x + at.width / 2, y: at.y + at.height / 2 };
 }

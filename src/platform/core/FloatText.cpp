@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 // libc++ before 15 (the browser toolchain's) has no floating-point to_chars; fmt finds
 // the same shortest digits there.
@@ -76,7 +78,75 @@ std::string Scientific(const std::string& shortest) {
     return out + std::to_string(magnitude);
 }
 
+// A minus or none, then digits with at most one point, at least one digit.
+bool IsFixedNotation(std::string_view text) {
+    size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    bool digit = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+#if ORDERUP_FLOAT_CHARCONV
+template <typename T>
+std::optional<T> FromChars(std::string_view text) {
+    // from_chars' fixed form is strtod's without an exponent, which still has "inf", "nan"
+    // and hexadecimal digits; the check first keeps to plain decimals.
+    if (!IsFixedNotation(text)) return std::nullopt;
+    T value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+#endif
+
+template <typename T, typename Read>
+std::optional<T> FromC(std::string_view text, Read read) {
+    if (!IsFixedNotation(text)) return std::nullopt;
+    // The point is the "C" locale's, the only one the browser's C library has and the one
+    // the game never leaves elsewhere.
+    const std::string copy(text);
+    char* stop = nullptr;
+    errno = 0;
+    const T value = read(copy.c_str(), &stop);
+    if (errno == ERANGE || stop != copy.c_str() + copy.size()) return std::nullopt;
+    return value;
+}
+
 }  // namespace
+
+std::optional<double> FloatText::ParseFixed(std::string_view text) {
+#if ORDERUP_FLOAT_CHARCONV
+    return FromChars<double>(text);
+#else
+    return ParseFixedFromC(text);
+#endif
+}
+
+std::optional<float> FloatText::ParseFixedFloat(std::string_view text) {
+#if ORDERUP_FLOAT_CHARCONV
+    return FromChars<float>(text);
+#else
+    return ParseFixedFloatFromC(text);
+#endif
+}
+
+std::optional<double> FloatText::ParseFixedFromC(std::string_view text) {
+    return FromC<double>(text, [](const char* s, char** end) { return std::strtod(s, end); });
+}
+
+std::optional<float> FloatText::ParseFixedFloatFromC(std::string_view text) {
+    return FromC<float>(text, [](const char* s, char** end) { return std::strtof(s, end); });
+}
 
 std::string FloatText::ShortestFixed(float value) {
 #if ORDERUP_FLOAT_CHARCONV
