@@ -5,7 +5,7 @@
 # Chromium are installed, as scripts/setup.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${BUILD_JOBS:-$(nproc)}
 bash scripts/setup.sh
 bash scripts/format.sh --check
 for preset in default asan tsan; do
