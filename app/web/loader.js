@@ -4,7 +4,7 @@
 // the page and its tests look at the running game.
 //
 // Address options (others are left alone, so a link may carry its own):
-//   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H
+//   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H  ?audio=yes|no
 //   ?settings=URL   a settings file (JSON, as on the desktop), relative to the page
 
 var orderupDataFolder = '/data';
@@ -12,7 +12,7 @@ var orderupDataFolder = '/data';
 Module['arguments'] = (function() {
   var args = ['--data-dir', orderupDataFolder, '--assets', 'assets'];
   var query = new URLSearchParams(window.location.search);
-  ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area'].forEach(function(name) {
+  ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area', 'audio'].forEach(function(name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
   var settings = query.get('settings') || Module['orderupSettings'];

@@ -1,7 +1,7 @@
 // The page's sound through Web Audio: nothing may sound before the player touches the
 // page, so the device starts at the first press, with the start screen's loop; then the
 // taps are heard, and the switches, a hidden tab and an ad on the screen silence it as
-// on the desktop.
+// on the desktop. `?audio=no` leaves the page silent.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -63,7 +63,8 @@ describe('the page\'s sound', () => {
         res.end(JSON.stringify({ ads: { interstitial: true, rewarded: true, closeAfterSeconds: 1 } }));
       },
     });
-    browser = await launch();
+    // A phone's browser keeps a page quiet until the player's first press; so does this one.
+    browser = await launch(['--autoplay-policy=user-gesture-required']);
   });
   after(async () => {
     await browser?.close();
@@ -93,12 +94,26 @@ describe('the page\'s sound', () => {
       await context.close();
     });
 
+  test('with ?audio=no the page has no sound device, and the game still knows its loop',
+    async () => {
+      const context = await phoneContext(browser);
+      const { page, console } = await openGame(context, server.url + 'orderup.html?audio=no');
+      await page.mouse.click(270, 150);
+      await dumpWhen(page, 'the start screen asks for its loop', (d) => d.audio.music === 'musicStart');
+      assert.equal(await page.evaluate(() => window.orderup.audio()), null);
+      assert.deepEqual(errorsIn(console), []);
+      await context.close();
+    });
+
   test('the switches, a hidden tab and an ad silence what they name, and the switches stay',
     async () => {
       const context = await phoneContext(browser);
-      let { page, console } = await openGame(context, server.url + 'orderup.html?settings=quick-ads.json');
-      await tap(page, 'ShowSettingsPanel');
-      await soundWhen(page, 'the device opens', (a) => a.device === 'open' && a.music === 'musicStart');
+      const { page, console } = await openGame(context, server.url + 'orderup.html?settings=quick-ads.json');
+      // A phone's first press is a touch, whose end is what lets a page sound.
+      const open = await tapPoint(page, 'ShowSettingsPanel');
+      await page.touchscreen.tap(open.x, open.y);
+      await soundWhen(page, 'the device runs after a touch',
+        (a) => a.device === 'open' && a.context === 'running' && a.music === 'musicStart');
 
       await tap(page, 'MusicToggle');
       await soundWhen(page, 'no loop with music off', (a) => a.music === null);

@@ -71,7 +71,8 @@ export function chromiumPath() {
   }
 }
 
-export function launch() {
+// `args`: more of Chromium's switches.
+export function launch(args = []) {
   const executablePath = chromiumPath();
   if (!executablePath) throw new Error('no chromium on PATH (bash scripts/setup.sh installs it)');
   return chromium.launch({
@@ -80,7 +81,7 @@ export function launch() {
     // This machine's network is closed: Chromium's own background traffic only fails.
     args: [
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
+      '--disable-component-update', '--disable-sync', ...args,
     ],
   });
 }

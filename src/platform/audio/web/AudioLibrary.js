@@ -19,11 +19,15 @@ var LibraryOrderupAudio = {
     playing: {},     // name -> the effect's sources still sounding
     wanted: null,    // {name, fade}: the loop the game asks for
     music: null,     // {name, source, gain}: the loop sounding (or fading in)
-    started: [],     // effects started since the last report
+    started: [],     // effects started since the last report (the latest few)
+    startedKept: 256,
     warned: {},
     // An effect that arrives later than this after it was asked for is not played.
     lateMs: 300,
-    gestures: ['pointerdown', 'touchstart', 'mousedown', 'keydown'],
+    // A browser lets a page sound from the events that count as the player's activation:
+    // a press of a mouse or a key, the end of a touch. An earlier event of a touch starts a
+    // context that stays suspended until one of those comes.
+    gestures: ['pointerdown', 'mousedown', 'keydown', 'pointerup', 'touchend'],
 
     warnOnce: function(name, why) {
       if (orderupAudio.warned[name]) return;
@@ -61,27 +65,39 @@ var LibraryOrderupAudio = {
       }
       return a.buffers[name];
     },
+    listen: function(on) {
+      var a = orderupAudio;
+      a.gestures.forEach(function(type) {
+        if (on) window.addEventListener(type, a.start, true);
+        else window.removeEventListener(type, a.start, true);
+      });
+    },
+    // At each press until the context runs: the first makes it, and each one after asks
+    // it to run (unless the game holds the sound paused).
     start: function() {
       var a = orderupAudio;
-      if (a.state !== 0) return;
-      a.gestures.forEach(function(type) {
-        window.removeEventListener(type, a.start, true);
-      });
-      try {
-        var Context = window.AudioContext || window.webkitAudioContext;
-        a.ctx = new Context();
-      } catch (e) {
-        a.state = -1;
-        console.info('Order Up: no sound device (' + e + '); the game plays silent');
-        return;
+      if (a.state === -1) return;
+      if (!a.ctx) {
+        try {
+          var Context = window.AudioContext || window.webkitAudioContext;
+          a.ctx = new Context();
+        } catch (e) {
+          a.state = -1;
+          a.listen(false);
+          console.info('Order Up: no sound device (' + e + '); the game plays silent');
+          return;
+        }
+        a.master = a.ctx.createGain();
+        a.master.connect(a.ctx.destination);
+        a.state = 1;
+        a.ctx.onstatechange = function() {
+          if (a.ctx && a.ctx.state === 'running') a.listen(false);
+        };
+        console.info('Order Up: sound on (Web Audio, ' + a.ctx.sampleRate + ' Hz)');
+        if (a.wanted) a.playMusic(a.wanted.name, a.wanted.fade);
       }
-      a.master = a.ctx.createGain();
-      a.master.connect(a.ctx.destination);
-      a.state = 1;
-      console.info('Order Up: sound on (Web Audio, ' + a.ctx.sampleRate + ' Hz)');
       if (a.paused) a.ctx.suspend();
-      else a.ctx.resume();
-      if (a.wanted) a.playMusic(a.wanted.name, a.wanted.fade);
+      else if (a.ctx.state !== 'running') a.ctx.resume();
     },
     playEffect: function(buffer, name, repeats) {
       var a = orderupAudio;
@@ -98,6 +114,7 @@ var LibraryOrderupAudio = {
         source.start(at + i * buffer.duration);
         list.push(source);
       }
+      if (a.started.length >= a.startedKept) a.started.shift();
       a.started.push(name);
     },
     fadeOut: function(music, fade) {
@@ -137,9 +154,7 @@ var LibraryOrderupAudio = {
     if (!(window.AudioContext || window.webkitAudioContext)) return 0;
     a.folder = UTF8ToString(folder);
     a.state = 0;
-    a.gestures.forEach(function(type) {
-      window.addEventListener(type, a.start, true);
-    });
+    a.listen(true);
     Module['orderupAudio'] = {
       report: function() {
         var started = a.started;
@@ -158,9 +173,7 @@ var LibraryOrderupAudio = {
   orderup_audio_detach__deps: ['$orderupAudio'],
   orderup_audio_detach: function() {
     var a = orderupAudio;
-    a.gestures.forEach(function(type) {
-      window.removeEventListener(type, a.start, true);
-    });
+    a.listen(false);
     if (a.ctx) a.ctx.close();
     a.ctx = null;
     a.music = null;
