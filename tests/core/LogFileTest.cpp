@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "storage/StorageTestSupport.h"
@@ -68,6 +69,25 @@ TEST(LogFile, ANewRunAppendsToTheFileOfTheLastOne) {
     const std::string text = Read(folder.File("orderup.log"));
     EXPECT_NE(text.find("first run"), std::string::npos);
     EXPECT_NE(text.find("second run"), std::string::npos);
+}
+
+// Other threads log (the HTTP worker, the once-a-second flusher) while the game attaches
+// and detaches its file: every line reaches exactly one of the files, and nothing races.
+TEST(LogFile, SwitchingTheFileWhileAnotherThreadLogsLosesNoLine) {
+    storage_test::TempFolder folder;
+    constexpr int kLines = 2000;
+    Log::SetConsole(false);
+    Log::SetFile(folder.File("a.log"));
+    std::thread writer([] {
+        for (int i = 0; i < kLines; ++i) Log::Info("line " + std::to_string(i));
+    });
+    for (int i = 0; i < 50; ++i) Log::SetFile(folder.File(i % 2 ? "a.log" : "b.log"));
+    writer.join();
+    Log::SetFile("");
+    Log::SetConsole(true);
+    const std::string both = Read(folder.File("a.log")) + Read(folder.File("b.log"));
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_NE(both.find("] line " + std::to_string(i) + "\n"), std::string::npos) << i;
 }
 
 }  // namespace

@@ -79,16 +79,40 @@ using ConsoleSink = BrowserConsoleSink;
 using ConsoleSink = spdlog::sinks::stderr_sink_mt;
 #endif
 
+// The log file sits behind a sink of its own so that the logger's list of sinks never changes
+// once threads may log: spdlog walks that list without a lock, from any thread that logs and
+// from its once-a-second flusher, so the file is swapped in and out under this sink's lock.
+class FileSlotSink final : public spdlog::sinks::base_sink<std::mutex> {
+  public:
+    void Use(std::shared_ptr<spdlog::sinks::rotating_file_sink_st> file) {
+        std::lock_guard lock(mutex_);
+        if (file_) file_->flush();
+        file_ = std::move(file);
+    }
+
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (file_) file_->log(msg);
+    }
+    void flush_() override {
+        if (file_) file_->flush();
+    }
+
+  private:
+    std::shared_ptr<spdlog::sinks::rotating_file_sink_st> file_;
+};
+
 struct LogState {
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
     std::shared_ptr<ConsoleSink> console = std::make_shared<ConsoleSink>();
+    std::shared_ptr<FileSlotSink> file = std::make_shared<FileSlotSink>();
     std::shared_ptr<spdlog::logger> logger;
     std::mutex configMutex;
 
     LogState() {
         console->set_pattern("[%l] %v");
-        logger =
-            std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
+        logger = std::make_shared<spdlog::logger>("orderup",
+                                                  spdlog::sinks_init_list{console, capture, file});
         logger->set_level(spdlog::level::info);
         // A warning or an error may be the last thing the game says before it is killed.
         logger->flush_on(spdlog::level::warn);
@@ -119,20 +143,16 @@ void Log::Error(const std::string& text) {
 void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
     LogState& s = State();
     std::lock_guard lock(s.configMutex);
-    auto& sinks = s.logger->sinks();
-    sinks.erase(
-        std::remove_if(sinks.begin(), sinks.end(),
-                       [](const spdlog::sink_ptr& sink) {
-                           return dynamic_cast<spdlog::sinks::rotating_file_sink_mt*>(sink.get());
-                       }),
-        sinks.end());
-    if (path.empty()) return;
+    if (path.empty()) {
+        s.file->Use(nullptr);
+        return;
+    }
     // Appends to the file of the last run; past the size the file becomes path.1 (the
     // older ones path.2 and so on) and a new one starts, so the folder never fills up.
-    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, limits.maxBytes,
+    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, limits.maxBytes,
                                                                        limits.keptFiles);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-    sinks.push_back(file);
+    s.file->Use(std::move(file));
     // Info lines reach the disk within a second even when nothing else flushes them.
     static std::once_flag periodic;
     std::call_once(periodic, [&s] {
