@@ -1,8 +1,10 @@
 #include "DeviceIdentity.h"
 
+#ifndef __EMSCRIPTEN__
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -15,9 +17,11 @@ namespace {
 
 using Id = std::array<uint8_t, 16>;
 
+#ifndef __EMSCRIPTEN__
 // This game's own id: the message the machine id is hashed over.
 constexpr Id kAppId = {0xb0, 0x85, 0x26, 0x36, 0x87, 0xc8, 0x43, 0x47,
                        0xbc, 0x81, 0x8c, 0xf1, 0xd8, 0x79, 0xfb, 0xd6};
+#endif
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -59,7 +63,13 @@ Id AsVersion4(Id id) {
 
 Id RandomId() {
     Id id{};
-    if (RAND_bytes(id.data(), static_cast<int>(id.size())) != 1) {
+#ifdef __EMSCRIPTEN__
+    // The browser's random_device is its crypto.getRandomValues.
+    const bool drawn = false;
+#else
+    const bool drawn = RAND_bytes(id.data(), static_cast<int>(id.size())) == 1;
+#endif
+    if (!drawn) {
         std::random_device device;
         for (uint8_t& b : id) b = static_cast<uint8_t>(device());
     }
@@ -71,6 +81,10 @@ Id RandomId() {
 std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     Id key{};
     if (!ParseId(machineId, key)) return "";
+#ifdef __EMSCRIPTEN__
+    // A page sees no machine id; its identifier is the random one kept with its progress.
+    return "";
+#else
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), kAppId.data(), kAppId.size(),
@@ -80,6 +94,7 @@ std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     Id id{};
     std::copy(digest, digest + id.size(), id.begin());
     return Hex(AsVersion4(id));
+#endif
 }
 
 std::string DeviceIdentity::ForThisDesktop(const std::string& dataFolder,

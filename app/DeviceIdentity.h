@@ -4,7 +4,8 @@
 // identifier away: it is an application-specific hash of /etc/machine-id (HMAC-SHA256
 // keyed by the machine id over this game's own id, as systemd recommends), or, on a
 // machine without one, a random identifier kept in the data folder. Both are 32
-// lower-case hexadecimal digits.
+// lower-case hexadecimal digits. A browser has no machine id to hash: a page always
+// keeps a random one, with the player's progress.
 
 #include <string>
 #include <vector>

@@ -48,10 +48,14 @@ GameLoop::Events GameLoop::HandleEvents() {
             case video::InputKind::Resized:
                 forcePresent_ = true;
                 if (options_.screenFollowsWindow) {
-                    const int w = renderer_.WindowWidth(), h = renderer_.WindowHeight();
-                    engine_.Device().SetScreen(
-                        {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}});
+                    const video::RectF safe = renderer_.SafeArea();
+                    engine_.Device().SetScreen({renderer_.WindowWidth(),
+                                                renderer_.WindowHeight(),
+                                                {safe.x, safe.y, safe.w, safe.h}});
                 }
+                break;
+            case video::InputKind::Exposed:
+                forcePresent_ = true;
                 break;
             case video::InputKind::Hidden:
                 if (!hidden_) PauseSound();
@@ -103,13 +107,19 @@ void GameLoop::Draw(double frameStart) {
     drawer_.Collect(engine_);
     const bool skippable = options_.skipUnchangedFrames && !forcePresent_ &&
                            Now() - lastPresent_ < options_.refreshSeconds && drawer_.Unchanged();
-    if (skippable)
-        IdleUntil(frameStart + options_.idleFrameSeconds);
-    else
+    if (!skippable)
         Present();
+    else if (!options_.externallyPaced)
+        IdleUntil(frameStart + options_.idleFrameSeconds);
 }
 
 int GameLoop::Run() {
+    if (const std::optional<int> status = Begin()) return *status;
+    for (;;)
+        if (const std::optional<int> status = Step()) return *status;
+}
+
+std::optional<int> GameLoop::Begin() {
     // The scene as loaded, before any command or frame: a script of only `quit`
     // measures start-up to the first presented frame.
     if (!options_.headless) {
@@ -123,64 +133,66 @@ int GameLoop::Run() {
         core::Log::Info("headless without --script: nothing to run");
         return 0;
     }
+    last_ = Now();
+    scriptDone_ = !script_;
+    return std::nullopt;
+}
 
-    double last = Now();
-    bool scriptDone = !script_;
-    for (;;) {
-        if (HandleEvents() == Events::Quit) return 0;
-        if (hidden_) {
-            renderer_.WaitEvents(250);
-            continue;
+std::optional<int> GameLoop::Step() {
+    if (HandleEvents() == Events::Quit) return 0;
+    if (hidden_) {
+        if (!options_.externallyPaced) renderer_.WaitEvents(250);
+        return std::nullopt;
+    }
+
+    double dt = options_.step;
+    double frameStart = 0;  // headless frames read no clock
+    if (!options_.headless) {
+        frameStart = Now();
+        if (clockRestart_) {
+            last_ = frameStart;
+            clockRestart_ = false;
         }
+        dt = std::clamp(frameStart - last_, 0.0, options_.maxFrameSeconds);
+        last_ = frameStart;
+    }
 
-        double dt = options_.step;
-        double frameStart = 0;  // headless frames read no clock
-        if (!options_.headless) {
-            frameStart = Now();
-            if (clockRestart_) {
-                last = frameStart;
-                clockRestart_ = false;
-            }
-            dt = std::clamp(frameStart - last, 0.0, options_.maxFrameSeconds);
-            last = frameStart;
-        }
-
-        if (!scriptDone) {
-            switch (script_->BeforeFrame(dt)) {
-                case ScriptRunner::State::Running:
-                    break;
-                case ScriptRunner::State::Quit:
-                    return 0;
-                case ScriptRunner::State::Failed:
-                    scriptError_ = script_->Error();
-                    return 1;
-                case ScriptRunner::State::Finished:
-                    if (options_.headless) return 0;
-                    scriptDone = true;
-                    break;
-            }
-        }
-
-        engine_.Frame(dt);
-        ++frames_;
-        Draw(frameStart);
-
-        if (!scriptDone) {
-            switch (script_->AfterFrame(dt)) {
-                case ScriptRunner::State::Running:
-                case ScriptRunner::State::Quit:
-                    break;
-                case ScriptRunner::State::Failed:
-                    scriptError_ = script_->Error();
-                    return 1;
-                case ScriptRunner::State::Finished:
-                    if (options_.headless) return 0;
-                    scriptDone = true;
-                    core::Log::Info("script finished; the game keeps running");
-                    break;
-            }
+    if (!scriptDone_) {
+        switch (script_->BeforeFrame(dt)) {
+            case ScriptRunner::State::Running:
+                break;
+            case ScriptRunner::State::Quit:
+                return 0;
+            case ScriptRunner::State::Failed:
+                scriptError_ = script_->Error();
+                return 1;
+            case ScriptRunner::State::Finished:
+                if (options_.headless) return 0;
+                scriptDone_ = true;
+                break;
         }
     }
+
+    engine_.Frame(dt);
+    ++frames_;
+    Draw(frameStart);
+
+    if (!scriptDone_) {
+        switch (script_->AfterFrame(dt)) {
+            case ScriptRunner::State::Running:
+            case ScriptRunner::State::Quit:
+                break;
+            case ScriptRunner::State::Failed:
+                scriptError_ = script_->Error();
+                return 1;
+            case ScriptRunner::State::Finished:
+                if (options_.headless) return 0;
+                scriptDone_ = true;
+                core::Log::Info("script finished; the game keeps running");
+                break;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace app

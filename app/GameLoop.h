@@ -14,7 +14,12 @@
 // menu) is not presented: the loop sleeps out the frame on the event queue instead,
 // so a still screen costs next to nothing. It is still presented now and then, in
 // case the window system lost the picture.
+//
+// In a browser the page calls the loop: Begin once, then Step at every display refresh.
+// Nothing there may wait (`externallyPaced`): an unchanged frame is simply not drawn,
+// and the page pauses the calls while its tab is hidden.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,7 @@ struct LoopOptions {
     bool skipUnchangedFrames = true;       // windowed only
     double idleFrameSeconds = 1.0 / 60.0;  // the pace of frames that are not presented
     double refreshSeconds = 2.0;           // an unchanged screen is presented at least this often
+    bool externallyPaced = false;          // the caller runs one Step per display refresh
     // The app paused the sound (engine::Services().audio) before the start screen was
     // built; the loop resumes it once the first frame is presented.
     bool soundHeldUntilFirstFrame = false;
@@ -52,6 +58,11 @@ class GameLoop {
     // The program's exit status: 0 after quit, a closed window or the end of a
     // headless script; 1 when a script line failed (see ScriptError).
     int Run();
+    // Run in pieces, for a caller that owns the loop (a page): Begin presents the scene as
+    // loaded, Step runs one pass (events, one frame, drawing). Each returns the exit
+    // status once the loop has ended, and nothing while it goes on.
+    std::optional<int> Begin();
+    std::optional<int> Step();
     const std::string& ScriptError() const { return scriptError_; }
     unsigned long long FramesRun() const { return frames_; }
     unsigned long long FramesPresented() const { return presents_; }
@@ -76,6 +87,8 @@ class GameLoop {
     bool clockRestart_ = false;
     bool forcePresent_ = false;
     double lastPresent_ = 0;
+    double last_ = 0;  // the previous frame's start (windowed)
+    bool scriptDone_ = false;
     std::string scriptError_;
     unsigned long long frames_ = 0;
     unsigned long long presents_ = 0;

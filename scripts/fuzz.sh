@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-jobs=${FUZZ_BUILD_JOBS:-$(nproc)}
+jobs=${FUZZ_BUILD_JOBS:-${BUILD_JOBS:-$(nproc)}}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 

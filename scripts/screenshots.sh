@@ -8,6 +8,8 @@
 # correct taps) and win-WxH.png (its completion card); then rewards-WxH.png (the reward
 # panel, one box bursting open while the coins of the one before fly to the counter)
 # and rewards-done-WxH.png (every box open). The pictures need no sound (--audio no).
+# Then, with the browser build's tools installed, the start screen and a level in the
+# page as Chromium shows them: web-start-WxH.png and web-level-WxH.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh default orderup
@@ -87,3 +89,8 @@ for size in 540x960 1080x2340; do
   echo "screenshots: wrote docs/rewards-$size.png and docs/rewards-done-$size.png"
 done
 rm -f "$settings"
+
+if command -v em++ >/dev/null && command -v chromium >/dev/null; then
+  bash scripts/build.sh web
+  node tests/web/screenshots.mjs
+fi

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the formatting, then builds and runs the whole test suite: the normal build, then under the address and
 # undefined-behaviour sanitizers, then under the thread sanitizer; then fuzzes each reader of outside input for
-# 20 seconds (scripts/fuzz.sh, with clang).
+# 20 seconds (scripts/fuzz.sh, with clang); then the browser build and its tests in Chromium (when emscripten and
+# Chromium are installed, as scripts/setup.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${BUILD_JOBS:-$(nproc)}
 bash scripts/setup.sh
 bash scripts/format.sh --check
 for preset in default asan tsan; do
@@ -17,4 +18,14 @@ if command -v clang++ >/dev/null; then
   bash scripts/fuzz.sh 20
 else
   echo "== fuzz: skipped, clang++ is not installed (bash scripts/setup.sh installs it)"
+fi
+if command -v em++ >/dev/null && command -v chromium >/dev/null; then
+  echo "== web"
+  started=$SECONDS
+  bash scripts/build.sh web
+  # One browser test at a time: each starts a Chromium of its own.
+  ctest --preset web
+  echo "web: built and tested in $((SECONDS - started)) s"
+else
+  echo "== web: skipped (no emscripten or no chromium; bash scripts/setup.sh installs them)"
 fi

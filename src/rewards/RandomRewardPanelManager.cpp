@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
@@ -291,8 +292,7 @@ void RandomRewardPanelManager::updateCoinCounter() {
     // short of them: showing the whole wallet now, those would count on past it and then
     // drop back. From the wallet's shortest decimal, so that 65.6 less 2 reads 63.6.
     const std::string shown = progress::FloatText(wallet);
-    double value = wallet;
-    std::from_chars(shown.data(), shown.data() + shown.size(), value);
+    const double value = core::FloatText::ParseFixed(shown).value_or(wallet);
     coinCounterText->text = progress::FloatText(static_cast<float>(value - uncounted_));
 }
 
@@ -455,9 +455,7 @@ void RandomRewardPanelManager::updateScoreberIncremently() {
     // 42.5 counts on as 43.5, 44.5, ... and the last step's refresh shows the wallet.
     // Text that is no number counts from 0.
     const std::string& shown = coinCounterText->text;
-    double value = 0;
-    const auto [ptr, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), value);
-    if (ec != std::errc() || ptr != shown.data() + shown.size()) value = 0;
+    const double value = core::FloatText::ParseFixed(shown).value_or(0);
     coinCounterText->text = progress::FloatText(static_cast<float>(value + 1));
 }
 

@@ -1,11 +1,11 @@
 #include "shop/ShopManager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "game/UIManager.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
@@ -50,15 +50,11 @@ void ShopManager::HideLockIcons() {
 }
 
 std::optional<float> ShopManager::ParsePrice(std::string_view text) {
-    float price = 0;
-    const char* end = text.data() + text.size();
     // Fixed notation only: no exponent, no hexadecimal, no sign (a price below zero would
     // pay the player for the ingredient); a label that says "inf" or "nan" is no price
     // either.
     if (text.empty() || text.front() == '-') return std::nullopt;
-    const auto [stop, error] = std::from_chars(text.data(), end, price, std::chars_format::fixed);
-    if (error != std::errc() || stop != end || !std::isfinite(price)) return std::nullopt;
-    return price;
+    return core::FloatText::ParseFixedFloat(text);
 }
 
 void ShopManager::BuyItem() {

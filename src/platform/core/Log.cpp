@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace core {
 namespace {
 
@@ -52,6 +56,29 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
     std::vector<LogCapture*> captures_;
 };
 
+#ifdef __EMSCRIPTEN__
+// In a page the console is the browser's: info lines go to console.log, warnings to
+// console.warn and errors to console.error, so the page's tools tell them apart (a
+// page's standard error is console.warn, whatever was said).
+class BrowserConsoleSink final : public spdlog::sinks::base_sink<std::mutex> {
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        std::string text(line.data(), line.size());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        const int level = msg.level >= spdlog::level::err    ? EM_LOG_ERROR
+                          : msg.level == spdlog::level::warn ? EM_LOG_WARN
+                                                             : 0;
+        emscripten_log(EM_LOG_CONSOLE | level, "%s", text.c_str());
+    }
+    void flush_() override {}
+};
+using ConsoleSink = BrowserConsoleSink;
+#else
+using ConsoleSink = spdlog::sinks::stderr_sink_mt;
+#endif
+
 // The log file sits behind a sink of its own so that the logger's list of sinks never changes
 // once threads may log: spdlog walks that list without a lock, from any thread that logs and
 // from its once-a-second flusher, so the file is swapped in and out under this sink's lock.
@@ -77,8 +104,7 @@ class FileSlotSink final : public spdlog::sinks::base_sink<std::mutex> {
 
 struct LogState {
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
-    std::shared_ptr<spdlog::sinks::stderr_sink_mt> console =
-        std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<ConsoleSink> console = std::make_shared<ConsoleSink>();
     std::shared_ptr<FileSlotSink> file = std::make_shared<FileSlotSink>();
     std::shared_ptr<spdlog::logger> logger;
     std::mutex configMutex;

@@ -66,7 +66,7 @@ double RoutineClockNow();
 // and never in the frame the wait began in.
 struct Wait {
     // Written out: clang before 16 cannot build an aggregate from parentheses.
-    constexpr explicit Wait(float s) : seconds(s) {}
+    constexpr explicit Wait(float s) noexcept : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -34,6 +35,8 @@ bool WriteAll(int fd, const std::string& text) {
     }
     return true;
 }
+
+std::atomic<uint64_t> writes{0};
 
 bool ExistsNoFollow(const std::string& path) {
     std::error_code ec;
@@ -124,6 +127,7 @@ bool Files::WriteTextAtomic(const std::string& path, const std::string& text, st
     if (::close(closing) != 0) return abandon("closing the temporary file failed");
     if (::rename(temp.c_str(), path.c_str()) != 0)
         return abandon("renaming the temporary file failed");
+    ++writes;
     // The content was on disk before the rename, so after a power cut the file holds
     // either the old or the new text. The folder itself is not synced: that would only
     // make the newest write survive, at the cost of a second flush on every coin change.
@@ -135,6 +139,7 @@ bool Files::Rename(const std::string& from, const std::string& to, std::string& 
         error = "cannot rename " + from + " to " + to + ": " + ErrnoText(errno);
         return false;
     }
+    ++writes;
     return true;
 }
 
@@ -173,6 +178,10 @@ bool Files::EnsureWritableFolder(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+uint64_t Files::WriteCount() {
+    return writes.load();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // returns false (or an empty path) and says why in `error`, naming the path, so that a
 // full or broken storage never takes the game down.
 
+#include <cstdint>
 #include <string>
 
 namespace storage {
@@ -56,6 +57,11 @@ class Files {
     // and removing a probe file (permission bits alone do not tell: read-only mounts, full
     // disks, and root ignoring them).
     static bool EnsureWritableFolder(const std::string& path, std::string& error);
+
+    // Files written or renamed through this class so far, in the whole program: a store
+    // that keeps the data folder elsewhere (SnapshotStore) learns from it that a file
+    // changed even when its size and time stamp did not.
+    static uint64_t WriteCount();
 };
 
 }  // namespace storage

@@ -1,11 +1,12 @@
 #include "platform/storage/JsonRecord.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/core/FloatText.h"
 
 namespace storage {
 namespace {
@@ -340,11 +341,7 @@ void JsonRecordWriter::Write(std::string_view name, float value) {
     // The shortest decimal that reads back as this float, turned into the double nearest
     // to it, prints as that same decimal; the float widened directly would print all the
     // digits of its binary value (0.1f as 0.10000000149011612).
-    char digits[32];
-    const auto printed = std::to_chars(digits, digits + sizeof digits, value);
-    double nearest = value;
-    std::from_chars(digits, printed.ptr, nearest);
-    Member(name) = nearest;
+    Member(name) = core::FloatText::NearestDouble(value);
 }
 
 void JsonRecordWriter::Write(std::string_view name, int32_t value) {

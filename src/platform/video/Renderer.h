@@ -61,7 +61,9 @@ struct TextDraw {
     bool operator==(const TextDraw&) const = default;
 };
 
-enum class InputKind { Press, Move, Release, Quit, Resized, Hidden, Shown };
+// Exposed: the picture on the screen is lost or was drawn without something it lacked
+// then (a picture still loading); the next frame is to be presented even if unchanged.
+enum class InputKind { Press, Move, Release, Quit, Resized, Hidden, Shown, Exposed };
 
 struct InputEvent {
     InputKind kind;
@@ -75,6 +77,12 @@ class Renderer {
     // Window size in pixels (the null renderer reports the configured size).
     virtual int WindowWidth() const = 0;
     virtual int WindowHeight() const = 0;
+    // The part of the window the screen's cut-outs and rounded corners leave free, in
+    // window pixels with the origin at the bottom-left; all of it unless the backend knows
+    // better (a page's CSS safe-area insets).
+    virtual RectF SafeArea() const {
+        return {0, 0, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())};
+    }
 
     // The canvas the coming frames are drawn on, in canvas units.
     virtual void SetCanvasSize(float width, float height) {

@@ -1,0 +1,315 @@
+#include "Session.h"
+
+#include <iostream>
+#include <vector>
+
+#include "DeviceIdentity.h"
+#include "GameLoop.h"
+#include "platform/audio/SilentAudio.h"
+#include "platform/core/Log.h"
+#include "platform/core/UtcClock.h"
+#include "platform/engine/Engine.h"
+#include "platform/sdk/LocalAdPackage.h"
+#include "platform/sdk/LocalAndroidRuntime.h"
+#include "platform/sdk/LocalAttributionSdk.h"
+#include "platform/sdk/LocalCloudcore.h"
+#include "platform/storage/Files.h"
+#include "platform/storage/FolderLock.h"
+#include "platform/storage/KeyValueArea.h"
+#include "platform/storage/SnapshotStore.h"
+#include "platform/video/SceneDrawer.h"
+#include "platform/video/null/NullRenderer.h"
+#include "scenes/Scenes.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/audio/web/WebAudio.h"
+#include "platform/device/web/BrowserDeviceActions.h"
+#include "platform/device/web/BrowserFacts.h"
+#include "platform/net/web/FetchHttpClient.h"
+#include "platform/storage/web/LocalStorageArea.h"
+#include "platform/video/web/CanvasRenderer.h"
+#else
+#include "platform/device/DesktopDeviceActions.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/storage/SqlitePreferenceStore.h"
+#endif
+#if ORDERUP_WITH_SDL
+#include "platform/audio/sdl/MixerAudio.h"
+#include "platform/video/sdl/SdlRenderer.h"
+#endif
+
+namespace app {
+namespace {
+
+using core::Log;
+
+engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
+                                   const video::Renderer& renderer, bool& screenFollowsWindow) {
+    engine::PlatformInfo info;
+#ifdef __EMSCRIPTEN__
+    // What the browser tells; the settings file, when there is one, has the last word.
+    const device::BrowserFacts browser = device::BrowserFacts::Read();
+    info.application.systemLanguage = browser.language;
+    info.device.model = browser.model;
+    info.device.operatingSystem = browser.operatingSystem;
+    info.device.processorType = browser.processorType;
+#endif
+    settings.ApplyFacts(info);
+    info.application.persistentDataPath = options.dataDir;
+    engine::ScreenInfo& screen = info.screen;
+    screen.width = settings.screen.width.value_or(renderer.WindowWidth());
+    screen.height = settings.screen.height.value_or(renderer.WindowHeight());
+    if (options.safeArea) {
+        screen.safeArea = *options.safeArea;
+    } else if (settings.screen.safeArea) {
+        screen.safeArea = *settings.screen.safeArea;
+    } else if (settings.screen.width || settings.screen.height) {
+        screen.safeArea = {0, 0, static_cast<float>(screen.width),
+                           static_cast<float>(screen.height)};
+    } else {
+        const video::RectF safe = renderer.SafeArea();
+        screen.safeArea = {safe.x, safe.y, safe.w, safe.h};
+    }
+    screenFollowsWindow = !settings.screen.width && !settings.screen.height &&
+                          !settings.screen.safeArea && !options.safeArea;
+    return info;
+}
+
+// Headless runs and `--audio no` get the silent backend, which still knows what would
+// be heard; a window gets SDL2_mixer, whose device opens at the first sound, and a page
+// Web Audio, whose device starts at the player's first press.
+std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
+    const std::string sounds = storage::Files::PathJoin(options.assetsDir, "sounds");
+#if ORDERUP_WITH_SDL
+    if (!options.headless && options.audio) return std::make_unique<audio::MixerAudio>(sounds);
+#elif defined(__EMSCRIPTEN__)
+    if (!options.headless && options.audio) return std::make_unique<audio::WebAudio>(sounds);
+#endif
+    (void)sounds;
+    return std::make_unique<audio::SilentAudio>();
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::Start(int argc, char** argv, int& status) {
+    std::unique_ptr<Session> session(new Session());
+    bool exit = false;
+    status = session->Build(argc, argv, exit);
+    if (exit) return nullptr;
+    return session;
+}
+
+Session::~Session() = default;
+
+bool Session::OpenStore(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    browserStorage_ = std::make_unique<storage::LocalStorageArea>();
+    std::unique_ptr<storage::SnapshotStore> snapshot = storage::SnapshotStore::Open(
+        options_.dataDir, *browserStorage_, kBrowserProgressKey, &error);
+    snapshot_ = snapshot.get();
+    store_ = std::move(snapshot);
+#else
+    store_ = storage::SqlitePreferenceStore::Open(options_.dataDir, &error);
+#endif
+    return store_ != nullptr;
+}
+
+bool Session::ClaimDataFolder(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // No lock in a browser: a tab's data folder lives in the tab's own memory, made anew
+    // at each load from the page's storage, so no other copy of the game can open it.
+    (void)error;
+    return true;
+#else
+    // Before anything of the folder is touched: a second copy would write the wallet
+    // over the first one's.
+    folderLock_ = storage::FolderLock::Acquire(options_.dataDir, error);
+    return folderLock_ != nullptr;
+#endif
+}
+
+int Session::Build(int argc, char** argv, bool& exit) {
+    exit = true;
+    int exitCode = 0;
+    if (CommandLine::Parse(argc, argv, options_, exitCode) == CommandLine::Outcome::Exit)
+        return exitCode;
+
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!options_.settingsFile.empty() &&
+        !Settings::Load(options_.settingsFile, settings_, warnings, error)) {
+        Log::Error(error);
+        return 1;
+    }
+
+    if (!storage::Files::EnsureWritableFolder(options_.dataDir, error)) {
+        Log::Error("data folder " + options_.dataDir + " cannot be used: " + error +
+                   " (choose another with --data-dir DIR)");
+        return 1;
+    }
+    if (!ClaimDataFolder(error)) {
+        Log::Error(error);
+        return 1;
+    }
+#ifndef __EMSCRIPTEN__
+    // A page's log is the browser's console; a file in its data folder would only grow.
+    Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"));
+#endif
+    Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
+               options_.headless ? "headless" : "windowed", options_.dataDir, options_.assetsDir,
+               options_.settingsFile.empty() ? "" : ", settings " + options_.settingsFile);
+    for (const std::string& w : warnings) Log::Warning(w);
+    // Half-written files of a copy that was killed; with the folder claimed, none is in use.
+    if (const int stale = storage::Files::RemoveStaleTemporaries(options_.dataDir, error))
+        Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
+                   options_.dataDir);
+    if (!error.empty()) Log::Warning(error);
+    error.clear();
+
+    if (!OpenStore(error)) {
+        Log::Error("cannot open the preference store in " + options_.dataDir + ": " + error);
+        return 1;
+    }
+    sound_ = ChooseAudio(options_);
+    sdk::LocalAdOptions adOptions;
+    adOptions.interstitial = options_.adsInterstitial.value_or(settings_.ads.interstitial);
+    adOptions.rewarded = options_.adsRewarded.value_or(settings_.ads.rewarded);
+    adOptions.adSeconds = settings_.ads.closeAfterSeconds;
+    adOptions.closesByItself = options_.headless;  // nobody can tap the close control
+    ads_ = std::make_unique<sdk::LocalAdPackage>(adOptions);
+    attribution_ = std::make_unique<sdk::LocalAttributionSdk>();
+    android_ = std::make_unique<sdk::LocalAndroidRuntime>();
+    clock_ = std::make_unique<core::SystemUtcClock>();
+#ifdef __EMSCRIPTEN__
+    deviceActions_ = std::make_unique<device::BrowserDeviceActions>();
+    http_ = std::make_unique<net::FetchHttpClient>(
+        net::FetchHttpOptions{settings_.telemetry.totalTimeoutSeconds});
+    // The events of a page's session stay in memory: kept with the progress, they would
+    // fill the page's storage.
+    const std::string eventsFolder = "/tmp";
+#else
+    deviceActions_ = std::make_unique<device::DesktopDeviceActions>();
+    http_ = std::make_unique<net::CurlHttpClient>(net::CurlHttpOptions{
+        settings_.telemetry.connectTimeoutSeconds, settings_.telemetry.totalTimeoutSeconds});
+    const std::string eventsFolder = options_.dataDir;
+#endif
+    cloudcore_ = std::make_unique<sdk::LocalCloudcore>(
+        sdk::LocalCloudcoreOptions{eventsFolder, settings_.remoteConfig.source,
+                                   settings_.remoteConfig.cancel},
+        http_.get(), *clock_);
+
+    if (!options_.scriptFile.empty()) {
+        script_.emplace();
+        if (!ScriptRunner::Load(options_.scriptFile, *script_, error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+
+#if ORDERUP_WITH_SDL
+    // Windowed, the renderer is created once the start screen is built (see below).
+    video::SdlRenderer* window = nullptr;
+#endif
+    if (options_.headless) {
+        renderer_ =
+            std::make_unique<video::NullRenderer>(options_.windowWidth, options_.windowHeight);
+    } else {
+#if ORDERUP_WITH_SDL
+        video::SdlOptions sdl;
+        sdl.windowWidth = options_.windowWidth;
+        sdl.windowHeight = options_.windowHeight;
+        std::unique_ptr<video::SdlRenderer> opened = video::SdlRenderer::OpenWindow(sdl, error);
+        if (!opened) {
+            Log::Error(error);
+            return 1;
+        }
+        window = opened.get();
+        renderer_ = std::move(opened);
+#elif defined(__EMSCRIPTEN__)
+        renderer_ = video::CanvasRenderer::Open(video::CanvasOptions{}, error);
+        if (!renderer_) {
+            Log::Error(error);
+            return 1;
+        }
+#else
+        Log::Error(
+            "this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); "
+            "use --headless");
+        return 1;
+#endif
+    }
+
+    engine::EngineConfig config;
+    config.assetsFolder = options_.assetsDir;
+    config.seed = options_.seed;
+    config.services.prefs = store_.get();
+    config.services.device = deviceActions_.get();
+    config.services.ads = ads_.get();
+    config.services.attribution = attribution_.get();
+    config.services.android = android_.get();
+    config.services.clock = clock_.get();
+    config.services.http = http_.get();
+    config.services.cloudcore = cloudcore_.get();
+    config.services.audio = sound_.get();
+    LoopOptions loopOptions;
+    loopOptions.headless = options_.headless;
+    loopOptions.step = options_.step;
+    if (!options_.headless) {
+        // The start screen asks for its music as it is built; the device must not open
+        // before the player sees that screen.
+        sound_->Pause();
+        loopOptions.soundHeldUntilFirstFrame = true;
+    }
+#ifdef __EMSCRIPTEN__
+    loopOptions.externallyPaced = true;
+#endif
+    config.platform =
+        BuildPlatform(options_, settings_, *renderer_, loopOptions.screenFollowsWindow);
+    if (!settings_.deviceId) {
+        std::vector<std::string> notes;
+        config.platform.device.uniqueIdentifier =
+            DeviceIdentity::ForThisDesktop(options_.dataDir, notes);
+        for (const std::string& note : notes) Log::Warning(note);
+    }
+
+    world_ = std::make_unique<engine::Engine>(config);
+    if (!scenes::InstallScenes(*world_, options_.assetsDir, error)) {
+        Log::Error(error);
+        return 1;
+    }
+    if (!world_->HasScene(0)) {
+        Log::Error("the content in " + options_.assetsDir + " registers no start screen (scene 0)");
+        return 1;
+    }
+    world_->LoadSceneNow(0);
+#if ORDERUP_WITH_SDL
+    if (window) {
+        // Drawn before there is a renderer, the start screen only sets its sprites
+        // rasterising on worker threads, and they get ready while the renderer is
+        // being created rather than one by one at the first frame.
+        video::SceneDrawer().DrawFrame(*world_, *window);
+        if (!window->CreateRenderer(error)) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+#endif
+
+    if (script_)
+        runner_ = std::make_unique<ScriptRunner>(std::move(*script_), *world_, *renderer_,
+                                                 store_.get(), std::cout);
+    loop_ = std::make_unique<GameLoop>(*world_, *renderer_, loopOptions, runner_.get());
+    exit = false;
+    return 0;
+}
+
+int Session::Run() {
+    const int status = loop_->Run();
+    if (status != 0 && !loop_->ScriptError().empty()) Log::Error(loop_->ScriptError());
+    return status;
+}
+
+void Session::KeepProgress() {
+    if (snapshot_) snapshot_->Flush();
+}
+
+}  // namespace app

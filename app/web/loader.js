@@ -1,0 +1,146 @@
+// The page's start-up, run before the game's code (emscripten's --pre-js): the page's
+// address becomes the game's command line, every asset and the bundled font are fetched
+// while the code compiles (so the first frame finds them all), and window.orderup lets
+// the page and its tests look at the running game.
+//
+// Address options (others are left alone, so a link may carry its own):
+//   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H  ?audio=yes|no
+//   ?settings=URL   a settings file (JSON, as on the desktop), relative to the page
+
+var orderupDataFolder = '/data';
+
+Module['arguments'] = (function() {
+  var args = ['--data-dir', orderupDataFolder, '--assets', 'assets'];
+  var query = new URLSearchParams(window.location.search);
+  ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area', 'audio'].forEach(function(name) {
+    if (query.has(name)) args.push('--' + name, query.get(name));
+  });
+  var settings = query.get('settings') || Module['orderupSettings'];
+  if (settings) {
+    Module['orderupSettingsUrl'] = settings;
+    args.push('--settings', '/settings.json');
+  }
+  return args;
+})();
+
+// The game's standard output and errors (the log has a console sink of its own).
+Module['print'] = function(text) { console.log(text); };
+Module['printErr'] = function(text) { console.error(text); };
+
+Module['orderupStopped'] = function(status) {
+  var box = document.getElementById('status');
+  if (!box) return;
+  box.textContent = status === 0 ? 'The game has ended.' :
+      'The game stopped (' + status + '): the browser console says why.';
+  box.style.display = '';
+};
+
+Module['orderupFirstFrame'] = function() {
+  var box = document.getElementById('status');
+  if (box) box.style.display = 'none';
+};
+
+// Fetches every asset, the font and the settings at once, as the page starts: the code
+// compiles meanwhile. Resolves to the files for the game's file system.
+function orderupFetchAssets() {
+  function fetchOk(url) {
+    return fetch(url).then(function(response) {
+      if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+      return response.arrayBuffer();
+    });
+  }
+  var files = {};
+  // Each picture becomes an image as soon as its bytes are in: the browser parses them
+  // while the code compiles, which keeps its main thread free. Nothing waits for them
+  // here; the game draws each once it is ready (CanvasLibrary.js).
+  var pictures = Module['orderupPictures'] = {};
+  var jobs = orderupAssetFiles.map(function(path) {
+    return fetchOk(path).then(function(bytes) {
+      // The game finds its files in its own file system; the pictures are drawn by the
+      // browser, from the same bytes.
+      files['/' + path] = new Uint8Array(bytes);
+      var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
+      if (!type) return;
+      var img = new Image();
+      img.src = URL.createObjectURL(new Blob([bytes], {type: type}));
+      pictures[path] = img;
+    }).catch(function(e) {
+      console.error('Order Up: cannot load the asset ' + path + ': ' + e);
+    });
+  });
+  var faces = [['fonts/DejaVuSans.ttf', {}], ['fonts/DejaVuSans-Bold.ttf', {weight: 'bold'}]];
+  faces.forEach(function(face) {
+    var font = new FontFace('OrderUpSans', 'url(' + face[0] + ')', face[1]);
+    jobs.push(font.load().then(function(loaded) {
+      document.fonts.add(loaded);
+    }).catch(function(e) {
+      console.error('Order Up: cannot load the font ' + face[0] + ': ' + e);
+    }));
+  });
+  var settings = Module['orderupSettingsUrl'];
+  if (settings) {
+    jobs.push(fetchOk(settings).then(function(bytes) {
+      files['/settings.json'] = new Uint8Array(bytes);
+    }).catch(function(e) {
+      // The game then stops, naming the file it cannot read.
+      console.error('Order Up: cannot load the settings ' + settings + ': ' + e);
+    }));
+  }
+  return Promise.all(jobs).then(function() {
+    return files;
+  });
+}
+
+var orderupAssets = orderupFetchAssets();
+
+Module['preRun'] = [function() {
+  addRunDependency('orderup-assets');
+  orderupAssets.then(function(files) {
+    for (var path in files) {
+      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')) || '/');
+      FS.writeFile(path, files[path]);
+    }
+    removeRunDependency('orderup-assets');
+  });
+}];
+
+window.orderup = (function() {
+  function call(f, text) {
+    var arg = 0;
+    if (text !== undefined) arg = allocateUTF8(String(text));
+    try {
+      return JSON.parse(UTF8ToString(f(arg)));
+    } finally {
+      if (arg) _free(arg);
+    }
+  }
+  return {
+    // The dump command's JSON: scene, coins, levelOver, save, prefs, audio, tree.
+    dump: function() { return call(_orderup_dump); },
+    // Where the first node on the screen at PATH (NAME or PARENT/NAME) is, in CSS pixels
+    // of the page: {found, x, y, width, height, button, interactable} or {found, why}.
+    find: function(path) {
+      var at = call(_orderup_find, path);
+      if (at.found) {
+        var rect = document.getElementById('canvas').getBoundingClientRect();
+        at.x += rect.left;
+        at.y += rect.top;
+      }
+      return at;
+    },
+    // The paths of the ingredient buttons the order takes now.
+    accepted: function() { return call(_orderup_accepted); },
+    // The device's facts as the game has them: language, model, operating system,
+    // processor, screen (pixels) and its safe area (x, y from the bottom-left, w, h).
+    device: function() { return call(_orderup_device); },
+    // Frames run and presented, and the game's time in seconds.
+    frames: function() { return call(_orderup_frames); },
+    // What the sound device does (null in a page without Web Audio): device 'waiting'
+    // (for the first press), 'open' or 'unavailable'; context, the AudioContext's state;
+    // music, the loop sounding; started, the effects started since the last call.
+    audio: function() { return Module['orderupAudio'] ? Module['orderupAudio'].report() : null; },
+    // Milliseconds from navigation to the first frame drawn with everything in it.
+    firstFrameMs: function() { return Module['orderupFirstFrameMs']; },
+    exitStatus: function() { return Module['orderupExitStatus']; },
+  };
+})();

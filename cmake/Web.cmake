@@ -1,0 +1,125 @@
+# The browser build: emscripten's toolchain (the "web" preset), no SDL, SQLite, libcurl or
+# OpenSSL. The header-only libraries come from the system's include folder, one folder
+# each, through links in the build tree: the system folder itself also holds the C
+# library's headers, which are not the browser's.
+
+set(ORDERUP_SYSTEM_INCLUDE "/usr/include" CACHE PATH
+  "Where nlohmann-json, spdlog, fmt and CLI11's headers are found for the browser build")
+set(ORDERUP_WEB_FONTS "/usr/share/fonts/truetype/dejavu" CACHE PATH
+  "Where the bundled font (DejaVuSans.ttf, DejaVuSans-Bold.ttf) is copied from")
+
+set(ORDERUP_WEB_INCLUDE ${PROJECT_BINARY_DIR}/web-include)
+file(REMOVE_RECURSE ${ORDERUP_WEB_INCLUDE})
+file(MAKE_DIRECTORY ${ORDERUP_WEB_INCLUDE})
+foreach(folder nlohmann spdlog fmt CLI)
+  if(NOT IS_DIRECTORY ${ORDERUP_SYSTEM_INCLUDE}/${folder})
+    message(FATAL_ERROR "the browser build needs ${ORDERUP_SYSTEM_INCLUDE}/${folder} "
+      "(bash scripts/setup.sh installs it)")
+  endif()
+  file(CREATE_LINK ${ORDERUP_SYSTEM_INCLUDE}/${folder} ${ORDERUP_WEB_INCLUDE}/${folder} SYMBOLIC)
+endforeach()
+
+add_library(orderup_web_headers INTERFACE)
+# The toolchain's C++ library keeps the coroutine types under std::experimental
+# (cmake/web-include/coroutine).
+target_include_directories(orderup_web_headers SYSTEM INTERFACE
+  ${ORDERUP_WEB_INCLUDE} ${PROJECT_SOURCE_DIR}/cmake/web-include)
+target_compile_definitions(orderup_web_headers INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)
+target_compile_options(orderup_web_headers INTERFACE -Wno-deprecated-experimental-coroutine)
+add_library(nlohmann_json::nlohmann_json ALIAS orderup_web_headers)
+add_library(spdlog::spdlog ALIAS orderup_web_headers)
+add_library(CLI11::CLI11 ALIAS orderup_web_headers)
+
+# The game catches exceptions (content and settings parsing); the browser's C++ runtime
+# throws them through JavaScript.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# The toolchain's JavaScript tools need Debian's acorn, which node finds only here.
+if(IS_DIRECTORY /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+set(ORDERUP_STORAGE_EXCLUDE SqlitePreferenceStore.cpp)
+set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp)
+
+# The page: orderup.html (app/web/orderup.html), .js and .wasm, with the assets and the
+# bundled font beside them. The loader (app/web/loader.js) fetches every asset but the
+# sounds while the code compiles, so the first frame finds them all; their list is made
+# here.
+function(orderup_web_page target)
+  # Only the page's own files, so the folder can be served as it is.
+  set(out ${PROJECT_BINARY_DIR}/page)
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/assets/*)
+  list(SORT asset_files)
+  # The sounds are left out of the start: the audio backend fetches each when it is first
+  # asked for, and the first frame does not wait for them.
+  set(preloaded ${asset_files})
+  list(FILTER preloaded EXCLUDE REGEX "^assets/sounds/")
+  set(list_js "var orderupAssetFiles = [\n")
+  foreach(file IN LISTS preloaded)
+    string(APPEND list_js "  \"${file}\",\n")
+  endforeach()
+  string(APPEND list_js "];\n")
+  set(asset_list ${PROJECT_BINARY_DIR}/web/asset-files.js)
+  file(CONFIGURE OUTPUT ${asset_list} CONTENT "${list_js}")
+
+  set(loader ${PROJECT_SOURCE_DIR}/app/web/loader.js)
+  set(shell ${PROJECT_SOURCE_DIR}/app/web/orderup.html)
+  set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${out}
+    LINK_DEPENDS "${loader};${shell};${asset_list};${PROJECT_SOURCE_DIR}/src/platform/video/web/CanvasLibrary.js;${PROJECT_SOURCE_DIR}/src/platform/audio/web/AudioLibrary.js")
+  target_link_options(${target} PRIVATE
+    "SHELL:--shell-file ${shell}"
+    "SHELL:--pre-js ${asset_list}"
+    "SHELL:--pre-js ${loader}"
+    -sENVIRONMENT=web
+    # Debian's toolchain cannot run its HTML minifier; the page is small anyway.
+    -sMINIFY_HTML=0
+    -sALLOW_MEMORY_GROWTH=1
+    -sFETCH=1
+    # fetch's own cache in IndexedDB goes unused, and opening it would hold start-up.
+    -sFETCH_SUPPORT_INDEXEDDB=0
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_orderup_dump,_orderup_find,_orderup_accepted,_orderup_frames,_orderup_device
+    )
+
+  set(copies "")
+  foreach(file IN LISTS asset_files)
+    add_custom_command(OUTPUT ${out}/${file}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/${file} ${out}/${file}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${file} VERBATIM)
+    list(APPEND copies ${out}/${file})
+  endforeach()
+  foreach(face DejaVuSans DejaVuSans-Bold)
+    if(NOT EXISTS ${ORDERUP_WEB_FONTS}/${face}.ttf)
+      message(FATAL_ERROR "the browser build bundles ${ORDERUP_WEB_FONTS}/${face}.ttf "
+        "(Debian's fonts-dejavu-core; bash scripts/setup.sh installs it)")
+    endif()
+    add_custom_command(OUTPUT ${out}/fonts/${face}.ttf
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORDERUP_WEB_FONTS}/${face}.ttf
+        ${out}/fonts/${face}.ttf
+      DEPENDS ${ORDERUP_WEB_FONTS}/${face}.ttf VERBATIM)
+    list(APPEND copies ${out}/fonts/${face}.ttf)
+  endforeach()
+  add_custom_target(${target}_files ALL DEPENDS ${copies})
+  add_dependencies(${target} ${target}_files)
+endfunction()
+
+# The browser tests (tests/web): the built page in Debian's Chromium through
+# playwright-core, one ctest test per file, one at a time (each starts a browser).
+# Their node packages come first: npm ci in tests/web (scripts/test.sh does it).
+function(orderup_web_tests)
+  find_program(ORDERUP_NODE node)
+  if(NOT ORDERUP_NODE)
+    message(STATUS "no node: the browser tests are left out")
+    return()
+  endif()
+  file(GLOB web_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.mjs)
+  foreach(file IN LISTS web_tests)
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME Web.${name} COMMAND ${ORDERUP_NODE} --test ${file}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+    set_tests_properties(Web.${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300
+      ENVIRONMENT "ORDERUP_WEB_PAGE=${PROJECT_BINARY_DIR}/page")
+  endforeach()
+endfunction()

@@ -1,0 +1,421 @@
+#include "platform/video/web/CanvasRenderer.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+
+// CanvasLibrary.js
+extern "C" {
+int orderup_canvas_attach(const char* selector);
+void orderup_canvas_detach();
+int orderup_canvas_fit(void* out);
+void orderup_canvas_insets(float* out);
+void orderup_canvas_client_to_pixels(float clientX, float clientY, float* out);
+void orderup_canvas_begin(float lr, float lg, float lb, float cr, float cg, float cb, float ax,
+                          float ay, float aw, float ah);
+int orderup_canvas_image(const char* path);
+int orderup_canvas_image_state(int id, float* out);
+void orderup_canvas_sprite(int id, float cx, float cy, float w, float h, float turn, int flip,
+                           int r, int g, int b, float a, const float* clip, int points);
+void orderup_canvas_tile(int id, float tw, float th, float sx, float sy, float sw, float sh,
+                         float dx, float dy, float dw, float dh, int r, int g, int b, float a);
+void orderup_canvas_text(const char* text, int px, int bold, float x, float y, int r, int g, int b,
+                         float a, float turn, float pivotX, float pivotY);
+float orderup_canvas_measure(const char* text, int px, int bold);
+void orderup_canvas_metrics(int px, int bold, int* out);
+void orderup_canvas_presented(int complete);
+int orderup_canvas_take_repaint();
+}
+
+namespace video {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+// The SDL backend's limits: caches of measured words stay small.
+constexpr size_t kMaxMeasuredWords = 4096;
+
+int Channel(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Shrinks `r` about its centre to the picture's proportions.
+PixelRect FitAspect(PixelRect r, float aspect) {
+    if (aspect <= 0 || r.h == 0) return r;
+    if (r.w / r.h > aspect) {
+        const float w = r.h * aspect;
+        r.x += (r.w - w) * 0.5f;
+        r.w = w;
+    } else {
+        const float h = r.w / aspect;
+        r.y += (r.h - h) * 0.5f;
+        r.h = h;
+    }
+    return r;
+}
+
+// The part of the rect a fill shows, as a polygon in rect coordinates (0..1, v down):
+// horizontal from the left, vertical from the bottom, radial as a pie from 12 o'clock
+// clockwise with its angles taken in the unit square (the corners at the eighths), as
+// the SDL backend cuts them.
+void FillPolygon(FillMethod fill, float amount, std::vector<PointF>& uv) {
+    uv.clear();
+    switch (fill) {
+        case FillMethod::Horizontal:
+            uv = {{0, 0}, {amount, 0}, {amount, 1}, {0, 1}};
+            return;
+        case FillMethod::Vertical:
+            uv = {{0, 1 - amount}, {1, 1 - amount}, {1, 1}, {0, 1}};
+            return;
+        case FillMethod::Radial360: {
+            auto edge = [](float turn) {
+                const float a = turn * 2 * kPi;
+                const float dx = std::sin(a), dy = -std::cos(a);
+                const float m = std::max(std::abs(dx), std::abs(dy));
+                return PointF{(dx / m + 1) * 0.5f, (dy / m + 1) * 0.5f};
+            };
+            uv.push_back({0.5f, 0.5f});
+            uv.push_back(edge(0));
+            for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+                if (corner < amount) uv.push_back(edge(corner));
+            uv.push_back(edge(amount));
+            return;
+        }
+        case FillMethod::None:
+            return;
+    }
+}
+
+int WholePixels(float v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
+}
+
+CanvasRenderer* ToRenderer(void* data) {
+    return static_cast<CanvasRenderer*>(data);
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+    CanvasRenderer& r = *ToRenderer(data);
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    const float x = static_cast<float>(e->clientX), y = static_cast<float>(e->clientY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            r.SetMouseDown(true);
+            r.OnPointer(InputKind::Press, x, y);
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEMOVE:
+            if (!r.MouseDown()) return EM_FALSE;
+            r.OnPointer(InputKind::Move, x, y);
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (!r.MouseDown()) return EM_FALSE;
+            r.SetMouseDown(false);
+            r.OnPointer(InputKind::Release, x, y);
+            return EM_TRUE;
+        default:
+            return EM_FALSE;
+    }
+}
+
+EM_BOOL OnTouchEvent(int type, const EmscriptenTouchEvent* e, void* data) {
+    CanvasRenderer& r = *ToRenderer(data);
+    InputKind kind = InputKind::Move;
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) kind = InputKind::Press;
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
+        kind = InputKind::Release;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        r.OnTouch(kind, t.identifier, static_cast<float>(t.clientX), static_cast<float>(t.clientY));
+    }
+    // Handled: the browser then sends no mouse events made up from the touch, which would
+    // press twice, and does not scroll or zoom the page under the game.
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    ToRenderer(data)->OnVisibility(e->hidden);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+std::unique_ptr<CanvasRenderer> CanvasRenderer::Open(const CanvasOptions& options,
+                                                     std::string& error) {
+    if (!orderup_canvas_attach(options.selector.c_str())) {
+        error = "the page has no canvas \"" + options.selector + "\" with a 2D context to draw on";
+        return nullptr;
+    }
+    std::unique_ptr<CanvasRenderer> renderer(new CanvasRenderer(options));
+    renderer->Fit();
+    const char* canvas = renderer->options_.selector.c_str();
+    void* self = renderer.get();
+    emscripten_set_mousedown_callback(canvas, self, EM_FALSE, OnMouse);
+    // Moves and the release outside the canvas still belong to a press on it.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
+    emscripten_set_touchstart_callback(canvas, self, EM_FALSE, OnTouchEvent);
+    emscripten_set_touchmove_callback(canvas, self, EM_FALSE, OnTouchEvent);
+    emscripten_set_touchend_callback(canvas, self, EM_FALSE, OnTouchEvent);
+    emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, OnTouchEvent);
+    emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibilityChange);
+    EmscriptenVisibilityChangeEvent status{};
+    if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
+        renderer->hidden_ = status.hidden;
+    return renderer;
+}
+
+CanvasRenderer::CanvasRenderer(const CanvasOptions& options)
+    : options_(options), canvasW_(options.canvasWidth), canvasH_(options.canvasHeight) {}
+
+CanvasRenderer::~CanvasRenderer() {
+    const char* canvas = options_.selector.c_str();
+    emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    orderup_canvas_detach();
+}
+
+bool CanvasRenderer::Fit() {
+    struct {
+        int width, height;
+        float ratio;
+    } size{};
+    const bool changed = orderup_canvas_fit(&size) != 0;
+    pixelRatio_ = size.ratio > 0 ? size.ratio : 1;
+    if (changed || size.width != mapping_.WindowWidth() || size.height != mapping_.WindowHeight()) {
+        mapping_ = CanvasMapping(canvasW_, canvasH_, size.width, size.height);
+        UpdateSafeArea();
+        return true;
+    }
+    return false;
+}
+
+void CanvasRenderer::UpdateSafeArea() {
+    float insets[4] = {0, 0, 0, 0};  // top, right, bottom, left
+    orderup_canvas_insets(insets);
+    const float w = static_cast<float>(mapping_.WindowWidth());
+    const float h = static_cast<float>(mapping_.WindowHeight());
+    const float left = std::clamp(insets[3], 0.0f, w),
+                right = std::clamp(insets[1], 0.0f, w - left);
+    const float bottom = std::clamp(insets[2], 0.0f, h),
+                top = std::clamp(insets[0], 0.0f, h - bottom);
+    safeArea_ = {left, bottom, w - left - right, h - top - bottom};
+}
+
+void CanvasRenderer::SetCanvasSize(float width, float height) {
+    if (width <= 0 || height <= 0 || (width == canvasW_ && height == canvasH_)) return;
+    canvasW_ = width;
+    canvasH_ = height;
+    mapping_ = CanvasMapping(canvasW_, canvasH_, mapping_.WindowWidth(), mapping_.WindowHeight());
+}
+
+void CanvasRenderer::BeginFrame(RGBA clear) {
+    const PixelRect v = mapping_.Viewport();
+    // The canvas area on whole pixels: the window around it shows the letterbox colour.
+    const float x0 = std::round(v.x), y0 = std::round(v.y);
+    const float x1 = std::round(v.x + v.w), y1 = std::round(v.y + v.h);
+    const RGBA& bars = options_.letterboxColor;
+    orderup_canvas_begin(bars.r, bars.g, bars.b, clear.r, clear.g, clear.b, x0, y0, x1 - x0,
+                         y1 - y0);
+    frameLacksPictures_ = false;
+    inFrame_ = true;
+}
+
+CanvasRenderer::Picture& CanvasRenderer::PictureFor(const std::string& path) {
+    Picture& p = pictures_[path];
+    if (p.id < 0) p.id = orderup_canvas_image(path.c_str());
+    if (p.state == 0) {
+        float size[2] = {0, 0};
+        p.state = orderup_canvas_image_state(p.id, size);
+        if (p.state == 1) p.aspect = size[1] > 0 ? size[0] / size[1] : 0;
+        if (p.state == -1) core::Log::Warningf("video: cannot load the picture {}", path);
+    }
+    return p;
+}
+
+void CanvasRenderer::DrawSprite(const SpriteDraw& d) {
+    if (!inFrame_ || d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
+    if (d.fill != FillMethod::None && d.fillAmount <= 0) return;
+    int id = -1;
+    PixelRect dst = mapping_.ToWindow(d.rect);
+    if (!d.spritePath.empty()) {
+        Picture& picture = PictureFor(d.spritePath);
+        if (picture.state != 1) {
+            if (picture.state == 0) frameLacksPictures_ = true;
+            return;
+        }
+        if (d.tileW > 0 && d.tileH > 0) {
+            DrawTiled(d, picture);
+            return;
+        }
+        if (d.preserveAspect) dst = FitAspect(dst, picture.aspect);
+        id = picture.id;
+    }
+    const float squash = std::min(std::abs(d.squashX), 1.0f);
+    const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+    const float w = dst.w * squash, h = dst.h;
+
+    static thread_local std::vector<PointF> uv;
+    static thread_local std::vector<float> clip;
+    clip.clear();
+    if (d.fill != FillMethod::None && d.fillAmount < 1) {
+        FillPolygon(d.fill, std::clamp(d.fillAmount, 0.0f, 1.0f), uv);
+        for (const PointF& p : uv) {
+            clip.push_back((p.x - 0.5f) * w);
+            clip.push_back((p.y - 0.5f) * h);
+        }
+    }
+    // Counter-clockwise on the canvas is clockwise-negative on the y-down screen.
+    const float turn = -d.rotationDeg * kPi / 180.0f;
+    orderup_canvas_sprite(id, cx, cy, w, h, turn, d.squashX < 0 ? 1 : 0, Channel(d.color.r),
+                          Channel(d.color.g), Channel(d.color.b), std::clamp(d.color.a, 0.0f, 1.0f),
+                          clip.data(), static_cast<int>(clip.size() / 2));
+}
+
+void CanvasRenderer::DrawTiled(const SpriteDraw& d, Picture& picture) {
+    // As the SDL backend: tiles on whole pixels abut without seams, and one tile sits on
+    // the rect's centre so the pattern grows evenly to both sides.
+    const float scale = mapping_.Scale();
+    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
+    const PixelRect dst = mapping_.ToWindow(d.rect);
+    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
+    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
+              y1 = static_cast<int>(std::lround(dst.y + dst.h));
+    if (x1 <= x0 || y1 <= y0) return;
+    auto firstEdge = [](int low, int high, int tile) {
+        const int centreTile = (low + high) / 2 - tile / 2;
+        const int before = (centreTile - low + tile - 1) / tile;
+        return centreTile - before * tile;
+    };
+    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    const int r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b);
+    const float a = std::clamp(d.color.a, 0.0f, 1.0f);
+    for (int ty = startY; ty < y1; ty += th) {
+        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
+        for (int tx = startX; tx < x1; tx += tw) {
+            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
+            orderup_canvas_tile(picture.id, static_cast<float>(tw), static_cast<float>(th),
+                                static_cast<float>(left - tx), static_cast<float>(top - ty),
+                                static_cast<float>(right - left), static_cast<float>(bottom - top),
+                                static_cast<float>(left), static_cast<float>(top),
+                                static_cast<float>(right - left), static_cast<float>(bottom - top),
+                                r, g, b, a);
+        }
+    }
+}
+
+int CanvasRenderer::Width(const std::string& text, int px, bool bold) {
+    std::string key = std::to_string(px) + (bold ? "|b|" : "|r|") + text;
+    const auto it = widths_.find(key);
+    if (it != widths_.end()) return it->second;
+    if (widths_.size() >= kMaxMeasuredWords) widths_.clear();
+    const int width =
+        static_cast<int>(std::ceil(orderup_canvas_measure(text.c_str(), px, bold ? 1 : 0)));
+    widths_.emplace(std::move(key), width);
+    return width;
+}
+
+FontMetrics CanvasRenderer::Metrics(int px, bool bold) {
+    const int key = px * 2 + (bold ? 1 : 0);
+    const auto it = metrics_.find(key);
+    if (it != metrics_.end()) return it->second;
+    int values[3] = {0, 0, 0};
+    orderup_canvas_metrics(px, bold ? 1 : 0, values);
+    const FontMetrics m{values[0], values[1], values[2]};
+    metrics_.emplace(key, m);
+    return m;
+}
+
+void CanvasRenderer::DrawText(const TextDraw& d) {
+    if (!inFrame_ || d.runs.empty()) return;
+    const float scale = mapping_.Scale();
+    auto toPx = [scale](float size) {
+        return std::max(1, static_cast<int>(std::lround(size * scale)));
+    };
+    static thread_local std::vector<StyledRun> runs;
+    runs.clear();
+    for (const TextRun& run : d.runs)
+        runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
+    const PixelRect box = mapping_.ToWindow(d.rect);
+    const int px = toPx(d.fontSize);
+    const TextBlock block = d.minFontSize > 0 ? LayoutTextToFit(runs, box.w, box.h, d.align, px,
+                                                                toPx(d.minFontSize), *this)
+                                              : LayoutText(runs, box.w, d.align, px, *this);
+
+    const float top = d.verticalCenter ? box.y + (box.h - block.height) * 0.5f : box.y;
+    const float pivotX = box.x + box.w * 0.5f, pivotY = box.y + box.h * 0.5f;
+    const float turn = -d.rotationDeg * kPi / 180.0f;
+    for (const PlacedText& piece : block.pieces) {
+        if (piece.color.a <= 0 || piece.text.empty()) continue;
+        float x = box.x + piece.x,
+              y = top + piece.y + static_cast<float>(Metrics(piece.px, piece.bold).ascent);
+        if (d.rotationDeg == 0) {
+            // Glyphs on whole pixels stay sharp.
+            x = std::round(x);
+            y = std::round(y);
+        }
+        orderup_canvas_text(piece.text.c_str(), piece.px, piece.bold ? 1 : 0, x, y,
+                            Channel(piece.color.r), Channel(piece.color.g), Channel(piece.color.b),
+                            std::clamp(piece.color.a, 0.0f, 1.0f), turn, pivotX, pivotY);
+    }
+}
+
+void CanvasRenderer::EndFrame() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    // The browser shows the canvas as it is once the frame's script returns.
+    orderup_canvas_presented(frameLacksPictures_ ? 0 : 1);
+}
+
+bool CanvasRenderer::Screenshot(const std::string& file, std::string& error) {
+    error = "screenshot " + file +
+            ": in a browser the page's pictures are taken by the browser (its screenshot), "
+            "not written by the game";
+    return false;
+}
+
+void CanvasRenderer::OnPointer(InputKind kind, float clientX, float clientY) {
+    float px[2] = {0, 0};
+    orderup_canvas_client_to_pixels(clientX, clientY, px);
+    const PointF c = mapping_.ToCanvas(px[0], px[1]);
+    pending_.push_back({kind, c.x, c.y});
+}
+
+bool CanvasRenderer::OnTouch(InputKind kind, long finger, float clientX, float clientY) {
+    if (kind == InputKind::Press) {
+        if (finger_) return false;
+        finger_ = finger;
+    } else if (!finger_ || *finger_ != finger) {
+        return false;
+    } else if (kind == InputKind::Release) {
+        finger_.reset();
+    }
+    OnPointer(kind, clientX, clientY);
+    return true;
+}
+
+void CanvasRenderer::OnVisibility(bool hidden) {
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    pending_.push_back({hidden ? InputKind::Hidden : InputKind::Shown});
+    if (visibilityListener_) visibilityListener_(hidden);
+}
+
+void CanvasRenderer::PollEvents(std::vector<InputEvent>& out) {
+    // The page's layout may change the canvas's size at any time (a turned phone, a
+    // zoom, a resized window): it is looked at once a frame.
+    if (Fit()) out.push_back({InputKind::Resized});
+    if (orderup_canvas_take_repaint()) out.push_back({InputKind::Exposed});
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+}
+
+}  // namespace video

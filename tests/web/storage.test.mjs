@@ -1,0 +1,85 @@
+// The progress in the browser's storage keeps the desktop's promise: after a reload the
+// game has either the old state or the new one, never a mix. A write the browser refuses
+// (a full storage) leaves the old state whole, and a stored value that is no progress of
+// this game is kept aside while the game starts afresh.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, playOrder, serve, tapPoint, waitForGame,
+} from './support.mjs';
+
+const KEY = 'orderup-progress';
+
+describe('the progress in the browser\'s storage', () => {
+  let server, browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  test('a refused write leaves the old progress whole: no coins without the tutorial done',
+    async () => {
+      const context = await phoneContext(browser);
+      // While the page says so, localStorage refuses every write as a full one does.
+      await context.addInitScript(() => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function(key, value) {
+          if (window.refuseStorage)
+            throw new DOMException('the quota has been exceeded', 'QuotaExceededError');
+          return setItem.call(this, key, value);
+        };
+      });
+      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const first = await page.evaluate((key) => localStorage.getItem(key), KEY);
+      assert.ok(first && first.includes('"orderup-progress"'), 'the first launch is kept at once');
+
+      await page.evaluate(() => { window.refuseStorage = true; });
+      const start = await tapPoint(page, 'LevelNextStart');
+      await page.mouse.click(start.x, start.y);
+      await waitForGame(page, 'the first level', () => window.orderup.dump().scene === 1);
+      await playOrder(page);
+      const won = await dumpWhen(page, 'the order paid', (dump) => dump.coins === 42.5);
+      assert.equal(won.prefs.TUTORIAL, 1);
+      assert.equal(await page.evaluate((key) => localStorage.getItem(key), KEY), first,
+        'the stored progress is still the first launch\'s');
+      const refused = errorsIn(console);
+      assert.equal(refused.length, 1, JSON.stringify(refused));
+      assert.match(refused[0].text, /cannot keep the progress "orderup-progress" in the browser's localStorage: QuotaExceededError/);
+
+      await page.reload();
+      await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined);
+      const old = await page.evaluate(() => window.orderup.dump());
+      assert.equal(old.coins, 35);
+      assert.equal(old.save.coinNumber, 35);
+      assert.equal(old.prefs.TUTORIAL ?? 0, 0);
+      assert.equal(labelText(old, 'CoinPanel/CoinMainMenuShop'), '35');
+      await context.close();
+    });
+
+  test('a stored value that is no progress is kept aside and the game starts afresh', async () => {
+    const context = await phoneContext(browser);
+    await context.addInitScript((key) => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem(key, '{"coins": 1000000');
+      }
+    }, KEY);
+    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const dump = await page.evaluate(() => window.orderup.dump());
+    assert.equal(dump.coins, 35);
+    assert.equal(await page.evaluate((key) => localStorage.getItem(key + '.corrupt'), KEY),
+      '{"coins": 1000000');
+    assert.ok(console.some((l) => l.type === 'warning' && l.text.includes('kept as "orderup-progress.corrupt"')),
+      JSON.stringify(console.filter((l) => l.type !== 'log')));
+    assert.deepEqual(errorsIn(console), []);
+    await waitForGame(page, 'a fresh progress kept', (key) =>
+      (localStorage.getItem(key) || '').includes('"format":"orderup-progress"'), KEY);
+    await context.close();
+  });
+});
