@@ -62,9 +62,8 @@ double ResidentBytes() {
 // One level with everything a player does around it on the start screen.
 std::string LevelRound(int level) {
     std::string s = "tap ShowShopPanelNew\n";
-    for (const char* offer :
-         {"drink yellow", "fries", "bread", "egg", "donut pink", "donut dark", "hot dog bottom",
-          "hot dog middle", "hot dog top"})
+    for (const char* offer : {"drink yellow", "fries", "bread", "egg", "donut pink", "donut dark",
+                              "hot dog bottom", "hot dog middle", "hot dog top"})
         s += std::string("tap ") + offer + "/BuyItem\n";
     s += "tap ShowGetMorePanel\nwait 0.5\ntap purchaseItemCallBack\nwait 3\n"
          "tap HideGetMorePanel\ntap HideShopPanelNew\n"
@@ -73,8 +72,9 @@ std::string LevelRound(int level) {
     for (int box = 0; box < 3; ++box)
         s += "tap RewardPanel/" + std::to_string((level + box * 4) % 9) + "\nwait 3.5\n";
     // Home from the card through the interstitial, which closes itself headless.
-    return s + "tap crossCallBack\nwait 0.5\ntap LevelNextStart\nwait 1\nautoplay\nwait 3\n"
-               "tap Card/Level0\nwait 4\n";
+    return s +
+           "tap crossCallBack\nwait 0.5\ntap LevelNextStart\nwait 1\nautoplay\nwait 3\n"
+           "tap Card/Level0\nwait 4\n";
 }
 
 // The headless program's own set-up (app/App.cpp), minus the network: no telemetry root

@@ -123,7 +123,8 @@ Killed RunAndKill(const std::vector<std::string>& args, KillAt at) {
     int lines = 0;
     bool killed = false;
     auto take = [&](std::string_view text) {
-        if (text.starts_with("[error]")) k.errors.emplace_back(text);
+        if (text.starts_with("[error]") || !app_test::SanitizerReport(std::string(text)).empty())
+            k.errors.emplace_back(text);
         if (std::optional<Write> w = AnnouncedWrite(text)) k.writes.push_back(std::move(*w));
     };
     while (!killed && ::getline(&line, &capacity, in) > 0) {
