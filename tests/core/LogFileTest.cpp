@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "storage/StorageTestSupport.h"
@@ -68,6 +70,38 @@ TEST(LogFile, ANewRunAppendsToTheFileOfTheLastOne) {
     const std::string text = Read(folder.File("orderup.log"));
     EXPECT_NE(text.find("first run"), std::string::npos);
     EXPECT_NE(text.find("second run"), std::string::npos);
+}
+
+// The HTTP worker logs from its own thread, and a warning flushes every sink, while the
+// main thread opens the file at start-up and closes it at exit: the sinks those threads
+// walk must stay put. (The thread sanitizer run is what sees a race here.)
+TEST(LogFile, TheFileOpensAndClosesSafelyWhileAnotherThreadLogs) {
+    storage_test::TempFolder folder;
+    const std::string path = folder.File("orderup.log");
+    Log::SetConsole(false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread worker([&] {
+        while (!stop) {
+            Log::Warning("from the worker");
+            ++written;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        Log::SetFile(path);
+        Log::SetFile("");
+    }
+    Log::SetFile(path);
+    const int before = written.load();
+    while (written.load() < before + 5) std::this_thread::yield();
+    stop = true;
+    worker.join();
+    Log::Warning("the main thread's last line");
+    Log::SetFile("");
+    Log::SetConsole(true);
+    const std::string text = Read(path);
+    EXPECT_NE(text.find("[warning] from the worker"), std::string::npos);
+    EXPECT_NE(text.find("[warning] the main thread's last line"), std::string::npos);
 }
 
 }  // namespace

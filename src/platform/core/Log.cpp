@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace core {
 namespace {
@@ -52,17 +53,45 @@ class CaptureSink final : public spdlog::sinks::base_sink<std::mutex> {
     std::vector<LogCapture*> captures_;
 };
 
+// The log file's place among the sinks. The logger's list of sinks stays as it was made:
+// other threads log through it and the periodic flusher walks it, so the file is opened,
+// replaced and closed inside this sink, under its own lock.
+class FileSlot final : public spdlog::sinks::base_sink<std::mutex> {
+  public:
+    void Open(const std::string& path, const LogFileLimits& limits) {
+        std::lock_guard lock(mutex_);
+        file_.reset();
+        if (path.empty()) return;
+        // Appends to the file of the last run; past the size the file becomes path.1 (the
+        // older ones path.2 and so on) and a new one starts, so the folder never fills up.
+        file_ = std::make_unique<spdlog::sinks::rotating_file_sink_st>(path, limits.maxBytes,
+                                                                       limits.keptFiles);
+        file_->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    }
+
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (file_) file_->log(msg);
+    }
+    void flush_() override {
+        if (file_) file_->flush();
+    }
+
+  private:
+    std::unique_ptr<spdlog::sinks::rotating_file_sink_st> file_;
+};
+
 struct LogState {
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
     std::shared_ptr<spdlog::sinks::stderr_sink_mt> console =
         std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    std::shared_ptr<FileSlot> file = std::make_shared<FileSlot>();
     std::shared_ptr<spdlog::logger> logger;
-    std::mutex configMutex;
 
     LogState() {
         console->set_pattern("[%l] %v");
-        logger =
-            std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
+        logger = std::make_shared<spdlog::logger>("orderup",
+                                                  spdlog::sinks_init_list{console, capture, file});
         logger->set_level(spdlog::level::info);
         // A warning or an error may be the last thing the game says before it is killed.
         logger->flush_on(spdlog::level::warn);
@@ -92,21 +121,8 @@ void Log::Error(const std::string& text) {
 
 void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
     LogState& s = State();
-    std::lock_guard lock(s.configMutex);
-    auto& sinks = s.logger->sinks();
-    sinks.erase(
-        std::remove_if(sinks.begin(), sinks.end(),
-                       [](const spdlog::sink_ptr& sink) {
-                           return dynamic_cast<spdlog::sinks::rotating_file_sink_mt*>(sink.get());
-                       }),
-        sinks.end());
+    s.file->Open(path, limits);
     if (path.empty()) return;
-    // Appends to the file of the last run; past the size the file becomes path.1 (the
-    // older ones path.2 and so on) and a new one starts, so the folder never fills up.
-    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, limits.maxBytes,
-                                                                       limits.keptFiles);
-    file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-    sinks.push_back(file);
     // Info lines reach the disk within a second even when nothing else flushes them.
     static std::once_flag periodic;
     std::call_once(periodic, [&s] {
