@@ -128,6 +128,28 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
         table.Add(
             Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
     }
+    const BenchmarkResult* soak = find("BM_SoakThousandLevels/iterations:1");
+    if (soak && soak->counters.count("rss_growth_mib") &&
+        soak->counters.count("live_objects_growth")) {
+        table.Add({"resident memory growth over 1,000 levels",
+                   "MiB",
+                   soak->counters.at("rss_growth_mib"),
+                   {},
+                   Goal::AtMost,
+                   1,
+                   "one headless process after 100 levels of warm-up: orders, scene loads, both "
+                   "shops, reward boxes"});
+        table.Add({"live objects left after 1,000 levels",
+                   "objects",
+                   soak->counters.at("live_objects_growth"),
+                   {},
+                   Goal::AtMost,
+                   0,
+                   "the same run: back on the start screen, as many objects as before it"});
+    } else {
+        table.Add(Missing("resident memory growth over 1,000 levels",
+                          "BM_SoakThousandLevels did not run"));
+    }
     const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
     if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
         table.Add({"wallet saved and read back", "us", save->counters.at("wallet_us"),

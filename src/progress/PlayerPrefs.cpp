@@ -11,6 +11,12 @@ void LogDropped(const std::string& key) {
     core::Log::Errorf("PlayerPrefs: no preference store is open; key \"{}\" was not saved", key);
 }
 
+// Said before the store is written: whenever the game stops, the log holds every value
+// the store can be holding for the key, the new one and the one before it.
+void LogWrite(const std::string& key, const std::string& shown) {
+    core::Log::Infof("PlayerPrefs -> \"{}\" = {}", key, shown);
+}
+
 }  // namespace
 
 storage::PreferenceStore* PlayerPrefs::Store() {
@@ -20,6 +26,7 @@ storage::PreferenceStore* PlayerPrefs::Store() {
 void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
     storage::PreferenceStore* store = Store();
     if (!store) return LogDropped(key);
+    LogWrite(key, std::to_string(value));
     store->SetInt(key, value);
 }
 
@@ -31,6 +38,7 @@ int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
     storage::PreferenceStore* store = Store();
     if (!store) return LogDropped(key);
+    LogWrite(key, "\"" + value + "\"");
     store->SetString(key, value);
 }
 

@@ -5,7 +5,8 @@
 //
 // Without a store (a test that set none up; the app stops at start-up when it cannot
 // open one) reads give their defaults and each write logs an error naming the key it
-// dropped. Main thread only, like the store itself.
+// dropped. Every write is logged with its value before it reaches the store. Main thread
+// only, like the store itself.
 
 #include <cstdint>
 #include <string>

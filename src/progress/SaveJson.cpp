@@ -52,6 +52,10 @@ bool SaveJson::SaveLevels() {
         core::Log::Errorf("SaveJson -> cannot save {}: {}", filePathLevels, writer.ErrorText());
         return false;
     }
+    // Said before the write, for the same reason as every stored preference: after a kill
+    // the file holds this balance or the one said before it.
+    core::Log::Infof("SaveJson -> saving {} coins to {}", SaveLevel::Instance->coinNumber,
+                     filePathLevels);
     std::string error;
     if (!storage::Files::WriteTextAtomic(filePathLevels, writer.Text(), error)) {
         core::Log::Error("SaveJson -> the save failed, " + error);

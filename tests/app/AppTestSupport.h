@@ -51,6 +51,23 @@ inline std::string ShellQuote(const std::string& s) {
     return q + "'";
 }
 
+// The first line of a sanitizer's report in a child's error output, empty when there is
+// none. Under the sanitizer presets the game itself is checked too: a leak or an error
+// report fails the test whatever status the run was expected to end with (a start-up
+// failure's status 1 is also what a leaking process exits with by default).
+inline std::string SanitizerReport(const std::string& err) {
+    for (const char* mark :
+         {"ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "ERROR: ThreadSanitizer",
+          "WARNING: ThreadSanitizer", "runtime error:"}) {
+        const size_t at = err.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t start = err.rfind('\n', at);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        return err.substr(from, err.find('\n', at) - from);
+    }
+    return {};
+}
+
 struct RunResult {
     int status = -1;  // exit status; -1 when the program did not exit normally
     std::string out, err;
@@ -81,6 +98,10 @@ inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string
     if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
     result.out = ReadFile(out);
     result.err = ReadFile(err);
+    if (const std::string report = SanitizerReport(result.err); !report.empty())
+        ADD_FAILURE() << "orderup " << (args.empty() ? "" : args.front()) << " ...: " << report
+                      << "\n"
+                      << result.err;
     return result;
 }
 

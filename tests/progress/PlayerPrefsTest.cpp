@@ -17,9 +17,16 @@ TEST(PlayerPrefs, ValuesGoThroughTheStoreAndSurviveReopening) {
     {
         ScopedPrefs prefs(folder.Path());
         EXPECT_EQ(PlayerPrefs::Store(), &prefs.Store());
+        LogCapture log;
         PlayerPrefs::SetInt("gameOpenCounter", 3);
         PlayerPrefs::SetString("sessionStartTimeStamp", "1700000000");
         EXPECT_EQ(prefs.Store().GetInt("gameOpenCounter"), 3);
+        // Each value is in the log in the form the store keeps it: a string in quotes, so
+        // that it reads apart from a number of the same digits.
+        const auto lines = log.Lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].text, "PlayerPrefs -> \"gameOpenCounter\" = 3");
+        EXPECT_EQ(lines[1].text, "PlayerPrefs -> \"sessionStartTimeStamp\" = \"1700000000\"");
     }
     EXPECT_EQ(PlayerPrefs::Store(), nullptr);
 

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -171,7 +172,12 @@ TEST(SaveLevelWallet, EveryChangeIsWrittenAndReadBackWithoutTouchingTheLabels) {
         ASSERT_EQ(CountLines(log, kSaved), 1);
         ASSERT_EQ(CountLines(log, kLoaded), 1);
         const auto lines = log.Lines();
-        EXPECT_EQ(lines.front().text, kSaved) << "the write comes first, then the read-back";
+        ASSERT_GE(lines.size(), 2u);
+        // The balance is said before the write: a run killed inside it leaves the file
+        // with this balance or the one said before.
+        EXPECT_EQ(lines[0].text,
+                  fmt::format("SaveJson -> saving {} coins to {}", c.balance, launch.LevelsPath()));
+        EXPECT_EQ(lines[1].text, kSaved) << "the write comes first, then the read-back";
         EXPECT_EQ(lines.back().text, kLoaded);
         EXPECT_EQ(launch.Labels().showCoinCalls + launch.Labels().showCoinLevel0Calls, 1)
             << "only the grant";

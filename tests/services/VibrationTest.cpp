@@ -59,6 +59,16 @@ TEST_F(VibrationOverTheBridge, FirstUseObtainsTheFourReferencesThenVibratesOnceF
     EXPECT_EQ(run.log.Count(core::LogLevel::Warning), 0);
 }
 
+// The program itself runs over the model: a long session keeps only the latest calls.
+TEST_F(VibrationOverTheBridge, ALongSessionKeepsTheLatestCallsOnly) {
+    const size_t kept = sdk::LocalAndroidRuntime::kCallsKept;
+    for (size_t i = 0; i < kept + 10; ++i) Vibration::Vibrate(static_cast<int64_t>(i));
+    ASSERT_EQ(run.android.Calls().size(), kept);
+    EXPECT_EQ(run.android.Calls().back().args, (JavaArgs{static_cast<int64_t>(kept + 9)}));
+    EXPECT_EQ(run.android.Calls().front().args, (JavaArgs{int64_t{10}}))
+        << "the four look-ups of the first use and the ten oldest vibrations are gone";
+}
+
 TEST_F(VibrationOverTheBridge, PatternsAndCancelGoToTheVibratorAsTheServiceDefinesThem) {
     Vibration::Vibrate({0, 100, 50, 100}, -1);
     Vibration::Cancel();

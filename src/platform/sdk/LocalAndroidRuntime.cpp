@@ -1,5 +1,7 @@
 #include "platform/sdk/LocalAndroidRuntime.h"
 
+#include <utility>
+
 #include "platform/core/Log.h"
 
 namespace sdk {
@@ -62,6 +64,11 @@ std::string LocalAndroidRuntime::ClassOf(JavaObject object) const {
     return objects_[static_cast<size_t>(object.id - 1)];
 }
 
+void LocalAndroidRuntime::Record(BridgeCall call) {
+    if (calls_.size() >= kCallsKept) calls_.pop_front();
+    calls_.push_back(std::move(call));
+}
+
 std::vector<BridgeCall> LocalAndroidRuntime::CallsOf(const std::string& method) const {
     std::vector<BridgeCall> found;
     for (const BridgeCall& c : calls_)
@@ -70,7 +77,7 @@ std::vector<BridgeCall> LocalAndroidRuntime::CallsOf(const std::string& method) 
 }
 
 JavaClass LocalAndroidRuntime::FindClass(const std::string& className) {
-    calls_.push_back({BridgeCall::Kind::FindClass, className, {}, {}});
+    Record({BridgeCall::Kind::FindClass, className, {}, {}});
     for (size_t i = 0; i < classes_.size(); ++i)
         if (classes_[i] == className) return JavaClass{static_cast<int>(i + 1)};
     core::Log::Warning("AndroidRuntime -> no class " + className);
@@ -79,7 +86,7 @@ JavaClass LocalAndroidRuntime::FindClass(const std::string& className) {
 
 JavaObject LocalAndroidRuntime::GetStaticObject(JavaClass owner, const std::string& field) {
     const std::string name = ClassName(owner);
-    calls_.push_back({BridgeCall::Kind::GetStatic, name, field, {}});
+    Record({BridgeCall::Kind::GetStatic, name, field, {}});
     if (name == kPlayerClassName && field == "currentActivity") return activity_;
     core::Log::Warning("AndroidRuntime -> no static object field " + field + " on " +
                        (name.empty() ? "a null class" : name));
@@ -88,7 +95,7 @@ JavaObject LocalAndroidRuntime::GetStaticObject(JavaClass owner, const std::stri
 
 std::string LocalAndroidRuntime::GetStaticString(JavaClass owner, const std::string& field) {
     const std::string name = ClassName(owner);
-    calls_.push_back({BridgeCall::Kind::GetStatic, name, field, {}});
+    Record({BridgeCall::Kind::GetStatic, name, field, {}});
     if (name == kContextClass && field == "VIBRATOR_SERVICE") return kVibratorService;
     core::Log::Warning("AndroidRuntime -> no static String field " + field + " on " +
                        (name.empty() ? "a null class" : name));
@@ -106,7 +113,7 @@ LocalAndroidRuntime::Result LocalAndroidRuntime::Invoke(JavaObject target,
                                                         const std::string& method,
                                                         const JavaArgs& args) {
     const std::string cls = ClassOf(target);
-    calls_.push_back({BridgeCall::Kind::Call, cls, method, args});
+    Record({BridgeCall::Kind::Call, cls, method, args});
     if (target == activity_ || target == context_) {
         if (method == "getSystemService" && Takes<std::string>(args)) return SystemService(args);
         if (method == "getApplicationContext" && args.empty()) return context_;

@@ -3,13 +3,17 @@
 // engine's player class with its current activity, the activity and its application
 // context, their "vibrator" system service, and android.content.Context's
 // VIBRATOR_SERVICE. Every class lookup, field read and method call is recorded in
-// order, with its arguments as the runtime would receive them; a method the model
+// order, with its arguments as the runtime would receive them (the most recent
+// kCallsKept of them: the program runs with this model, and days of play would grow the
+// record without end); a method the model
 // does not have (a wrong name or argument types) answers null or false with a warning,
 // where the runtime would throw.
 //
 // There is no vibrator on the desktop: the model's logs each buzz with its duration or
 // pattern.
 
+#include <cstddef>
+#include <deque>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +39,8 @@ struct LocalAndroidOptions {
 
 class LocalAndroidRuntime : public AndroidBridge {
   public:
+    static constexpr size_t kCallsKept = 1024;
+
     explicit LocalAndroidRuntime(LocalAndroidOptions options = {});
 
     JavaClass FindClass(const std::string& className) override;
@@ -45,8 +51,8 @@ class LocalAndroidRuntime : public AndroidBridge {
                           const JavaArgs& args = {}) override;
     bool CallBool(JavaObject target, const std::string& method, const JavaArgs& args = {}) override;
 
-    // Every call so far, in order.
-    const std::vector<BridgeCall>& Calls() const { return calls_; }
+    // The calls so far, in order: every one, up to the most recent kCallsKept.
+    const std::deque<BridgeCall>& Calls() const { return calls_; }
     // The calls of one method name on objects of any class.
     std::vector<BridgeCall> CallsOf(const std::string& method) const;
     // The class of an object handed out, "" for null or a stranger's handle.
@@ -57,13 +63,14 @@ class LocalAndroidRuntime : public AndroidBridge {
     Result Invoke(JavaObject target, const std::string& method, const JavaArgs& args);
     Result SystemService(const JavaArgs& args);
     std::string ClassName(JavaClass owner) const;
+    void Record(BridgeCall call);
 
     LocalAndroidOptions options_;
     std::vector<std::string> classes_;  // a class's handle is its index + 1
     std::vector<std::string>
         objects_;  // an object's handle is its index + 1; the value is its class
     JavaObject activity_, context_, vibrator_;
-    std::vector<BridgeCall> calls_;
+    std::deque<BridgeCall> calls_;
 };
 
 }  // namespace sdk
