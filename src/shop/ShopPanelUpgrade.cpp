@@ -308,11 +308,14 @@ void ShopPanelUpgrade::itemPurchase(int tag) {
     if (WholeCoins() < price) return;
     unhighLightSelectedButton();
     selectedBallNo = tag;
+    // The item is stored as the player's before the coins leave the wallet: the two live in
+    // different files, and a kill between the writes should give the item away rather than
+    // take the coins for nothing.
+    PlayerPrefs::SetInt(getKeyName(tag), 1);
     SaveLevel::Instance->CoinDecrease(static_cast<float>(price));
     ui->ShowCoin();
     services::Sounds::Play(services::Sounds::kUnlock);
     unlockAniamtion(tag);
-    PlayerPrefs::SetInt(getKeyName(tag), 1);
     setCharacter();
     setPurchasePrice();
     updateCoin();

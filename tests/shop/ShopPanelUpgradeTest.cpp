@@ -89,6 +89,27 @@ TEST_F(UpgradeShop, TheRouletteFlashesSixteenTimesOverTwoAndAHalfSecondsThenBuys
     EXPECT_EQ(FlashesDuring(1), 0);
 }
 
+// The unlock and the wallet live in different files: the item is stored first, so a
+// process killed between the two writes has given the item away, not taken the coins.
+TEST_F(UpgradeShop, TheUnlockIsStoredBeforeTheCoinsLeaveTheWallet) {
+    OpenUpgrades();
+    core::LogCapture log;
+    Game().Tap(RandomButton());
+    FlashesDuring(16 * kFlash);
+    ASSERT_TRUE(Owned(1));
+    const std::string unlock =
+        "PlayerPrefs -> \"" + PrefKeys::UpgradeItemKey(1, PrefKeys::kPerCellBallNo) + "\" = 1";
+    int unlockAt = -1, saveAt = -1;
+    const auto lines = log.Lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (unlockAt < 0 && lines[i].text.find(unlock) != std::string::npos) unlockAt = i;
+        if (saveAt < 0 && lines[i].text.find("saving 25 coins") != std::string::npos) saveAt = i;
+    }
+    ASSERT_GE(unlockAt, 0) << unlock;
+    ASSERT_GE(saveAt, 0);
+    EXPECT_LT(unlockAt, saveAt);
+}
+
 TEST_F(UpgradeShop, ASecondTapDuringTheRouletteChangesNothing) {
     SetCoins(100);
     OpenUpgrades();
