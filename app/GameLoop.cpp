@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ScriptRunner.h"
+#include "StopSignals.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -139,6 +140,11 @@ std::optional<int> GameLoop::Begin() {
 }
 
 std::optional<int> GameLoop::Step() {
+    if (const int signal = StopSignals::Received()) {
+        core::Log::Infof("stopped by {}: the progress is saved as it was at the last change",
+                         StopSignals::Name(signal));
+        return 128 + signal;
+    }
     if (HandleEvents() == Events::Quit) return 0;
     if (hidden_) {
         if (!options_.externallyPaced) renderer_.WaitEvents(250);

@@ -56,7 +56,8 @@ class GameLoop {
              ScriptRunner* script);
 
     // The program's exit status: 0 after quit, a closed window or the end of a
-    // headless script; 1 when a script line failed (see ScriptError).
+    // headless script; 1 when a script line failed (see ScriptError); 128 plus the
+    // signal's number when SIGTERM, SIGINT or SIGHUP stopped it (see StopSignals).
     int Run();
     // Run in pieces, for a caller that owns the loop (a page): Begin presents the scene as
     // loaded, Step runs one pass (events, one frame, drawing). Each returns the exit

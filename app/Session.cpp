@@ -5,6 +5,7 @@
 
 #include "DeviceIdentity.h"
 #include "GameLoop.h"
+#include "StopSignals.h"
 #include "platform/audio/SilentAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
@@ -129,6 +130,8 @@ bool Session::ClaimDataFolder(std::string& error) {
 
 int Session::Build(int argc, char** argv, bool& exit) {
     exit = true;
+    // Before SDL starts: it takes SIGINT and SIGTERM for itself only where nobody has.
+    StopSignals::Install();
     int exitCode = 0;
     if (CommandLine::Parse(argc, argv, options_, exitCode) == CommandLine::Outcome::Exit)
         return exitCode;

@@ -1,0 +1,53 @@
+#include "StopSignals.h"
+
+#include <csignal>
+
+#ifndef __EMSCRIPTEN__
+#include <signal.h>
+#endif
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t received = 0;
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
+
+void StopSignals::Install() {
+#ifndef __EMSCRIPTEN__
+    for (const int signal : kStopSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        // The first one counts: a SIGHUP that follows a SIGTERM changes nothing.
+        action.sa_handler = [](int which) {
+            if (received == 0) received = which;
+        };
+        sigemptyset(&action.sa_mask);
+        // A write of the save file or the log in progress goes on as if nothing happened.
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
+#endif
+}
+
+int StopSignals::Received() {
+    return received;
+}
+
+const char* StopSignals::Name(int signal) {
+    switch (signal) {
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGINT:
+            return "SIGINT";
+        case SIGHUP:
+            return "SIGHUP";
+    }
+    return "a signal";
+}
+
+}  // namespace app

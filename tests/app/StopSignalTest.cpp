@@ -1,0 +1,128 @@
+// The real game asked to stop by a signal, as the system does at shutdown, Ctrl-C does in
+// a terminal and a closed terminal does with SIGHUP: it stops between two frames with
+// 128 plus the signal's number, and the log file ends with the line that says why.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using app_test::TempDir;
+
+struct Stopped {
+    bool exited = false;  // false: the signal killed the game outright
+    int status = -1;
+    std::string log;
+};
+
+// Starts a headless game whose script prints one dump and then waits for hours of game
+// time, sends `signals` one after the other once the dump is out (the game is in its
+// wait then), and waits for the game to end. `ignoredAtStart` is ignored by the game from
+// its start, as `nohup` does for SIGHUP; every other stop signal starts as the default.
+Stopped SignalTheGame(const TempDir& dir, const std::vector<int>& signals, int ignoredAtStart) {
+    const std::string script = dir.Write("script.txt", "dump\nwait 3600\nwait 3600\n");
+    const std::string data = dir.File("data");
+    std::vector<std::string> args{ORDERUP_BINARY, "--headless", "--data-dir", data,
+                                  "--script",     script,       "--step",     "0.0001"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    // The test runner itself may run with SIGINT ignored (a background job).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP})
+        if (s != ignoredAtStart) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    void (*previous)(int) = ignoredAtStart ? std::signal(ignoredAtStart, SIG_IGN) : SIG_DFL;
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
+    if (ignoredAtStart) std::signal(ignoredAtStart, previous);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeFds[1]);
+    Stopped result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << ORDERUP_BINARY;
+        ::close(pipeFds[0]);
+        return result;
+    }
+    FILE* out = ::fdopen(pipeFds[0], "r");
+    char* line = nullptr;
+    size_t capacity = 0;
+    bool dumped = false;
+    while (!dumped && ::getline(&line, &capacity, out) > 0) dumped = line[0] == '{';
+    EXPECT_TRUE(dumped) << "the game ended before its dump";
+    for (const int s : signals) ::kill(pid, s);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    std::free(line);
+    std::fclose(out);
+    result.exited = WIFEXITED(raw);
+    result.status = result.exited ? WEXITSTATUS(raw) : -1;
+    result.log = app_test::ReadFile(data + "/orderup.log");
+    return result;
+}
+
+struct SignalCase {
+    const char* name;
+    std::vector<int> sent;
+    int ignoredAtStart;
+    int stoppedBy;
+    const char* logLine;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(StopSignal, EndsTheGameBetweenFramesWithTheSignalsStatusAndALogLine) {
+    const SignalCase& c = GetParam();
+    TempDir dir;
+    const Stopped s = SignalTheGame(dir, c.sent, c.ignoredAtStart);
+    ASSERT_TRUE(s.exited) << "the signal killed the game before it could stop";
+    EXPECT_EQ(s.status, 128 + c.stoppedBy);
+    const std::string last = "stopped by " + std::string(c.logLine) +
+                             ": the progress is saved as it was at the last change\n";
+    ASSERT_GE(s.log.size(), last.size()) << s.log;
+    EXPECT_EQ(s.log.substr(s.log.size() - last.size()), last) << s.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StopSignal,
+    ::testing::Values(SignalCase{"Terminate", {SIGTERM}, 0, SIGTERM, "SIGTERM"},
+                      SignalCase{"Interrupt", {SIGINT}, 0, SIGINT, "SIGINT"},
+                      SignalCase{"HangUp", {SIGHUP}, 0, SIGHUP, "SIGHUP"},
+                      // Under nohup the hang-up is not for the game; what follows still is.
+                      SignalCase{"HangUpIgnoredAtStart", {SIGHUP, SIGTERM}, SIGHUP, SIGTERM,
+                                 "SIGTERM"}),
+    [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
+
+}  // namespace
