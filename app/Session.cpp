@@ -155,7 +155,10 @@ int Session::Build(int argc, char** argv, bool& exit) {
     }
 #ifndef __EMSCRIPTEN__
     // A page's log is the browser's console; a file in its data folder would only grow.
-    Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"));
+    // The log is no progress: without its file the game still plays, saying so on the console.
+    if (!Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"), {}, &error))
+        Log::Warning(error + "; the log goes to standard error only");
+    error.clear();
 #endif
     Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
                options_.headless ? "headless" : "windowed", options_.dataDir, options_.assetsDir,

@@ -19,8 +19,7 @@ void StopSignals::Install() {
 #ifndef __EMSCRIPTEN__
     for (const int signal : kStopSignals) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         // The first one counts: a SIGHUP that follows a SIGTERM changes nothing.
         action.sa_handler = [](int which) {

@@ -104,6 +104,18 @@ TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
     EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
 }
 
+TEST_F(Orderup, AFolderWhereTheLogFileGoesIsNamedAndTheGamePlaysOnWithoutIt) {
+    std::filesystem::create_directories(dir.File("data/orderup.log"));
+    const RunResult r = Headless("dump\nquit\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[warning] log file " + dir.File("data/orderup.log") +
+                         ": not a regular file; the log goes to standard error only"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Dumps(r).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("data/levels.json")));
+}
+
 TEST_F(Orderup, AnUnknownCommandStopsTheScriptNamingTheLine) {
     const RunResult r = Headless("wait 0.1\n# fine so far\nfly away\nquit\n");
     EXPECT_EQ(r.status, 1);

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"Interrupt", {SIGINT}, 0, SIGINT, "SIGINT"},
                       SignalCase{"HangUp", {SIGHUP}, 0, SIGHUP, "SIGHUP"},
                       // Under nohup the hang-up is not for the game; what follows still is.
-                      SignalCase{"HangUpIgnoredAtStart", {SIGHUP, SIGTERM}, SIGHUP, SIGTERM,
-                                 "SIGTERM"}),
+                      SignalCase{
+                          "HangUpIgnoredAtStart", {SIGHUP, SIGTERM}, SIGHUP, SIGTERM, "SIGTERM"}),
     [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

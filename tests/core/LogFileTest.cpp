@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,23 @@ TEST(LogFile, SwitchingTheFileWhileAnotherThreadLogsLosesNoLine) {
     const std::string both = Read(folder.File("a.log")) + Read(folder.File("b.log"));
     for (int i = 0; i < kLines; ++i)
         ASSERT_NE(both.find("] line " + std::to_string(i) + "\n"), std::string::npos) << i;
+}
+
+// Something else where the log file goes: opening a FIFO for writing used to wait for a
+// reader that never comes, and a folder stopped the game with an unexpected error.
+TEST(LogFile, APathThatHoldsNoFileIsRefusedNamingItAndTheLogGoesOnWithoutAFile) {
+    storage_test::TempFolder folder;
+    const std::string fifo = folder.File("fifo.log"), dir = folder.File("folder.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(dir);
+    for (const std::string& path : {fifo, dir}) {
+        std::string error;
+        EXPECT_FALSE(Log::SetFile(path, {}, &error)) << path;
+        EXPECT_EQ(error, "log file " + path + ": not a regular file");
+        Log::Warning("a line for nobody's file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace

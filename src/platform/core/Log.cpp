@@ -4,6 +4,7 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -140,17 +141,30 @@ void Log::Error(const std::string& text) {
     Write(LogLevel::Error, text);
 }
 
-void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
+bool Log::SetFile(const std::string& path, const LogFileLimits& limits, std::string* error) {
     LogState& s = State();
     std::lock_guard lock(s.configMutex);
+    auto fail = [&](const std::string& why) {
+        s.file->Use(nullptr);
+        if (error) *error = "log file " + path + ": " + why;
+        return false;
+    };
     if (path.empty()) {
         s.file->Use(nullptr);
-        return;
+        return true;
     }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return fail("not a regular file");
     // Appends to the file of the last run; past the size the file becomes path.1 (the
     // older ones path.2 and so on) and a new one starts, so the folder never fills up.
-    auto file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, limits.maxBytes,
-                                                                       limits.keptFiles);
+    std::shared_ptr<spdlog::sinks::rotating_file_sink_st> file;
+    try {
+        file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(path, limits.maxBytes,
+                                                                      limits.keptFiles);
+    } catch (const spdlog::spdlog_ex& e) {
+        return fail(e.what());
+    }
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     s.file->Use(std::move(file));
     // Info lines reach the disk within a second even when nothing else flushes them.
@@ -159,6 +173,7 @@ void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
         spdlog::register_logger(s.logger);
         spdlog::flush_every(std::chrono::seconds(1));
     });
+    return true;
 }
 
 void Log::SetConsole(bool on) {

@@ -51,8 +51,11 @@ class Log {
     }
 
     // Also writes every line to this file (appending, rotated at a size); empty path stops
-    // that. Warnings and errors are on disk at once, info lines within a second.
-    static void SetFile(const std::string& path, const LogFileLimits& limits = {});
+    // that. Warnings and errors are on disk at once, info lines within a second. False, with
+    // the reason in `error`, when the path holds something other than a file (a folder, a
+    // FIFO nobody reads would block every line) or cannot be opened: the log then has no file.
+    static bool SetFile(const std::string& path, const LogFileLimits& limits = {},
+                        std::string* error = nullptr);
     // Console output on or off (tests keep the console quiet unless asked).
     static void SetConsole(bool on);
 };
