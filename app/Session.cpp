@@ -115,8 +115,9 @@ bool Session::OpenStore(std::string& error) {
 
 bool Session::ClaimDataFolder(std::string& error) {
 #ifdef __EMSCRIPTEN__
-    // No lock in a browser: a tab's data folder lives in the tab's own memory, made anew
-    // at each load from the page's storage, so no other copy of the game can open it.
+    // A tab's data folder lives in its own memory, made anew at each load from the page's
+    // storage, which every tab of the page shares: the page holds a lock across its tabs
+    // before the game starts (app/web/loader.js), so this is the only tab that writes it.
     (void)error;
     return true;
 #else

@@ -1,7 +1,8 @@
 // The page's start-up, run before the game's code (emscripten's --pre-js): the page's
 // address becomes the game's command line, every asset and the bundled font are fetched
-// while the code compiles (so the first frame finds them all), and window.orderup lets
-// the page and its tests look at the running game.
+// while the code compiles (so the first frame finds them all), the game waits for the
+// page's tab lock (one tab plays at a time), and window.orderup lets the page and its
+// tests look at the running game.
 //
 // Address options (others are left alone, so a link may carry its own):
 //   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H  ?audio=yes|no
@@ -93,6 +94,50 @@ function orderupFetchAssets() {
 
 var orderupAssets = orderupFetchAssets();
 
+// One tab plays at a time, as one copy of the game holds its data folder on the desktop:
+// every tab of the page shares the progress in the browser's storage, and each keeps its
+// own copy in memory, so two at once would write their progress over each other's. A
+// later tab waits, saying so on the page, and starts once the tab that holds the lock is
+// closed, with the progress that tab left. The lock lasts as long as the page. Resolves
+// once this tab holds it.
+var orderupTabLockName = 'orderup-progress';
+
+function orderupHoldTab() {
+  if (!navigator.locks) {
+    // Only pages of a secure origin (https, or this machine) have Web Locks.
+    console.warn('Order Up: this page has no Web Locks (navigator.locks: it is served neither ' +
+        'over https nor from this machine), so a second tab of the game would write over ' +
+        'this one\'s progress');
+    return Promise.resolve();
+  }
+  return new Promise(function(held) {
+    // A reload finds the lock of the page it replaces for a moment; only a longer wait is
+    // another tab.
+    var box = document.getElementById('status');
+    var before = box ? box.textContent : '';
+    var notice = setTimeout(function() {
+      Module['orderupWaitingForTab'] = true;
+      if (box) box.textContent = 'Order Up is open in another tab of this browser: ' +
+          'it starts here once that tab is closed.';
+    }, 300);
+    navigator.locks.request(orderupTabLockName, function() {
+      clearTimeout(notice);
+      Module['orderupWaitingForTab'] = false;
+      if (box) box.textContent = before;
+      held();
+      return new Promise(function() {});
+    }).catch(function(e) {
+      // The browser refused the lock itself (a sandboxed frame): as without Web Locks.
+      clearTimeout(notice);
+      console.warn('Order Up: no tab lock (' + e + '), so a second tab of the game would ' +
+          'write over this one\'s progress');
+      held();
+    });
+  });
+}
+
+var orderupTab = orderupHoldTab();
+
 Module['preRun'] = [function() {
   addRunDependency('orderup-assets');
   orderupAssets.then(function(files) {
@@ -101,6 +146,11 @@ Module['preRun'] = [function() {
       FS.writeFile(path, files[path]);
     }
     removeRunDependency('orderup-assets');
+  });
+  // The progress is read as the game starts, so not before this tab holds the lock.
+  addRunDependency('orderup-tab');
+  orderupTab.then(function() {
+    removeRunDependency('orderup-tab');
   });
 }];
 
