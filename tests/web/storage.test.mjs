@@ -1,8 +1,9 @@
 // The progress in the browser's storage keeps the desktop's promise: after a reload the
 // game has either the old state or the new one, never a mix. A write the browser refuses
-// (a full storage) leaves the old state whole, and a stored value that is no progress of
-// this game is kept aside while the game starts afresh. Two tabs of the page share that
-// storage, so only one plays at a time: a later one waits until the first is closed.
+// (a full storage) leaves the old state whole, a storage turned off lets the game play
+// without keeping anything, and a stored value that is no progress of this game is kept
+// aside while the game starts afresh. Two tabs of the page share that storage, so only
+// one plays at a time: a later one waits until the first is closed.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -62,6 +63,26 @@ describe('the progress in the browser\'s storage', () => {
       assert.equal(labelText(old, 'CoinPanel/CoinMainMenuShop'), '35');
       await context.close();
     });
+
+  test('with the site\'s storage turned off the game plays on, keeping nothing', async () => {
+    const context = await phoneContext(browser);
+    // As a browser that blocks the site's data: the storage cannot even be looked at.
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'localStorage', { configurable: true, get() {
+        throw new DOMException('Access is denied for this document.', 'SecurityError');
+      } });
+    });
+    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const start = await tapPoint(page, 'LevelNextStart');
+    await page.mouse.click(start.x, start.y);
+    await waitForGame(page, 'the first level', () => window.orderup.dump().scene === 1);
+    await playOrder(page);
+    await dumpWhen(page, 'the order paid', (dump) => dump.coins === 42.5);
+    const errors = errorsIn(console);
+    assert.equal(errors.length, 1, JSON.stringify(errors));
+    assert.match(errors[0].text, /cannot read the progress "orderup-progress" from the browser's localStorage: Access is denied.*the game plays on/);
+    await context.close();
+  });
 
   test('a stored value that is no progress is kept aside and the game starts afresh', async () => {
     const context = await phoneContext(browser);
