@@ -6,7 +6,8 @@
 //
 // Address options (others are left alone, so a link may carry its own):
 //   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H  ?audio=yes|no
-//   ?settings=URL   a settings file (JSON, as on the desktop), relative to the page
+//   ?settings=URL   a settings file (JSON, as on the desktop) of the page's own site, relative
+//                   to the page
 
 var orderupDataFolder = '/data';
 
@@ -16,7 +17,22 @@ Module['arguments'] = (function() {
   ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area', 'audio'].forEach(function(name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
-  var settings = query.get('settings') || Module['orderupSettings'];
+  var settings = query.get('settings');
+  if (settings) {
+    // The settings choose where telemetry goes and what the remote settings are: anyone
+    // can write a link, so the address may name only a file of the page's own site. The
+    // deployment's own choice (orderupSettings in the page) may be anywhere.
+    var url = null;
+    try {
+      url = new URL(settings, window.location.href);
+    } catch (e) {
+    }
+    if (!url || url.origin !== window.location.origin)
+      Module['orderupSettingsRefused'] = 'the address\'s ?settings=' + settings +
+          ' is not on this page\'s site (' + window.location.origin + ')';
+  } else {
+    settings = Module['orderupSettings'];
+  }
   if (settings) {
     Module['orderupSettingsUrl'] = settings;
     args.push('--settings', '/settings.json');
@@ -79,7 +95,10 @@ function orderupFetchAssets() {
     }));
   });
   var settings = Module['orderupSettingsUrl'];
-  if (settings) {
+  if (Module['orderupSettingsRefused']) {
+    // The game then stops, naming the file it has not got.
+    console.error('Order Up: cannot load the settings: ' + Module['orderupSettingsRefused']);
+  } else if (settings) {
     jobs.push(fetchOk(settings).then(function(bytes) {
       files['/settings.json'] = new Uint8Array(bytes);
     }).catch(function(e) {

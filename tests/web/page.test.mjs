@@ -103,6 +103,35 @@ describe('the page around the game', () => {
     await context.close();
   });
 
+  test('a link may not point the game at a settings file of another site', async () => {
+    // That file would choose where the player's telemetry goes; the other site allows
+    // every origin, so only the page itself can refuse it.
+    const elsewhere = await serve(undefined, {
+      '/settings.json': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+        res.end(JSON.stringify({ telemetry: { rootUrl: `http://${req.headers.host}/telemetry/` } }));
+      },
+    });
+    const context = await phoneContext(browser);
+    try {
+      for (const settings of [`${elsewhere.url}settings.json`, 'data:application/json,{}']) {
+        const page = await context.newPage();
+        const lines = [];
+        page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+        await page.goto(server.url + 'orderup.html?settings=' + encodeURIComponent(settings));
+        await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
+        assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 1, settings);
+        assert.ok(lines.some((l) => l.type === 'error' && l.text.includes(settings) &&
+          l.text.includes('not on this page\'s site')), JSON.stringify(lines.filter((l) => l.type !== 'log')));
+        await page.close();
+      }
+      assert.deepEqual(elsewhere.log, [], 'nothing was asked of the other site');
+    } finally {
+      await context.close();
+      await elsewhere.close();
+    }
+  });
+
   test('a hidden tab runs no frames, and the time it was hidden does not count', async () => {
     const context = await phoneContext(browser);
     const { page, console } = await openGame(context, server.url + 'orderup.html');
