@@ -205,6 +205,35 @@ describe('the page around the game', () => {
     }
   });
 
+  test('a telemetry server that never answers fails as a time-out, named with its seconds',
+    async () => {
+      const hanging = [];
+      const routes = {
+        '/settings.json': (req, res) => {
+          res.writeHead(200, { 'Content-Type': 'application/json' });
+          res.end(JSON.stringify({
+            telemetry: { rootUrl: `http://${req.headers.host}/telemetry/`, totalTimeoutSeconds: 0.5 },
+          }));
+        },
+        '/telemetry/': (req, res) => { hanging.push(res); },
+      };
+      const local = await serve(undefined, routes);
+      const context = await phoneContext(browser);
+      try {
+        const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
+        const failed = () => console.some((l) => l.text.includes('Status:Timeout'));
+        for (let i = 0; i < 200 && !failed(); ++i) await animationFrames(page, 3);
+        assert.ok(failed(), JSON.stringify(console.filter((l) => l.type !== 'log')));
+        assert.ok(hanging.length > 0, 'the request went out');
+        assert.ok(console.some((l) => /\/telemetry\/.*: no answer within 0\.5 s$/m.test(l.text)),
+          JSON.stringify(console.filter((l) => l.text.includes('no answer'))));
+        assert.deepEqual(errorsIn(console), []);
+      } finally {
+        await context.close();
+        await local.close();
+      }
+    });
+
   test('a telemetry server of another origin that does not allow the page fails as unreachable',
     async () => {
       const elsewhere = await serve();  // no Access-Control-Allow-Origin
