@@ -62,6 +62,28 @@ describe('the page around the game', () => {
     await context.close();
   });
 
+  test('a touch the browser cancels clicks nothing; the next touch does', async () => {
+    const context = await phoneContext(browser);
+    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const play = await tapPoint(page, 'LevelNextStart');
+    const cdp = await context.newCDPSession(page);
+    const touch = (type) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchStart' || type === 'touchMove' ? [{ ...play, id: 1 }] : [],
+    });
+    // A finger on PLAY that the system takes over (a notification pulled down, say).
+    await touch('touchStart');
+    await animationFrames(page, 3);
+    await touch('touchCancel');
+    await animationFrames(page, 30);
+    assert.equal((await page.evaluate(() => window.orderup.dump())).scene, 0, 'no click');
+    await touch('touchStart');
+    await animationFrames(page, 3);
+    await touch('touchEnd');
+    await waitForGame(page, 'the level after a touch', () => window.orderup.dump().scene === 1);
+    assert.deepEqual(errorsIn(console), []);
+    await context.close();
+  });
+
   test('the screen\'s safe area is the page\'s CSS safe-area insets', async () => {
     const topBar = async (insets) => {
       const context = await phoneContext(browser);
