@@ -43,6 +43,22 @@ bool ParseInt(const std::string& text, int& out) {
     return true;
 }
 
+// Decimal digits only: the option library would take "-1" as the largest number, a number
+// past the largest as the largest too, and "010" as eight.
+bool ParseSeed(const std::string& text, uint64_t& out) {
+    if (text.empty() || text.size() > 20 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    uint64_t v = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (v > (std::numeric_limits<uint64_t>::max() - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return true;
+}
+
 bool ParseFloat(const std::string& text, float& out) {
     if (text.empty()) return false;
     size_t used = 0;
@@ -108,7 +124,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     Options o;
     const std::string defaultData = DefaultDataDir();
     const std::string defaultAssets = DefaultAssetsDir();
-    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded, audio = "yes";
+    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded, audio = "yes", seed;
 
     CLI::App cli("Order Up: build the customer's order before the timer runs out.", "orderup");
     cli.footer(kScriptHelp);
@@ -135,9 +151,18 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
            "--script", o.scriptFile,
            "Automation script run against the live game (default: none; see the commands below)")
         ->type_name("FILE");
-    cli.add_option("--seed", o.seed,
+    cli.add_option("--seed", seed,
                    "Seed of the game's random numbers (default: 0, seeded from the clock)")
-        ->type_name("N");
+        ->type_name("N")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                uint64_t n = 0;
+                return ParseSeed(v, n) ? std::string()
+                                       : "expected a whole number from 0 to "
+                                         "18446744073709551615 in decimal digits, got '" +
+                                             v + "'";
+            },
+            "", "N"));
     cli.add_option("--step", o.step,
                    "Seconds of game time per frame with --headless (default: 1/60)")
         ->type_name("S")
@@ -211,6 +236,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         return Outcome::Exit;
     }
 
+    if (!seed.empty()) ParseSeed(seed, o.seed);
     ParseWindowSize(window, o.windowWidth, o.windowHeight);
     if (!safeArea.empty()) {
         engine::Rect r;

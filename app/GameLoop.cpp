@@ -46,6 +46,9 @@ GameLoop::Events GameLoop::HandleEvents() {
             case video::InputKind::Release:
                 input.PointerUp({e.x, e.y});
                 break;
+            case video::InputKind::Cancel:
+                input.PointerCancel({e.x, e.y});
+                break;
             case video::InputKind::Resized:
                 forcePresent_ = true;
                 if (options_.screenFollowsWindow) {

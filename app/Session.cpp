@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "GameLoop.h"
 #include "StopSignals.h"
 #include "platform/audio/SilentAudio.h"
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
 #include "platform/engine/Engine.h"
@@ -43,6 +45,29 @@ namespace {
 
 using core::Log;
 
+std::string AreaText(const engine::Rect& r) {
+    using core::FloatText;
+    return FloatText::ShortestFixed(r.x) + "," + FloatText::ShortestFixed(r.y) + "," +
+           FloatText::ShortestFixed(r.width) + "," + FloatText::ShortestFixed(r.height);
+}
+
+// A safe area given by hand that reaches past the screen would carry the bars it holds out
+// of sight: only its part on the screen counts, and one wholly off it is the whole screen.
+engine::Rect OnTheScreen(const engine::Rect& area, int width, int height,
+                         const std::string& source) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (area.x >= 0 && area.y >= 0 && area.x + area.width <= w && area.y + area.height <= h)
+        return area;
+    const float x0 = std::clamp(area.x, 0.0f, w), y0 = std::clamp(area.y, 0.0f, h);
+    const float x1 = std::clamp(area.x + area.width, 0.0f, w),
+                y1 = std::clamp(area.y + area.height, 0.0f, h);
+    engine::Rect on{x0, y0, x1 - x0, y1 - y0};
+    if (on.width <= 0 || on.height <= 0) on = {0, 0, w, h};
+    Log::Warningf("the safe area of {} reaches past the screen of {} x {} pixels: {} is used",
+                  source, width, height, AreaText(on));
+    return on;
+}
+
 engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
                                    const video::Renderer& renderer, bool& screenFollowsWindow) {
     engine::PlatformInfo info;
@@ -60,9 +85,11 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     screen.width = settings.screen.width.value_or(renderer.WindowWidth());
     screen.height = settings.screen.height.value_or(renderer.WindowHeight());
     if (options.safeArea) {
-        screen.safeArea = *options.safeArea;
+        screen.safeArea = OnTheScreen(*options.safeArea, screen.width, screen.height,
+                                      "--safe-area " + AreaText(*options.safeArea));
     } else if (settings.screen.safeArea) {
-        screen.safeArea = *settings.screen.safeArea;
+        screen.safeArea = OnTheScreen(*settings.screen.safeArea, screen.width, screen.height,
+                                      "screen.safeArea of " + options.settingsFile);
     } else if (settings.screen.width || settings.screen.height) {
         screen.safeArea = {0, 0, static_cast<float>(screen.width),
                            static_cast<float>(screen.height)};
@@ -116,8 +143,9 @@ bool Session::OpenStore(std::string& error) {
 
 bool Session::ClaimDataFolder(std::string& error) {
 #ifdef __EMSCRIPTEN__
-    // No lock in a browser: a tab's data folder lives in the tab's own memory, made anew
-    // at each load from the page's storage, so no other copy of the game can open it.
+    // A tab's data folder lives in its own memory, made anew at each load from the page's
+    // storage, which every tab of the page shares: the page holds a lock across its tabs
+    // before the game starts (app/web/loader.js), so this is the only tab that writes it.
     (void)error;
     return true;
 #else

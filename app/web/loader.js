@@ -1,11 +1,13 @@
 // The page's start-up, run before the game's code (emscripten's --pre-js): the page's
 // address becomes the game's command line, every asset and the bundled font are fetched
-// while the code compiles (so the first frame finds them all), and window.orderup lets
-// the page and its tests look at the running game.
+// while the code compiles (so the first frame finds them all), the game waits for the
+// page's tab lock (one tab plays at a time), and window.orderup lets the page and its
+// tests look at the running game.
 //
 // Address options (others are left alone, so a link may carry its own):
 //   ?seed=N  ?ads-interstitial=yes|no  ?ads-rewarded=yes|no  ?safe-area=X,Y,W,H  ?audio=yes|no
-//   ?settings=URL   a settings file (JSON, as on the desktop), relative to the page
+//   ?settings=URL   a settings file (JSON, as on the desktop) of the page's own site, relative
+//                   to the page
 
 var orderupDataFolder = '/data';
 
@@ -15,7 +17,22 @@ Module['arguments'] = (function() {
   ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area', 'audio'].forEach(function(name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
-  var settings = query.get('settings') || Module['orderupSettings'];
+  var settings = query.get('settings');
+  if (settings) {
+    // The settings choose where telemetry goes and what the remote settings are: anyone
+    // can write a link, so the address may name only a file of the page's own site. The
+    // deployment's own choice (orderupSettings in the page) may be anywhere.
+    var url = null;
+    try {
+      url = new URL(settings, window.location.href);
+    } catch (e) {
+    }
+    if (!url || url.origin !== window.location.origin)
+      Module['orderupSettingsRefused'] = 'the address\'s ?settings=' + settings +
+          ' is not on this page\'s site (' + window.location.origin + ')';
+  } else {
+    settings = Module['orderupSettings'];
+  }
   if (settings) {
     Module['orderupSettingsUrl'] = settings;
     args.push('--settings', '/settings.json');
@@ -78,7 +95,10 @@ function orderupFetchAssets() {
     }));
   });
   var settings = Module['orderupSettingsUrl'];
-  if (settings) {
+  if (Module['orderupSettingsRefused']) {
+    // The game then stops, naming the file it has not got.
+    console.error('Order Up: cannot load the settings: ' + Module['orderupSettingsRefused']);
+  } else if (settings) {
     jobs.push(fetchOk(settings).then(function(bytes) {
       files['/settings.json'] = new Uint8Array(bytes);
     }).catch(function(e) {
@@ -93,6 +113,50 @@ function orderupFetchAssets() {
 
 var orderupAssets = orderupFetchAssets();
 
+// One tab plays at a time, as one copy of the game holds its data folder on the desktop:
+// every tab of the page shares the progress in the browser's storage, and each keeps its
+// own copy in memory, so two at once would write their progress over each other's. A
+// later tab waits, saying so on the page, and starts once the tab that holds the lock is
+// closed, with the progress that tab left. The lock lasts as long as the page. Resolves
+// once this tab holds it.
+var orderupTabLockName = 'orderup-progress';
+
+function orderupHoldTab() {
+  if (!navigator.locks) {
+    // Only pages of a secure origin (https, or this machine) have Web Locks.
+    console.warn('Order Up: this page has no Web Locks (navigator.locks: it is served neither ' +
+        'over https nor from this machine), so a second tab of the game would write over ' +
+        'this one\'s progress');
+    return Promise.resolve();
+  }
+  return new Promise(function(held) {
+    // A reload finds the lock of the page it replaces for a moment; only a longer wait is
+    // another tab.
+    var box = document.getElementById('status');
+    var before = box ? box.textContent : '';
+    var notice = setTimeout(function() {
+      Module['orderupWaitingForTab'] = true;
+      if (box) box.textContent = 'Order Up is open in another tab of this browser: ' +
+          'it starts here once that tab is closed.';
+    }, 300);
+    navigator.locks.request(orderupTabLockName, function() {
+      clearTimeout(notice);
+      Module['orderupWaitingForTab'] = false;
+      if (box) box.textContent = before;
+      held();
+      return new Promise(function() {});
+    }).catch(function(e) {
+      // The browser refused the lock itself (a sandboxed frame): as without Web Locks.
+      clearTimeout(notice);
+      console.warn('Order Up: no tab lock (' + e + '), so a second tab of the game would ' +
+          'write over this one\'s progress');
+      held();
+    });
+  });
+}
+
+var orderupTab = orderupHoldTab();
+
 Module['preRun'] = [function() {
   addRunDependency('orderup-assets');
   orderupAssets.then(function(files) {
@@ -101,6 +165,11 @@ Module['preRun'] = [function() {
       FS.writeFile(path, files[path]);
     }
     removeRunDependency('orderup-assets');
+  });
+  // The progress is read as the game starts, so not before this tab holds the lock.
+  addRunDependency('orderup-tab');
+  orderupTab.then(function() {
+    removeRunDependency('orderup-tab');
   });
 }];
 

@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"SafeAreaShort", {"--safe-area", "0,0,10"}},
         BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
         BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
-        BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"MissingValue", {"--data-dir"}},
+        BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"SeedNegative", {"--seed", "-1"}},
+        BadArgs{"SeedPastTheLargest", {"--seed", "18446744073709551616"}},
+        BadArgs{"SeedHex", {"--seed", "0x10"}}, BadArgs{"SeedEmpty", {"--seed", ""}},
+        BadArgs{"SeedSigned", {"--seed", "+5"}}, BadArgs{"MissingValue", {"--data-dir"}},
         BadArgs{"DataDirEmpty", {"--data-dir", ""}},
         BadArgs{"AdsTrue", {"--ads-interstitial", "true"}},
         BadArgs{"AdsCapital", {"--ads-rewarded", "Yes"}},
@@ -149,5 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SafeAreas,
                                            AreaCase{"0,0,10,10,5", false},
                                            AreaCase{"a,0,1,1", false}, AreaCase{"0,0,1,", false},
                                            AreaCase{"0,0,-1,5", false}));
+
+// A seed is a decimal number however it is written: two runs with different texts never
+// share one by the number wrapping or being read in another base.
+TEST(CommandLine, SeedsAreReadAsDecimalNumbers) {
+    const struct {
+        const char* text;
+        uint64_t seed;
+    } cases[] = {{"7", 7u}, {"010", 10u}, {"18446744073709551615", 18446744073709551615u}};
+    for (const auto& c : cases) {
+        const Parsed p = ParseArgs({"--seed", c.text});
+        ASSERT_EQ(p.outcome, CommandLine::Outcome::Run) << c.text;
+        EXPECT_EQ(p.options.seed, c.seed) << c.text;
+    }
+}
 
 }  // namespace

@@ -235,6 +235,25 @@ TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {
     EXPECT_EQ(dumps[1]["levelOver"], false);
 }
 
+// A safe area that reaches past the screen (a typing slip, or a page's ?safe-area=) would
+// carry the bars it holds out of sight; only its part on the screen counts, and a safe
+// area wholly off it counts as the whole screen. Either is said once, naming the option.
+TEST_F(Orderup, ASafeAreaPastTheScreenKeepsTheTopBarOnIt) {
+    for (const char* area : {"0,0,99999,99999", "-500,-500,100,100", "2000,2000,10,10"}) {
+        const RunResult r = Headless("tap ShowSettingsPanel\nwait 1\ntap HideSettingsPanel\n",
+                                     {"--window", "540x960", "--safe-area", area});
+        EXPECT_EQ(r.status, 0) << area << "\n" << r.err;
+        EXPECT_NE(r.err.find("--safe-area " + std::string(area)), std::string::npos) << area << "\n"
+                                                                                     << r.err;
+        EXPECT_NE(r.err.find("reaches past the screen of 540 x 960"), std::string::npos)
+            << area << "\n"
+            << r.err;
+    }
+    const RunResult inside = Headless("tap ShowSettingsPanel\n", {"--safe-area", "0,30,540,900"});
+    EXPECT_EQ(inside.status, 0) << inside.err;
+    EXPECT_EQ(inside.err.find("reaches past the screen"), std::string::npos) << inside.err;
+}
+
 TEST_F(Orderup, AFinishedOrderPaysAndTheResultCardLeadsBackToTheMenu) {
     const RunResult r =
         Headless("tap LevelNextStart\nautoplay\nwait 4\ndump\ntap Card/Level0\ndump\n");

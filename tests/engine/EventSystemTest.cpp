@@ -174,6 +174,21 @@ TEST_F(EngineButtons, PressSelectsTheButtonAndAPressOnNothingClearsIt) {
     EXPECT_EQ(engine.Events().CurrentSelected(), nullptr);
 }
 
+// A press the system takes away (a touch the browser cancels) ends there: the button under
+// the finger is not clicked, and the next tap is a tap as ever.
+TEST_F(EngineButtons, ACanceledPressClicksNothing) {
+    engine.Events().PointerDown(kBackOnly);
+    engine.Frame(kFrame);
+    engine.Events().PointerCancel(kBackOnly);
+    engine.Frame(kFrame);
+    EXPECT_EQ(backClicks, 0);
+    engine.Events().PointerUp(kBackOnly);  // a stray release after it
+    engine.Frame(kFrame);
+    EXPECT_EQ(backClicks, 0);
+    Tap(engine, kBackOnly);
+    EXPECT_EQ(backClicks, 1);
+}
+
 TEST_F(EngineButtons, CanvasWithHigherSortingOrderIsOnTopWhateverItsRootOrder) {
     Node& overlay = engine.CreateNode("Overlay");
     overlay.AddComponent<engine::Canvas>().sortingOrder = 10;
@@ -293,6 +308,19 @@ TEST_F(EngineScrolling, DragBeyondTheThresholdMovesTheContentAndCancelsTheClick)
     engine.Events().PointerUp({600, 560});
     engine.Frame(kFrame);
     EXPECT_EQ(content->rectTransform()->AnchoredPosition(), (Vec2{0, 100}));
+}
+
+TEST_F(EngineScrolling, ACanceledDragLetsTheViewGoWithoutAClick) {
+    engine.Events().PointerDown({540, 460});
+    engine.Events().PointerMove({540, 490});
+    engine.Frame(kFrame);
+    ASSERT_TRUE(scroll->Dragging());
+    engine.Events().PointerCancel({540, 490});
+    engine.Frame(kFrame);
+    EXPECT_FALSE(scroll->Dragging());
+    EXPECT_EQ(clicks, 0);
+    Tap(engine, {540, 460 + 30});
+    EXPECT_EQ(clicks, 1) << "the view takes taps again";
 }
 
 TEST_F(EngineScrolling, TapWithoutDragStillClicksTheItem) {

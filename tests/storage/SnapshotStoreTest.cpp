@@ -255,15 +255,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Unreadable{"FileThatIsNoText", With("/files/levels.json", 5)}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
-TEST_F(SnapshotStoreTest, AnAreaThatCannotBeReadStopsStartUpWithTheReason) {
+TEST_F(SnapshotStoreTest, AnAreaThatCannotBeReadLetsTheGamePlayAndIsNeverWritten) {
+    // What a page with its storage turned off finds; whatever the area holds stays there,
+    // since the progress this session makes was never built on it.
+    area.values[kKey] = "the progress of an earlier session";
     area.unreadable = true;
     folders.push_back(std::make_unique<TempFolder>());
     std::string error;
     LogCapture log;
-    EXPECT_FALSE(SnapshotStore::Open(Folder().Path() + "/data", area, kKey, &error));
-    EXPECT_NE(error.find("storage is turned off"), std::string::npos) << error;
-    EXPECT_NE(error.find("the test's area"), std::string::npos) << error;
+    auto store = SnapshotStore::Open(Folder().Path() + "/data", area, kKey, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
     EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "storage is turned off"));
+    EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "the test's area"));
+
+    store->SetInt("COINS", 42);
+    Write("levels.json", "this session's");
+    EXPECT_EQ(store->GetInt("COINS"), 42) << "the game plays on with its progress in memory";
+    area.unreadable = false;  // turned on again while the game runs
+    for (int i = 0; i < 2 * SnapshotStore::kRetryAfterFlushes; ++i) EXPECT_FALSE(store->Flush());
+    EXPECT_EQ(area.writeAttempts, 0);
+    EXPECT_EQ(area.values[kKey], "the progress of an earlier session");
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "said once, at the start";
 }
 
 }  // namespace

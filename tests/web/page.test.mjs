@@ -62,6 +62,28 @@ describe('the page around the game', () => {
     await context.close();
   });
 
+  test('a touch the browser cancels clicks nothing; the next touch does', async () => {
+    const context = await phoneContext(browser);
+    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const play = await tapPoint(page, 'LevelNextStart');
+    const cdp = await context.newCDPSession(page);
+    const touch = (type) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: type === 'touchStart' || type === 'touchMove' ? [{ ...play, id: 1 }] : [],
+    });
+    // A finger on PLAY that the system takes over (a notification pulled down, say).
+    await touch('touchStart');
+    await animationFrames(page, 3);
+    await touch('touchCancel');
+    await animationFrames(page, 30);
+    assert.equal((await page.evaluate(() => window.orderup.dump())).scene, 0, 'no click');
+    await touch('touchStart');
+    await animationFrames(page, 3);
+    await touch('touchEnd');
+    await waitForGame(page, 'the level after a touch', () => window.orderup.dump().scene === 1);
+    assert.deepEqual(errorsIn(console), []);
+    await context.close();
+  });
+
   test('the screen\'s safe area is the page\'s CSS safe-area insets', async () => {
     const topBar = async (insets) => {
       const context = await phoneContext(browser);
@@ -101,6 +123,35 @@ describe('the page around the game', () => {
     assert.ok(lines.some((l) => l.type === 'error' && l.text.includes('/settings.json')),
       'the game names the file it cannot read');
     await context.close();
+  });
+
+  test('a link may not point the game at a settings file of another site', async () => {
+    // That file would choose where the player's telemetry goes; the other site allows
+    // every origin, so only the page itself can refuse it.
+    const elsewhere = await serve(undefined, {
+      '/settings.json': (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+        res.end(JSON.stringify({ telemetry: { rootUrl: `http://${req.headers.host}/telemetry/` } }));
+      },
+    });
+    const context = await phoneContext(browser);
+    try {
+      for (const settings of [`${elsewhere.url}settings.json`, 'data:application/json,{}']) {
+        const page = await context.newPage();
+        const lines = [];
+        page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+        await page.goto(server.url + 'orderup.html?settings=' + encodeURIComponent(settings));
+        await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
+        assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 1, settings);
+        assert.ok(lines.some((l) => l.type === 'error' && l.text.includes(settings) &&
+          l.text.includes('not on this page\'s site')), JSON.stringify(lines.filter((l) => l.type !== 'log')));
+        await page.close();
+      }
+      assert.deepEqual(elsewhere.log, [], 'nothing was asked of the other site');
+    } finally {
+      await context.close();
+      await elsewhere.close();
+    }
   });
 
   test('a hidden tab runs no frames, and the time it was hidden does not count', async () => {
@@ -175,6 +226,35 @@ describe('the page around the game', () => {
       await local.close();
     }
   });
+
+  test('a telemetry server that never answers fails as a time-out, named with its seconds',
+    async () => {
+      const hanging = [];
+      const routes = {
+        '/settings.json': (req, res) => {
+          res.writeHead(200, { 'Content-Type': 'application/json' });
+          res.end(JSON.stringify({
+            telemetry: { rootUrl: `http://${req.headers.host}/telemetry/`, totalTimeoutSeconds: 0.5 },
+          }));
+        },
+        '/telemetry/': (req, res) => { hanging.push(res); },
+      };
+      const local = await serve(undefined, routes);
+      const context = await phoneContext(browser);
+      try {
+        const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
+        const failed = () => console.some((l) => l.text.includes('Status:Timeout'));
+        for (let i = 0; i < 200 && !failed(); ++i) await animationFrames(page, 3);
+        assert.ok(failed(), JSON.stringify(console.filter((l) => l.type !== 'log')));
+        assert.ok(hanging.length > 0, 'the request went out');
+        assert.ok(console.some((l) => /\/telemetry\/.*: no answer within 0\.5 s$/m.test(l.text)),
+          JSON.stringify(console.filter((l) => l.text.includes('no answer'))));
+        assert.deepEqual(errorsIn(console), []);
+      } finally {
+        await context.close();
+        await local.close();
+      }
+    });
 
   test('a telemetry server of another origin that does not allow the page fails as unreachable',
     async () => {

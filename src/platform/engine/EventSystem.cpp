@@ -117,7 +117,10 @@ void EventSystem::ProcessInput(Engine& engine) {
                 Move(engine, e.point);
                 break;
             case Kind::Up:
-                Up(engine, e.point);
+                Up(engine, e.point, true);
+                break;
+            case Kind::Cancel:
+                Up(engine, e.point, false);
                 break;
         }
     }
@@ -159,7 +162,7 @@ void EventSystem::Move(Engine&, Vec2 p) {
     lastPoint_ = p;
 }
 
-void EventSystem::Up(Engine& engine, Vec2 p) {
+void EventSystem::Up(Engine& engine, Vec2 p, bool clicks) {
     if (!down_) return;
     down_ = false;
     if (dragging_) {
@@ -171,7 +174,7 @@ void EventSystem::Up(Engine& engine, Vec2 p) {
     Button* pressed = pressed_.Get();
     pressed_ = nullptr;
     dragTarget_ = nullptr;
-    if (!pressed || !pressed->interactable || !pressed->enabled() ||
+    if (!clicks || !pressed || !pressed->interactable || !pressed->enabled() ||
         !pressed->node().ActiveInHierarchy())
         return;
     if (ButtonAt(engine, p) != pressed) return;

@@ -33,6 +33,9 @@ class EventSystem {
     void PointerDown(Vec2 canvasPoint) { queue_.push_back({Kind::Down, canvasPoint}); }
     void PointerMove(Vec2 canvasPoint) { queue_.push_back({Kind::Move, canvasPoint}); }
     void PointerUp(Vec2 canvasPoint) { queue_.push_back({Kind::Up, canvasPoint}); }
+    // The system took the press away (a touch the browser cancels): it ends as a release
+    // does, a drag included, but clicks nothing.
+    void PointerCancel(Vec2 canvasPoint) { queue_.push_back({Kind::Cancel, canvasPoint}); }
 
     void ProcessInput(Engine& engine);
 
@@ -48,14 +51,14 @@ class EventSystem {
     void Reset();
 
   private:
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Cancel };
     struct Event {
         Kind kind;
         Vec2 point;
     };
     void Down(Engine& engine, Vec2 p);
     void Move(Engine& engine, Vec2 p);
-    void Up(Engine& engine, Vec2 p);
+    void Up(Engine& engine, Vec2 p, bool clicks);
 
     std::vector<Event> queue_;
     Ref<Node> selected_;

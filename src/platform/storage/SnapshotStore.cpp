@@ -81,12 +81,16 @@ std::unique_ptr<SnapshotStore> SnapshotStore::Open(const std::string& dataFolder
     };
     if (!Files::EnsureWritableFolder(dataFolder, why)) return fail(why);
     std::optional<std::string> kept;
-    if (!area.Read(key, kept, why))
-        return fail("cannot read the progress \"" + key + "\" from " + area.Describe() + ": " +
-                    why);
-
     std::unique_ptr<SnapshotStore> store(new SnapshotStore(dataFolder, area, key));
-    if (kept) {
+    if (!area.Read(key, kept, why)) {
+        // A page whose storage the player turned off: the game is still worth playing. What
+        // the area may hold was never read, so nothing is written over it.
+        core::Log::Errorf(
+            "cannot read the progress \"{}\" from {}: {}; the game plays on, and nothing of "
+            "this session is kept",
+            key, area.Describe(), why);
+        store->keeping_ = false;
+    } else if (kept) {
         std::string problem;
         if (!store->Restore(*kept, problem, why)) {
             if (!why.empty()) return fail(why);
@@ -227,6 +231,7 @@ std::string SnapshotStore::Serialize(const Stamps& stamps) {
 }
 
 bool SnapshotStore::Flush() {
+    if (!keeping_) return false;
     if (failing_ && --retryIn_ > 0) return false;
     Stamps stamps = Scan();
     const uint64_t filesWritten = Files::WriteCount();

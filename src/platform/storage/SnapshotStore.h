@@ -35,8 +35,10 @@ class SnapshotStore final : public MemoryPreferenceStore {
     // Creates the data folder when missing and restores the snapshot kept under `key`:
     // its files into the folder, its preferences into the store. A value there that is no
     // readable snapshot (damaged, or not this game's) is kept aside under key + ".corrupt"
-    // and the game starts afresh, as the desktop moves a broken database aside. nullptr
-    // and a message in *error when the folder cannot be used or the area cannot be read.
+    // and the game starts afresh, as the desktop moves a broken database aside. An area
+    // that cannot be read at all (the browser's storage turned off) is said once, and the
+    // game starts afresh keeping nothing: Flush never writes over what the area holds.
+    // nullptr and a message in *error when the folder cannot be used.
     static std::unique_ptr<SnapshotStore> Open(const std::string& dataFolder, KeyValueArea& area,
                                                const std::string& key,
                                                std::string* error = nullptr);
@@ -46,7 +48,8 @@ class SnapshotStore final : public MemoryPreferenceStore {
 
     // Writes a snapshot when a preference or a file of the data folder changed since the
     // last one. False when the area refused it (logged once until a write succeeds): the
-    // area still holds the last snapshot, and a later Flush tries again.
+    // area still holds the last snapshot, and a later Flush tries again. Always false, and
+    // nothing written, when the area could not be read at Open.
     bool Flush();
 
     // Snapshots written since Open.
@@ -78,6 +81,7 @@ class SnapshotStore final : public MemoryPreferenceStore {
     Stamps stamps_;
     std::string written_;  // the snapshot the area holds
     uint64_t writes_ = 0;
+    bool keeping_ = true;  // false: the area could not be read, so it is never written
     bool failing_ = false;
     int retryIn_ = 0;
     std::set<std::string> skipped_;  // files already warned about

@@ -63,7 +63,9 @@ struct TextDraw {
 
 // Exposed: the picture on the screen is lost or was drawn without something it lacked
 // then (a picture still loading); the next frame is to be presented even if unchanged.
-enum class InputKind { Press, Move, Release, Quit, Resized, Hidden, Shown, Exposed };
+// Cancel: the system took the press away (a touch the browser cancels); it ends the press
+// without a click.
+enum class InputKind { Press, Move, Release, Cancel, Quit, Resized, Hidden, Shown, Exposed };
 
 struct InputEvent {
     InputKind kind;

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
+#include <fmt/format.h>
 
 #include <cstring>
 #include <vector>
@@ -65,8 +66,8 @@ void FetchHttpClient::End(emscripten_fetch_t* fetch, bool succeeded) {
                               elapsed >= options_.totalTimeoutSeconds * 1000.0 * 0.99;
         result.failureName = timedOut ? "Timeout" : "ConnectFailure";
         result.failure = timedOut
-                             ? "GET " + request->url + ": no answer within " +
-                                   std::to_string(options_.totalTimeoutSeconds) + " s"
+                             ? fmt::format("GET {}: no answer within {} s", request->url,
+                                           options_.totalTimeoutSeconds)
                              : "GET " + request->url +
                                    ": the browser got no answer (the server cannot be reached, "
                                    "or it does not allow this page's origin: CORS)";

@@ -123,16 +123,18 @@ EM_BOOL OnTouchEvent(int type, const EmscriptenTouchEvent* e, void* data) {
     CanvasRenderer& r = *ToRenderer(data);
     InputKind kind = InputKind::Move;
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) kind = InputKind::Press;
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
-        kind = InputKind::Release;
+    if (type == EMSCRIPTEN_EVENT_TOUCHEND) kind = InputKind::Release;
+    // The browser or the system took the touch over: no click where the finger was.
+    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) kind = InputKind::Cancel;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
         r.OnTouch(kind, t.identifier, static_cast<float>(t.clientX), static_cast<float>(t.clientY));
     }
     // Handled: the browser then sends no mouse events made up from the touch, which would
-    // press twice, and does not scroll or zoom the page under the game.
-    return EM_TRUE;
+    // press twice, and does not scroll or zoom the page under the game. A cancel cannot be
+    // prevented, and the browser says so on the console when one is asked to be.
+    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
@@ -395,7 +397,7 @@ bool CanvasRenderer::OnTouch(InputKind kind, long finger, float clientX, float c
         finger_ = finger;
     } else if (!finger_ || *finger_ != finger) {
         return false;
-    } else if (kind == InputKind::Release) {
+    } else if (kind == InputKind::Release || kind == InputKind::Cancel) {
         finger_.reset();
     }
     OnPointer(kind, clientX, clientY);
