@@ -11,12 +11,11 @@ namespace {
 
 volatile std::sig_atomic_t received = 0;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 }  // namespace
 
 void StopSignals::Install() {
 #ifndef __EMSCRIPTEN__
+    constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
     for (const int signal : kStopSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
