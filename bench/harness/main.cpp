@@ -70,9 +70,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.repetitions = std::atoi(value.c_str());
         else if (name == "--benchmark-filter")
             o.filter = value;
-        else if (name == "--only" &&
-                 (value == "benchmarks" || value == "startup" || value == "memory" ||
-                  value == "cpu"))
+        else if (name == "--only" && (value == "benchmarks" || value == "startup" ||
+                                      value == "memory" || value == "cpu"))
             o.only = value;
         else
             return false;
