@@ -12,6 +12,7 @@
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "Settings.h"
+#include "WindowBackend.h"
 #include "platform/audio/SilentAudio.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
@@ -26,11 +27,8 @@
 #include "platform/storage/FolderLock.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
+#include "platform/video/WindowRenderer.h"
 #include "platform/video/null/NullRenderer.h"
-#if ORDERUP_WITH_SDL
-#include "platform/audio/sdl/MixerAudio.h"
-#include "platform/video/sdl/SdlRenderer.h"
-#endif
 #include "scenes/Scenes.h"
 
 namespace app {
@@ -60,13 +58,10 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
 
 // Headless runs and `--audio no` get the silent backend, which still knows what would
 // be heard; a window gets SDL2_mixer, whose device opens at the first sound.
-std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
-#if ORDERUP_WITH_SDL
-    if (!options.headless && options.audio)
-        return std::make_unique<audio::MixerAudio>(
-            storage::Files::PathJoin(options.assetsDir, "sounds"));
-#endif
-    (void)options;
+std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options,
+                                                 const WindowBackend* window) {
+    if (window && options.audio)
+        return window->openSound(storage::Files::PathJoin(options.assetsDir, "sounds"));
     return std::make_unique<audio::SilentAudio>();
 }
 
@@ -118,11 +113,21 @@ int Run(int argc, char** argv) {
         Log::Error("cannot open the preference store in " + options.dataDir + ": " + error);
         return 1;
     }
+    // Windowed, the backends' module comes first: the sound is one of them.
+    const WindowBackend* windowBackend = nullptr;
+    if (!options.headless) {
+        windowBackend = WindowBackend::Load(error);
+        if (!windowBackend) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+
     // The desktop's services; declared before the engine, so they outlive it. At exit the
     // HTTP client, last to go, gives requests still in flight a short wait.
     device::DesktopDeviceActions deviceActions;
     // Before the ad package, which pauses it while an ad is on the screen.
-    std::unique_ptr<audio::AudioService> sound = ChooseAudio(options);
+    std::unique_ptr<audio::AudioService> sound = ChooseAudio(options, windowBackend);
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options.adsInterstitial.value_or(settings.ads.interstitial);
     adOptions.rewarded = options.adsRewarded.value_or(settings.ads.rewarded);
@@ -148,30 +153,19 @@ int Run(int argc, char** argv) {
     }
 
     std::unique_ptr<video::Renderer> renderer;
-#if ORDERUP_WITH_SDL
     // Windowed, the renderer is created once the start screen is built (see below).
-    video::SdlRenderer* window = nullptr;
-#endif
-    if (options.headless) {
-        renderer = std::make_unique<video::NullRenderer>(options.windowWidth, options.windowHeight);
-    } else {
-#if ORDERUP_WITH_SDL
-        video::SdlOptions sdl;
-        sdl.windowWidth = options.windowWidth;
-        sdl.windowHeight = options.windowHeight;
-        std::unique_ptr<video::SdlRenderer> opened = video::SdlRenderer::OpenWindow(sdl, error);
+    video::WindowRenderer* window = nullptr;
+    if (windowBackend) {
+        std::unique_ptr<video::WindowRenderer> opened =
+            windowBackend->openWindow(options.windowWidth, options.windowHeight, error);
         if (!opened) {
             Log::Error(error);
             return 1;
         }
         window = opened.get();
         renderer = std::move(opened);
-#else
-        Log::Error(
-            "this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); "
-            "use --headless");
-        return 1;
-#endif
+    } else {
+        renderer = std::make_unique<video::NullRenderer>(options.windowWidth, options.windowHeight);
     }
 
     engine::EngineConfig config;
@@ -213,7 +207,6 @@ int Run(int argc, char** argv) {
         return 1;
     }
     world.LoadSceneNow(0);
-#if ORDERUP_WITH_SDL
     if (window) {
         // Drawn before there is a renderer, the start screen only sets its sprites
         // rasterising on worker threads, and they get ready while the renderer is
@@ -224,7 +217,6 @@ int Run(int argc, char** argv) {
             return 1;
         }
     }
-#endif
 
     std::unique_ptr<ScriptRunner> runner;
     if (script)

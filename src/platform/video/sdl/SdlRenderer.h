@@ -29,7 +29,7 @@
 
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/FramePacer.h"
-#include "platform/video/Renderer.h"
+#include "platform/video/WindowRenderer.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
 #include "platform/video/sdl/WorkerPool.h"
@@ -52,7 +52,7 @@ struct SdlOptions {
     RGBA letterboxColor{0.10f, 0.08f, 0.07f, 1};
 };
 
-class SdlRenderer final : public Renderer {
+class SdlRenderer final : public WindowRenderer {
   public:
     // nullptr and a message in `error` when no window can be opened:
     // OpenWindow and CreateRenderer in one go.
@@ -65,7 +65,7 @@ class SdlRenderer final : public Renderer {
     // on the workers, so the same frame drawn afterwards finds them ready.
     static std::unique_ptr<SdlRenderer> OpenWindow(const SdlOptions& options, std::string& error);
     // False and a message in `error` when there is no renderer or font to draw with.
-    bool CreateRenderer(std::string& error);
+    bool CreateRenderer(std::string& error) override;
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
