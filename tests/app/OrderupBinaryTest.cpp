@@ -212,23 +212,25 @@ TEST_F(Orderup, WithoutADisplayTheWindowedGameSaysWhatToDo) {
     EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
 }
 
-// The window and its sound come from a module of their own, loaded only for a window;
-// what it logs goes to the program's own log file.
-TEST_F(Orderup, TheWindowModuleLoadsOnlyForAWindowAndLogsToTheProgramsLog) {
+// Libraries a run does not use are never mapped: the window and its sound come from a
+// module of their own, and libcurl comes with the first request.
+TEST_F(Orderup, AHeadlessRunThatSendsNothingMapsNeitherTheWindowNorLibcurl) {
     // The dynamic loader names every library it maps.
-    const RunResult headless = RunOrderup(dir,
-                                          {"--headless", "--data-dir", dir.File("headless"),
-                                           "--script", dir.Write("s.txt", "quit\n")},
-                                          "LD_DEBUG=files");
-    ASSERT_EQ(headless.status, 0) << headless.err;
-    EXPECT_EQ(headless.err.find("liborderup_window"), std::string::npos) << headless.err;
-    EXPECT_EQ(headless.err.find("libSDL2"), std::string::npos) << headless.err;
+    const RunResult r = RunOrderup(dir,
+                                   {"--headless", "--data-dir", dir.File("data"), "--script",
+                                    dir.Write("s.txt", "tap LevelNextStart\nautoplay\nquit\n")},
+                                   "LD_DEBUG=files");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* library : {"liborderup_window", "libSDL2", "libcurl"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library << " in\n" << r.err;
+}
 
-    const RunResult windowed = RunOrderup(
-        dir, {"--data-dir", dir.File("windowed"), "--script", dir.Write("s.txt", "quit\n")},
-        "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
-    ASSERT_EQ(windowed.status, 0) << windowed.err;
-    const std::string log = app_test::ReadFile(dir.File("windowed/orderup.log"));
+TEST_F(Orderup, TheWindowModuleLogsToTheProgramsOwnLog) {
+    const RunResult r =
+        RunOrderup(dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
+                   "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
     // Said by the window itself, inside the module.
     EXPECT_NE(log.find(" renderer, window 540x960 pixels"), std::string::npos) << log;
 }
