@@ -1,13 +1,12 @@
 #include "DeviceIdentity.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
 
+#include "Sha256.h"
 #include "platform/storage/Files.h"
 
 namespace app {
@@ -59,7 +58,8 @@ Id AsVersion4(Id id) {
 
 Id RandomId() {
     Id id{};
-    if (RAND_bytes(id.data(), static_cast<int>(id.size())) != 1) {
+    // The kernel's generator; it only falls short before the system has gathered entropy.
+    if (::getrandom(id.data(), id.size(), 0) != static_cast<ssize_t>(id.size())) {
         std::random_device device;
         for (uint8_t& b : id) b = static_cast<uint8_t>(device());
     }
@@ -71,14 +71,10 @@ Id RandomId() {
 std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     Id key{};
     if (!ParseId(machineId, key)) return "";
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), kAppId.data(), kAppId.size(),
-              digest, &length) ||
-        length < 16)
-        return "";
+    const Sha256::Digest digest =
+        Sha256::Hmac(key.data(), key.size(), kAppId.data(), kAppId.size());
     Id id{};
-    std::copy(digest, digest + id.size(), id.begin());
+    std::copy(digest.begin(), digest.begin() + id.size(), id.begin());
     return Hex(AsVersion4(id));
 }
 

@@ -213,15 +213,15 @@ TEST_F(Orderup, WithoutADisplayTheWindowedGameSaysWhatToDo) {
 }
 
 // Libraries a run does not use are never mapped: the window and its sound come from a
-// module of their own, and libcurl comes with the first request.
-TEST_F(Orderup, AHeadlessRunThatSendsNothingMapsNeitherTheWindowNorLibcurl) {
+// module of their own, libcurl (and the TLS stack under it) with the first request.
+TEST_F(Orderup, AHeadlessRunThatSendsNothingMapsNoWindowNetworkOrCryptoLibrary) {
     // The dynamic loader names every library it maps.
     const RunResult r = RunOrderup(dir,
                                    {"--headless", "--data-dir", dir.File("data"), "--script",
                                     dir.Write("s.txt", "tap LevelNextStart\nautoplay\nquit\n")},
                                    "LD_DEBUG=files");
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* library : {"liborderup_window", "libSDL2", "libcurl"})
+    for (const char* library : {"liborderup_window", "libSDL2", "libcurl", "libcrypto"})
         EXPECT_EQ(r.err.find(library), std::string::npos) << library << " in\n" << r.err;
 }
 
