@@ -77,8 +77,7 @@ TEST(Sha256, HmacMatchesTheRfcTestCases) {
          "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
         {"3", Repeated(0xaa, 20), Repeated(0xdd, 50),
          "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
-        {"6", Repeated(0xaa, 131),
-         Bytes("Test Using Larger Than Block-Size Key - Hash Key First"),
+        {"6", Repeated(0xaa, 131), Bytes("Test Using Larger Than Block-Size Key - Hash Key First"),
          "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
         {"7", Repeated(0xaa, 131),
          Bytes("This is a test using a larger than block-size key and a larger than "
