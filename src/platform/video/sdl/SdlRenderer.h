@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,9 @@ class SdlRenderer final : public WindowRenderer {
     int WindowHeight() const override { return mapping_.WindowHeight(); }
 
     void SetCanvasSize(float width, float height) override;
+    // The pictures of the old scene go at the new one's first frame, before its own are
+    // made: a screen change then needs the room of one screen's pictures, not two.
+    void SceneChanged() override { sceneChanged_ = true; }
     void BeginFrame(RGBA clear) override;
     void DrawSprite(const SpriteDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
@@ -147,6 +151,8 @@ class SdlRenderer final : public WindowRenderer {
     SDL_Texture* ExactCopy(SDL_Texture* source, int sourceW, int sourceH, const std::string& path,
                            int w, int h);
     void DropExactCopies(bool all);
+    // Textures of pictures the frame being drawn does not use.
+    void ReleaseUndrawnPictures();
     void DrawSpriteNow(const SpriteDraw& draw);
     void DrawTextNow(const TextDraw& draw);
     void DrawTextured(SDL_Texture* texture, int textureW, int textureH, PixelRect dst,
@@ -202,6 +208,8 @@ class SdlRenderer final : public WindowRenderer {
     std::unordered_map<std::string, ExactTexture> exact_;
     std::string exactKey_;
     std::uint64_t frameNumber_ = 0;
+    bool sceneChanged_ = false;
+    std::unordered_set<std::string> framePictures_;  // ReleaseUndrawnPictures' scratch
 
     bool hidden_ = false;
     bool mouseDown_ = false;

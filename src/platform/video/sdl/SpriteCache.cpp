@@ -223,6 +223,15 @@ void SpriteCache::EndFrame() {
     ++frame_;
 }
 
+void SpriteCache::DropTextures(File& file) {
+    for (auto& [bucket, texture] : file.sizes) {
+        bytes_ -=
+            static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4u;
+        SDL_DestroyTexture(texture.texture);
+    }
+    file.sizes.clear();
+}
+
 void SpriteCache::Clear() {
     for (auto& [path, file] : files_)
         for (auto& [bucket, texture] : file.sizes) SDL_DestroyTexture(texture.texture);

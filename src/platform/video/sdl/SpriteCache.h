@@ -65,6 +65,13 @@ class SpriteCache {
 
     // Evicts the least recently used textures when over budget; call once a frame.
     void EndFrame();
+    // Drops the textures of every picture `keep` says no to, whatever the budget (a new
+    // scene needs the room more than the old one's pictures); the files stay read.
+    template <class Keep>
+    void ReleaseUnless(Keep&& keep) {
+        for (auto& [path, file] : files_)
+            if (!file.sizes.empty() && !keep(path)) DropTextures(file);
+    }
     // Drops every texture (the renderer lost them); files are kept in memory.
     void Clear();
 
@@ -103,6 +110,7 @@ class SpriteCache {
     bool TakePrefetched(const std::string& path, File& file);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
+    void DropTextures(File& file);
 
     SDL_Renderer* renderer_;
     int maxTextureSize_;
