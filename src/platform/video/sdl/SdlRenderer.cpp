@@ -591,9 +591,10 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     if (!d.spritePath.empty()) {
         const float knownAspect = sprites_->Aspect(d.spritePath);
         if (d.preserveAspect) dst = Fit(dst, knownAspect);
-        const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
+        const bool refit = d.preserveAspect && knownAspect <= 0;
+        const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h, !refit);
         if (!sprite) return;
-        if (d.preserveAspect && knownAspect <= 0) {
+        if (refit) {
             // First sight of this picture: now its proportions are known.
             dst = Fit(dst, sprites_->Aspect(d.spritePath));
             sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
