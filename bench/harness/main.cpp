@@ -137,18 +137,20 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
     } else {
         table.Add(Missing("whole 30 s level, headless at 60 fps", "BM_HeadlessLevel did not run"));
     }
-    if (const BenchmarkResult* frame = find("BM_LevelFrameMidOrder")) {
+    const BenchmarkResult* frame = find("BM_RewardPanelOpeningFrame");
+    if (frame && frame->counters.count("busiest_us")) {
         table.Add({"busiest scene, one frame, logic only",
                    "us",
-                   frame->Micros(),
+                   frame->counters.at("busiest_us"),
                    {},
                    Goal::AtMost,
                    50,
-                   "the level screen mid-order (no reward panel on main yet); drawing's walk: "
-                   "see BM_LevelCollect"});
+                   "the dearest frame of a reward panel box opening on the start screen (key "
+                   "flight, burst, coin flight, count-up); " +
+                       Fixed(frame->Micros(), 2) + " us a frame on average"});
     } else {
-        table.Add(
-            Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
+        table.Add(Missing("busiest scene, one frame, logic only",
+                          "BM_RewardPanelOpeningFrame did not run"));
     }
     const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
     if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
