@@ -50,8 +50,8 @@ bool Counting() {
 bool TapABox(HeadlessGame& game, int box, std::string& error) {
     game.Prefs().SetInt(progress::PrefKeys::kPuzzleGameUnlockedKeysAmount,
                         RandomRewardPanelManager::puzzleGameUnlockedKeysAmount);
-    const std::string script = "tap OpenRewardPanel\nwait 0.35\ntap RewardPanel/" +
-                               std::to_string(box) + "\n";
+    const std::string script =
+        "tap OpenRewardPanel\nwait 0.35\ntap RewardPanel/" + std::to_string(box) + "\n";
     if (!game.Run(kStartScreen, script.c_str(), error)) return false;
     if (!Counting()) {
         error = "box " + std::to_string(box) + " did not open";
