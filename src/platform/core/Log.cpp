@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -56,13 +57,18 @@ struct LogState {
     std::shared_ptr<CaptureSink> capture = std::make_shared<CaptureSink>();
     std::shared_ptr<spdlog::sinks::stderr_sink_mt> console =
         std::make_shared<spdlog::sinks::stderr_sink_mt>();
+    // The log file, when there is one. It comes and goes under this sink's own lock:
+    // spdlog's flusher thread flushes the logger's sinks whenever it wakes, and a file
+    // taken out of the logger's list behind its back could be flushed as it is freed.
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> file =
+        std::make_shared<spdlog::sinks::dist_sink_mt>();
     std::shared_ptr<spdlog::logger> logger;
     std::mutex configMutex;
 
     LogState() {
         console->set_pattern("[%l] %v");
-        logger =
-            std::make_shared<spdlog::logger>("orderup", spdlog::sinks_init_list{console, capture});
+        logger = std::make_shared<spdlog::logger>("orderup",
+                                                  spdlog::sinks_init_list{console, capture, file});
         logger->set_level(spdlog::level::info);
         // A warning or an error may be the last thing the game says before it is killed.
         logger->flush_on(spdlog::level::warn);
@@ -93,20 +99,16 @@ void Log::Error(const std::string& text) {
 void Log::SetFile(const std::string& path, const LogFileLimits& limits) {
     LogState& s = State();
     std::lock_guard lock(s.configMutex);
-    auto& sinks = s.logger->sinks();
-    sinks.erase(
-        std::remove_if(sinks.begin(), sinks.end(),
-                       [](const spdlog::sink_ptr& sink) {
-                           return dynamic_cast<spdlog::sinks::rotating_file_sink_mt*>(sink.get());
-                       }),
-        sinks.end());
-    if (path.empty()) return;
+    if (path.empty()) {
+        s.file->set_sinks({});
+        return;
+    }
     // Appends to the file of the last run; past the size the file becomes path.1 (the
     // older ones path.2 and so on) and a new one starts, so the folder never fills up.
     auto file = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, limits.maxBytes,
                                                                        limits.keptFiles);
     file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-    sinks.push_back(file);
+    s.file->set_sinks({file});
     // Info lines reach the disk within a second even when nothing else flushes them.
     static std::once_flag periodic;
     std::call_once(periodic, [&s] {
