@@ -2,12 +2,12 @@
 
 #include <dlfcn.h>
 
+#if ORDERUP_WITH_SDL
 #include "CommandLine.h"
+#endif
 
 namespace app {
 namespace {
-
-constexpr const char* kModuleFile = "liborderup_window.so";
 
 struct Loaded {
     const WindowBackend* backend = nullptr;
@@ -16,6 +16,7 @@ struct Loaded {
 
 Loaded LoadModule() {
 #if ORDERUP_WITH_SDL
+    constexpr const char* kModuleFile = "liborderup_window.so";
     const std::string folder = CommandLine::ExecutableFolder();
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kModuleFile;
     // Kept loaded to the end: the window and the sound it makes outlive every caller.

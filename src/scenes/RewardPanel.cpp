@@ -17,7 +17,6 @@ namespace {
 
 // Slots are this tall and wide; the grid's pitch follows from it.
 constexpr float kSlot = 240;
-constexpr Color kCounterGold{1.0f, 0xe0 / 255.0f, 0x66 / 255.0f, 1};
 
 Node& Picture(Node& parent, const std::string& name, const std::string& sprite, Vec2 position,
               Vec2 size) {
