@@ -70,13 +70,13 @@ bool ParseFloat(const std::string& text, float& out) {
     return used == text.size() && std::isfinite(out);
 }
 
-std::string ExecutableFolder() {
+}  // namespace
+
+std::string CommandLine::ExecutableFolder() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : self.parent_path().string();
 }
-
-}  // namespace
 
 std::string CommandLine::DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)

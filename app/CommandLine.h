@@ -37,6 +37,8 @@ class CommandLine {
     static std::string DefaultDataDir();
     // An `assets` folder next to the binary (an installed copy), else the source tree's.
     static std::string DefaultAssetsDir();
+    // The folder of the running binary; empty when it cannot be told.
+    static std::string ExecutableFolder();
 
     // "540x960" -> 540, 960; false on anything else.
     static bool ParseWindowSize(const std::string& text, int& width, int& height);

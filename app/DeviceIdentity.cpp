@@ -1,15 +1,14 @@
 #include "DeviceIdentity.h"
 
 #ifndef __EMSCRIPTEN__
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 #endif
 
 #include <array>
 #include <cstdint>
 #include <random>
 
+#include "Sha256.h"
 #include "platform/storage/Files.h"
 
 namespace app {
@@ -67,7 +66,8 @@ Id RandomId() {
     // The browser's random_device is its crypto.getRandomValues.
     const bool drawn = false;
 #else
-    const bool drawn = RAND_bytes(id.data(), static_cast<int>(id.size())) == 1;
+    // The kernel's generator; it only falls short before the system has gathered entropy.
+    const bool drawn = ::getrandom(id.data(), id.size(), 0) == static_cast<ssize_t>(id.size());
 #endif
     if (!drawn) {
         std::random_device device;
@@ -81,20 +81,11 @@ Id RandomId() {
 std::string DeviceIdentity::AppSpecific(const std::string& machineId) {
     Id key{};
     if (!ParseId(machineId, key)) return "";
-#ifdef __EMSCRIPTEN__
-    // A page sees no machine id; its identifier is the random one kept with its progress.
-    return "";
-#else
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), kAppId.data(), kAppId.size(),
-              digest, &length) ||
-        length < 16)
-        return "";
+    const Sha256::Digest digest =
+        Sha256::Hmac(key.data(), key.size(), kAppId.data(), kAppId.size());
     Id id{};
-    std::copy(digest, digest + id.size(), id.begin());
+    std::copy(digest.begin(), digest.begin() + id.size(), id.begin());
     return Hex(AsVersion4(id));
-#endif
 }
 
 std::string DeviceIdentity::ForThisDesktop(const std::string& dataFolder,

@@ -31,13 +31,11 @@
 #include "platform/storage/web/LocalStorageArea.h"
 #include "platform/video/web/CanvasRenderer.h"
 #else
+#include "WindowBackend.h"
 #include "platform/device/DesktopDeviceActions.h"
 #include "platform/net/CurlHttpClient.h"
 #include "platform/storage/SqlitePreferenceStore.h"
-#endif
-#if ORDERUP_WITH_SDL
-#include "platform/audio/sdl/MixerAudio.h"
-#include "platform/video/sdl/SdlRenderer.h"
+#include "platform/video/WindowRenderer.h"
 #endif
 
 namespace app {
@@ -103,18 +101,23 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
 }
 
 // Headless runs and `--audio no` get the silent backend, which still knows what would
-// be heard; a window gets SDL2_mixer, whose device opens at the first sound, and a page
-// Web Audio, whose device starts at the player's first press.
+// be heard; a window gets SDL2_mixer from the window module, whose device opens at the
+// first sound, and a page Web Audio, whose device starts at the player's first press.
+#ifdef __EMSCRIPTEN__
 std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
-    const std::string sounds = storage::Files::PathJoin(options.assetsDir, "sounds");
-#if ORDERUP_WITH_SDL
-    if (!options.headless && options.audio) return std::make_unique<audio::MixerAudio>(sounds);
-#elif defined(__EMSCRIPTEN__)
-    if (!options.headless && options.audio) return std::make_unique<audio::WebAudio>(sounds);
-#endif
-    (void)sounds;
+    if (!options.headless && options.audio)
+        return std::make_unique<audio::WebAudio>(
+            storage::Files::PathJoin(options.assetsDir, "sounds"));
     return std::make_unique<audio::SilentAudio>();
 }
+#else
+std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options,
+                                                 const WindowBackend* window) {
+    if (window && options.audio)
+        return window->openSound(storage::Files::PathJoin(options.assetsDir, "sounds"));
+    return std::make_unique<audio::SilentAudio>();
+}
+#endif
 
 }  // namespace
 
@@ -203,7 +206,20 @@ int Session::Build(int argc, char** argv, bool& exit) {
         Log::Error("cannot open the preference store in " + options_.dataDir + ": " + error);
         return 1;
     }
+#ifdef __EMSCRIPTEN__
     sound_ = ChooseAudio(options_);
+#else
+    // Windowed, the backends' module comes first: the sound is one of them.
+    const WindowBackend* windowBackend = nullptr;
+    if (!options_.headless) {
+        windowBackend = WindowBackend::Load(error);
+        if (!windowBackend) {
+            Log::Error(error);
+            return 1;
+        }
+    }
+    sound_ = ChooseAudio(options_, windowBackend);
+#endif
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options_.adsInterstitial.value_or(settings_.ads.interstitial);
     adOptions.rewarded = options_.adsRewarded.value_or(settings_.ads.rewarded);
@@ -239,36 +255,29 @@ int Session::Build(int argc, char** argv, bool& exit) {
         }
     }
 
-#if ORDERUP_WITH_SDL
+#ifndef __EMSCRIPTEN__
     // Windowed, the renderer is created once the start screen is built (see below).
-    video::SdlRenderer* window = nullptr;
+    video::WindowRenderer* window = nullptr;
 #endif
     if (options_.headless) {
         renderer_ =
             std::make_unique<video::NullRenderer>(options_.windowWidth, options_.windowHeight);
     } else {
-#if ORDERUP_WITH_SDL
-        video::SdlOptions sdl;
-        sdl.windowWidth = options_.windowWidth;
-        sdl.windowHeight = options_.windowHeight;
-        std::unique_ptr<video::SdlRenderer> opened = video::SdlRenderer::OpenWindow(sdl, error);
-        if (!opened) {
-            Log::Error(error);
-            return 1;
-        }
-        window = opened.get();
-        renderer_ = std::move(opened);
-#elif defined(__EMSCRIPTEN__)
+#ifdef __EMSCRIPTEN__
         renderer_ = video::CanvasRenderer::Open(video::CanvasOptions{}, error);
         if (!renderer_) {
             Log::Error(error);
             return 1;
         }
 #else
-        Log::Error(
-            "this build of orderup has no window (it was configured with ORDERUP_WITH_SDL=OFF); "
-            "use --headless");
-        return 1;
+        std::unique_ptr<video::WindowRenderer> opened =
+            windowBackend->openWindow(options_.windowWidth, options_.windowHeight, error);
+        if (!opened) {
+            Log::Error(error);
+            return 1;
+        }
+        window = opened.get();
+        renderer_ = std::move(opened);
 #endif
     }
 
@@ -315,7 +324,7 @@ int Session::Build(int argc, char** argv, bool& exit) {
         return 1;
     }
     world_->LoadSceneNow(0);
-#if ORDERUP_WITH_SDL
+#ifndef __EMSCRIPTEN__
     if (window) {
         // Drawn before there is a renderer, the start screen only sets its sprites
         // rasterising on worker threads, and they get ready while the renderer is

@@ -6,33 +6,21 @@
 //
 //   ./orderup_bench --benchmark_filter=Level
 //
-// BM_LevelFrameMidOrder times one frame of the level screen in play, logic only: at
-// most 50 us.
+// BM_LevelFrameMidOrder times one frame of the level screen in play, logic only (the
+// busiest scene is the start screen's reward panel opening: RewardPanelBench.cpp).
 //
 // Target on the development machine: at least 10,000 times real time, i.e. a 30-second
 // level within 3 ms. Windowed, every frame also walks the level screen to collect its
 // draws (BM_LevelCollect), which is what headless runs leave out.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <memory>
-#include <sstream>
 #include <string>
 
-#include "GameLoop.h"
-#include "ScriptRunner.h"
+#include "HeadlessGame.h"
 #include "game/GameManager.h"
-#include "platform/core/Log.h"
-#include "platform/device/RecordingDeviceActions.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
-#include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/SceneDrawer.h"
-#include "platform/video/null/NullRenderer.h"
-#include "progress/PrefKeys.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -42,105 +30,29 @@ constexpr int kLevel = 2;
 constexpr const char* kPlayScript = "wait 30.5\n";
 constexpr double kPlaySeconds = 30.5;
 
-class LevelBenchFolder {
-  public:
-    LevelBenchFolder() {
-        std::string pattern = "/tmp/orderup-level-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~LevelBenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    LevelBenchFolder(const LevelBenchFolder&) = delete;
-    LevelBenchFolder& operator=(const LevelBenchFolder&) = delete;
-    const std::string& Path() const { return path_; }
+using bench::BenchFolder;
+using bench::HeadlessGame;
+using bench::LaunchOrSkip;
+using bench::QuietConsole;
 
-  private:
-    std::string path_;
-};
-
-class QuietConsole {
-  public:
-    QuietConsole() { core::Log::SetConsole(false); }
-    ~QuietConsole() { core::Log::SetConsole(true); }
-};
-
-// A device that has done the guided first level, with the start screen up.
-class HeadlessGame {
-  public:
-    bool Launch(const std::string& folder, std::string& error) {
-        prefs_ = storage::SqlitePreferenceStore::Open(folder, &error);
-        if (!prefs_) return false;
-        prefs_->SetInt(progress::PrefKeys::kTutorial, 1);
-        engine::EngineConfig config;
-        config.services.prefs = prefs_.get();
-        config.services.device = &device_;
-        config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
-        config.platform.application.persistentDataPath = folder;
-        config.seed = 7;
-        world_ = std::make_unique<engine::Engine>(config);
-        if (!scenes::InstallScenes(*world_, config.assetsFolder, error)) return false;
-        world_->LoadSceneNow(0);
-        return true;
-    }
-
-    engine::Engine& World() { return *world_; }
-
-    // Opens the level and plays it out headless; false when the level did not end.
-    bool PlayLevel(std::string& error) {
-        if (!OpenLevel(kPlayScript, error)) return false;
-        if (!game::GameManager::Instance || !game::GameManager::Instance->isLevelComplete) {
-            error = "the level's timer did not run out";
-            return false;
-        }
-        return true;
-    }
-
-    // Opens the level and runs `scriptText` on it headless, through the game's loop.
-    bool OpenLevel(const char* scriptText, std::string& error) {
-        world_->LoadSceneNow(kLevel);
-        app::Script script;
-        if (!app::ScriptRunner::Parse(scriptText, "level.txt", script, error)) return false;
-        std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), *world_, renderer_, prefs_.get(), out);
-        app::LoopOptions options;
-        options.headless = true;
-        app::GameLoop loop(*world_, renderer_, options, &runner);
-        if (loop.Run() != 0) {
-            error = loop.ScriptError();
-            return false;
-        }
-        return true;
-    }
-
-  private:
-    std::unique_ptr<storage::PreferenceStore> prefs_;
-    device::RecordingDeviceActions device_;
-    std::unique_ptr<engine::Engine> world_;
-    video::NullRenderer renderer_;
-};
-
-// The game launched in `folder`; false (and the benchmark skipped) when it cannot be.
-bool LaunchOrSkip(benchmark::State& state, const LevelBenchFolder& folder, HeadlessGame& game) {
-    if (folder.Path().empty()) {
-        state.SkipWithError("cannot create a temporary folder");
+// Opens the level and plays it out headless; false when the level did not end.
+bool PlayLevel(HeadlessGame& game, std::string& error) {
+    if (!game.Run(kLevel, kPlayScript, error)) return false;
+    if (!game::GameManager::Instance || !game::GameManager::Instance->isLevelComplete) {
+        error = "the level's timer did not run out";
         return false;
     }
-    std::string error;
-    if (game.Launch(folder.Path(), error)) return true;
-    state.SkipWithError(error.c_str());
-    return false;
+    return true;
 }
 
 void BM_HeadlessLevel(benchmark::State& state) {
     QuietConsole quiet;
-    LevelBenchFolder folder;
+    BenchFolder folder;
     HeadlessGame game;
     if (!LaunchOrSkip(state, folder, game)) return;
     std::string error;
     for (auto _ : state)
-        if (!game.PlayLevel(error)) return state.SkipWithError(error.c_str());
+        if (!PlayLevel(game, error)) return state.SkipWithError(error.c_str());
     const double gameSeconds = kPlaySeconds * static_cast<double>(state.iterations());
     // Divided by the real time of the whole run (see UseRealTime below).
     state.counters["realtime_factor"] =
@@ -153,20 +65,20 @@ BENCHMARK(BM_HeadlessLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 // level is opened again before its timer runs low, so every frame timed is one of play.
 void BM_LevelFrameMidOrder(benchmark::State& state) {
     QuietConsole quiet;
-    LevelBenchFolder folder;
+    BenchFolder folder;
     HeadlessGame game;
     if (!LaunchOrSkip(state, folder, game)) return;
     constexpr const char* kMidOrder = "autoplay 2\nwait 0.5\n";
     constexpr int kFramesPerOpening = 600;  // 10 s of the level's 30
     std::string error;
-    if (!game.OpenLevel(kMidOrder, error)) return state.SkipWithError(error.c_str());
+    if (!game.Run(kLevel, kMidOrder, error)) return state.SkipWithError(error.c_str());
     int frames = 0;
     for (auto _ : state) {
         game.World().Frame(1.0 / 60.0);
         if (++frames == kFramesPerOpening) {
             state.PauseTiming();
             frames = 0;
-            if (!game.OpenLevel(kMidOrder, error)) return state.SkipWithError(error.c_str());
+            if (!game.Run(kLevel, kMidOrder, error)) return state.SkipWithError(error.c_str());
             state.ResumeTiming();
         }
     }
@@ -178,7 +90,7 @@ BENCHMARK(BM_LevelFrameMidOrder)->Unit(benchmark::kMicrosecond);
 // One windowed frame's walk over the level screen, without the renderer's work.
 void BM_LevelCollect(benchmark::State& state) {
     QuietConsole quiet;
-    LevelBenchFolder folder;
+    BenchFolder folder;
     HeadlessGame game;
     if (!LaunchOrSkip(state, folder, game)) return;
     game.World().LoadSceneNow(kLevel);

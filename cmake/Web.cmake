@@ -41,7 +41,7 @@ if(IS_DIRECTORY /usr/share/nodejs/acorn)
 endif()
 
 set(ORDERUP_STORAGE_EXCLUDE SqlitePreferenceStore.cpp)
-set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp)
+set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp CurlLibrary.cpp)
 
 # The page: orderup.html (app/web/orderup.html), .js and .wasm, with the assets and the
 # bundled font beside them. The loader (app/web/loader.js) fetches every asset but the

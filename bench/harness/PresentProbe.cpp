@@ -32,11 +32,25 @@ void Announce() {
     ::close(fd);
 }
 
+// SDL's own present. A program that links SDL has it next in the global scope; one that
+// loads SDL itself with dlopen (the game's window module) keeps it out of that scope,
+// and by the time it presents SDL is loaded and can be asked for it by name.
+PresentFunction RealPresent() {
+    if (void* next = dlsym(RTLD_NEXT, "SDL_RenderPresent"))
+        return reinterpret_cast<PresentFunction>(next);
+    void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return sdl ? reinterpret_cast<PresentFunction>(dlsym(sdl, "SDL_RenderPresent")) : nullptr;
+}
+
 }  // namespace
 
 extern "C" void SDL_RenderPresent(void* renderer) {
-    static PresentFunction next =
-        reinterpret_cast<PresentFunction>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    if (next) next(renderer);
+    static const PresentFunction next = RealPresent();
+    if (!next) {
+        // Announcing a frame that was never shown would time the wrong thing.
+        std::fprintf(stderr, "present probe: SDL_RenderPresent not found\n");
+        std::abort();
+    }
+    next(renderer);
     Announce();
 }

@@ -4,6 +4,10 @@
 //
 //   orderup_bench_table --build DIR --source DIR [--runs N] [--cpu-seconds S]
 //                       [--repetitions R] [--benchmark-filter REGEX]
+//                       [--only benchmarks|startup|memory|cpu]
+//
+// --only measures one group of figures and leaves the others out of the table, so
+// that one figure can be looked at without waiting for all of them.
 //
 // Exit status 0 when every figure with a target meets it, 1 when one misses, 2 when
 // something could not be run.
@@ -34,9 +38,24 @@ struct Options {
     double cpuSeconds = 10;
     int repetitions = 3;
     std::string filter;
+    std::string only;  // empty: every group
+    bool Wants(const std::string& group) const { return only.empty() || only == group; }
 };
 
+constexpr const char* kUsage =
+    "usage: orderup_bench_table --build DIR --source DIR [--runs N] [--cpu-seconds S]\n"
+    "                           [--repetitions R] [--benchmark-filter REGEX]\n"
+    "                           [--only benchmarks|startup|memory|cpu]\n"
+    "  --runs N              runs of each program for start-up and memory (default 7)\n"
+    "  --cpu-seconds S       span of each CPU share (default 10)\n"
+    "  --repetitions R       repetitions of each Google benchmark (default 3)\n"
+    "  --benchmark-filter RE which Google benchmarks run\n"
+    "  --only GROUP          only the Google benchmarks, the start-up, the peak memory or\n"
+    "                        the CPU figures\n";
+
 bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") return false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--build")
@@ -51,6 +70,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.repetitions = std::atoi(value.c_str());
         else if (name == "--benchmark-filter")
             o.filter = value;
+        else if (name == "--only" && (value == "benchmarks" || value == "startup" ||
+                                      value == "memory" || value == "cpu"))
+            o.only = value;
         else
             return false;
     }
@@ -115,18 +137,20 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
     } else {
         table.Add(Missing("whole 30 s level, headless at 60 fps", "BM_HeadlessLevel did not run"));
     }
-    if (const BenchmarkResult* frame = find("BM_LevelFrameMidOrder")) {
+    const BenchmarkResult* frame = find("BM_RewardPanelOpeningFrame");
+    if (frame && frame->counters.count("busiest_us")) {
         table.Add({"busiest scene, one frame, logic only",
                    "us",
-                   frame->Micros(),
+                   frame->counters.at("busiest_us"),
                    {},
                    Goal::AtMost,
                    50,
-                   "the level screen mid-order (no reward panel on main yet); drawing's walk: "
-                   "see BM_LevelCollect"});
+                   "the dearest frame of a reward panel box opening on the start screen (key "
+                   "flight, burst, coin flight, count-up); " +
+                       Fixed(frame->Micros(), 2) + " us a frame on average"});
     } else {
-        table.Add(
-            Missing("busiest scene, one frame, logic only", "BM_LevelFrameMidOrder did not run"));
+        table.Add(Missing("busiest scene, one frame, logic only",
+                          "BM_RewardPanelOpeningFrame did not run"));
     }
     const BenchmarkResult* soak = find("BM_SoakThousandLevels/iterations:1");
     if (soak && soak->counters.count("rss_growth_mib") &&
@@ -203,9 +227,9 @@ void AddOtherBenchmarks(const BenchmarkResults& results, BenchTable& table,
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::cerr << "usage: orderup_bench_table --build DIR --source DIR [--runs N] "
-                     "[--cpu-seconds S] [--repetitions R] [--benchmark-filter REGEX]\n";
-        return 2;
+        const bool help = argc > 1 && std::string(argv[argc - 1]) == "--help";
+        (help ? std::cout : std::cerr) << kUsage;
+        return help ? 0 : 2;
     }
     BenchTable table;
     bool broken = false;
@@ -213,18 +237,20 @@ int main(int argc, char** argv) {
                                 ("orderup-bench-" + std::to_string(::getpid()) + ".json"))
                                    .string();
 
-    Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
-             " repetitions each; this takes a few minutes");
     std::string error;
     BenchmarkResults results;
     std::set<std::string> used;
-    if (RunGoogleBenchmarks(o, report, error) && results.Load(report, error)) {
-        AddBenchmarkRows(results, table, used);
-    } else {
-        std::cerr << "bench: " << error << "\n";
-        broken = true;
+    if (o.Wants("benchmarks")) {
+        Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
+                 " repetitions each; this takes a few minutes");
+        if (RunGoogleBenchmarks(o, report, error) && results.Load(report, error)) {
+            AddBenchmarkRows(results, table, used);
+        } else {
+            std::cerr << "bench: " << error << "\n";
+            broken = true;
+        }
+        std::filesystem::remove(report);
     }
-    std::filesystem::remove(report);
 
     Programs programs;
     programs.game = o.build + "/orderup";
@@ -235,58 +261,65 @@ int main(int argc, char** argv) {
     programs.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     ProgramMeasures measures(programs, o.runs);
 
-    Progress("start-up to the first presented frame, " + std::to_string(o.runs) +
-             " runs of each program");
-    StartupFigures startup;
-    if (measures.Startup(startup, error)) {
-        table.Add({"start-up to the first presented frame", "ms", startup.game * 1000,
-                   startup.bareSdlMedia * 1000, Goal::AtMost, 1.25,
-                   "baseline: bare SDL2 + SDL2_image + SDL2_ttf, one SVG and one line; against "
-                   "bare SDL2 (" +
-                       Fixed(startup.bareSdl * 1000, 1) +
-                       " ms): " + Fixed(startup.game / startup.bareSdl, 2) + "x"});
-    } else {
-        table.Add(Missing("start-up to the first presented frame", error));
+    if (o.Wants("startup")) {
+        Progress("start-up to the first presented frame, " + std::to_string(o.runs) +
+                 " runs of each program");
+        StartupFigures startup;
+        if (measures.Startup(startup, error)) {
+            table.Add({"start-up to the first presented frame", "ms", startup.game * 1000,
+                       startup.bareSdlMedia * 1000, Goal::AtMost, 1.25,
+                       "baseline: bare SDL2 + SDL2_image + SDL2_ttf, one SVG and one line; "
+                       "against bare SDL2 (" +
+                           Fixed(startup.bareSdl * 1000, 1) +
+                           " ms): " + Fixed(startup.game / startup.bareSdl, 2) + "x"});
+        } else {
+            table.Add(Missing("start-up to the first presented frame", error));
+        }
     }
 
-    Progress("peak resident memory, " + std::to_string(o.runs) + " runs of each program");
-    MemoryFigures memory;
-    if (measures.Memory(memory, error)) {
-        table.Add(
-            {"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl, Goal::AtMost,
-             1.3,
-             "a new player's first level played to its card; baseline: bare SDL2, same renderer"});
-        table.Add({"peak resident memory, headless",
-                   "MiB",
-                   memory.headless,
-                   {},
-                   Goal::AtMost,
-                   15,
-                   "the same play"});
-    } else {
-        table.Add(Missing("peak resident memory", error));
+    if (o.Wants("memory")) {
+        Progress("peak resident memory, " + std::to_string(o.runs) + " runs of each program");
+        MemoryFigures memory;
+        if (measures.Memory(memory, error)) {
+            table.Add({"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl,
+                       Goal::AtMost, 1.3,
+                       "a new player's first level played to its card; baseline: bare SDL2, same "
+                       "renderer"});
+            table.Add({"peak resident memory, headless",
+                       "MiB",
+                       memory.headless,
+                       {},
+                       Goal::AtMost,
+                       15,
+                       "the same play"});
+        } else {
+            table.Add(Missing("peak resident memory", error));
+        }
     }
 
-    Progress("CPU over " + Fixed(o.cpuSeconds, 0) + " s of an idle start screen and of a level");
-    CpuFigures cpu;
-    if (measures.Cpu(o.cpuSeconds, cpu, error)) {
-        table.Add(
-            {"CPU, idle start screen",
-             "%",
-             cpu.idleStart * 100,
-             {},
-             Goal::AtMost,
-             5,
-             "of one core, windowed 540x960, software renderer, " + Fixed(cpu.seconds, 0) + " s"});
-        table.Add({"CPU, level in play",
-                   "%",
-                   cpu.levelPlay * 100,
-                   {},
-                   Goal::AtMost,
-                   25,
-                   "of one core, the first level while the guide's finger moves"});
-    } else {
-        table.Add(Missing("CPU share", error));
+    if (o.Wants("cpu")) {
+        Progress("CPU over " + Fixed(o.cpuSeconds, 0) +
+                 " s of an idle start screen and of a level");
+        CpuFigures cpu;
+        if (measures.Cpu(o.cpuSeconds, cpu, error)) {
+            table.Add({"CPU, idle start screen",
+                       "%",
+                       cpu.idleStart * 100,
+                       {},
+                       Goal::AtMost,
+                       5,
+                       "of one core, windowed 540x960, software renderer, " +
+                           Fixed(cpu.seconds, 0) + " s"});
+            table.Add({"CPU, level in play",
+                       "%",
+                       cpu.levelPlay * 100,
+                       {},
+                       Goal::AtMost,
+                       25,
+                       "of one core, the first level while the guide's finger moves"});
+        } else {
+            table.Add(Missing("CPU share", error));
+        }
     }
 
     AddOtherBenchmarks(results, table, used);

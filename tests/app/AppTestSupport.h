@@ -84,12 +84,12 @@ struct RunResult {
     }
 };
 
-// Runs the game binary with `args` (each quoted), from `folder`, stdout and stderr
+// Runs a game binary with `args` (each quoted), from `folder`, stdout and stderr
 // captured in files there. `env` is prepended as VAR=value words.
-inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string>& args,
-                            const std::string& env = "") {
+inline RunResult RunProgram(const std::string& binary, const TempDir& folder,
+                            const std::vector<std::string>& args, const std::string& env = "") {
     std::string command =
-        "cd " + ShellQuote(folder.Path()) + " && " + env + " " + ShellQuote(ORDERUP_BINARY);
+        "cd " + ShellQuote(folder.Path()) + " && " + env + " " + ShellQuote(binary);
     for (const auto& a : args) command += " " + ShellQuote(a);
     const std::string out = folder.File("run.out"), err = folder.File("run.err");
     command += " >" + ShellQuote(out) + " 2>" + ShellQuote(err) + " </dev/null";
@@ -103,6 +103,12 @@ inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string
                       << "\n"
                       << result.err;
     return result;
+}
+
+// The game binary of this build.
+inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string>& args,
+                            const std::string& env = "") {
+    return RunProgram(ORDERUP_BINARY, folder, args, env);
 }
 
 }  // namespace app_test

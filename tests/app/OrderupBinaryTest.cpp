@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -221,6 +222,49 @@ TEST_F(Orderup, WithoutADisplayTheWindowedGameSaysWhatToDo) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
+}
+
+// Libraries a run does not use are never mapped: the window and its sound come from a
+// module of their own, libcurl (and the TLS stack under it) with the first request.
+TEST_F(Orderup, AHeadlessRunThatSendsNothingMapsNoWindowNetworkOrCryptoLibrary) {
+    // The dynamic loader names every library it maps.
+    const RunResult r = RunOrderup(dir,
+                                   {"--headless", "--data-dir", dir.File("data"), "--script",
+                                    dir.Write("s.txt", "tap LevelNextStart\nautoplay\nquit\n")},
+                                   "LD_DEBUG=files");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* library : {"liborderup_window", "libSDL2", "libcurl", "libcrypto"})
+        EXPECT_EQ(r.err.find(library), std::string::npos) << library << " in\n" << r.err;
+}
+
+TEST_F(Orderup, TheWindowModuleLogsToTheProgramsOwnLog) {
+    const RunResult r =
+        RunOrderup(dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
+                   "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    // Said by the window itself, inside the module.
+    EXPECT_NE(log.find(" renderer, window 540x960 pixels"), std::string::npos) << log;
+}
+
+TEST_F(Orderup, WithoutItsWindowModuleTheGameSaysSoAndStillRunsHeadless) {
+    // A copy of the program in a folder of its own, where no module sits beside it.
+    const std::string copy = dir.File("orderup");
+    std::filesystem::copy_file(ORDERUP_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string script = dir.Write("s.txt", "quit\n");
+    const RunResult windowed =
+        app_test::RunProgram(copy, dir, {"--data-dir", dir.File("data"), "--script", script},
+                             "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(windowed.status, 1);
+    EXPECT_NE(windowed.err.find(dir.File("liborderup_window.so")), std::string::npos)
+        << windowed.err;
+    EXPECT_NE(windowed.err.find("--headless"), std::string::npos) << windowed.err;
+
+    const RunResult headless = app_test::RunProgram(
+        copy, dir, {"--headless", "--data-dir", dir.File("data"), "--script", script});
+    EXPECT_EQ(headless.status, 0) << headless.err;
 }
 
 TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {

@@ -28,6 +28,7 @@ class RecordingRenderer final : public video::Renderer {
   public:
     std::vector<std::variant<SpriteDraw, TextDraw>> draws;
     int begins = 0, ends = 0;
+    std::vector<int> sceneChangedAt;  // the frames (by BeginFrame count) that began a scene
 
     float canvasW = 0, canvasH = 0;
 
@@ -37,6 +38,7 @@ class RecordingRenderer final : public video::Renderer {
         canvasW = w;
         canvasH = h;
     }
+    void SceneChanged() override { sceneChangedAt.push_back(begins + 1); }
     void BeginFrame(video::RGBA) override {
         ++begins;
         draws.clear();
@@ -229,6 +231,19 @@ TEST_F(SceneDrawing, AnUnchangedSceneIsRecognised) {
     engine.Find("Label")->GetComponent<engine::Text>()->text += "?";
     drawer.Collect(engine);
     EXPECT_FALSE(drawer.Unchanged());
+}
+
+// The renderer hears of a scene's first frame, so it can let the old scene's pictures
+// go; a reload of the same scene is a new scene too.
+TEST_F(SceneDrawing, TheFirstFrameOfEverySceneTellsTheRenderer) {
+    drawer.DrawFrame(engine, renderer);  // frame 2: the same scene
+    engine.LoadSceneNow(0);
+    drawer.DrawFrame(engine, renderer);  // frame 3
+    drawer.DrawFrame(engine, renderer);
+    engine.LoadScene(0);  // at the end of the next frame
+    engine.Frame(1.0 / 60);
+    drawer.DrawFrame(engine, renderer);  // frame 5
+    EXPECT_EQ(renderer.sceneChangedAt, (std::vector<int>{1, 3, 5}));
 }
 
 TEST(SceneDrawingScreen, TheRendererGetsTheCanvasGrownToTheScreen) {

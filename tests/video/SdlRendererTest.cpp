@@ -511,6 +511,47 @@ TEST_P(SdlRendererTest, NewSpritesKeepTheirPlaceInTheDrawingOrder) {
     EXPECT_GT(ink.count, 50) << "the label is hidden under the blue";
 }
 
+// At a scene's first frame the pictures of the old scene that it does not draw are let
+// go before its own are made; the ones it shares with the old scene stay, and the frame
+// looks as it would have anyway.
+TEST_P(SdlRendererTest, ANewScenesFirstFrameLetsGoOfThePicturesItDoesNotDraw) {
+    const std::string red = dir_.Write("red.svg", test::SolidSvg("#ff0000"));
+    const std::string blue = dir_.Write("blue.svg", test::SolidSvg("#0000ff"));
+    const std::string green = dir_.Write("green.svg", test::SolidSvg("#00ff00"));
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RGBA opaque{1, 1, 1, 1};
+    const RectF left{100, 760, 300, 300}, right{680, 760, 300, 300};
+    r->BeginFrame(kBackground);
+    r->DrawSprite({red, left, opaque});
+    r->DrawSprite({blue, right, opaque});
+    r->EndFrame();
+    ASSERT_EQ(r->SpriteTextureCount(), 2u);
+
+    // Another frame of the same scene keeps what it does not draw.
+    r->BeginFrame(kBackground);
+    r->DrawSprite({red, left, opaque});
+    r->EndFrame();
+    EXPECT_EQ(r->SpriteTextureCount(), 2u);
+
+    r->SceneChanged();
+    r->BeginFrame(kBackground);
+    r->DrawSprite({blue, left, opaque});
+    r->DrawSprite({green, right, opaque});
+    r->EndFrame();
+    EXPECT_EQ(r->SpriteTextureCount(), 2u) << "the red one stayed";
+    auto image = Shot(*r);
+    EXPECT_TRUE(test::Near(At(*image, *r, left, 0.5f, 0.5f), kBlue));
+    EXPECT_TRUE(test::Near(At(*image, *r, right, 0.5f, 0.5f), {0, 255, 0}));
+
+    // A picture let go comes back when it is drawn again.
+    r->BeginFrame(kBackground);
+    r->DrawSprite({red, right, opaque});
+    r->EndFrame();
+    image = Shot(*r);
+    EXPECT_TRUE(test::Near(At(*image, *r, right, 0.5f, 0.5f), kRed));
+}
+
 // Start-up in two steps: a frame drawn before the renderer exists only gets the
 // sprites and text ready, and the first real frame looks exactly as it does
 // when the renderer is made at once.

@@ -74,6 +74,24 @@ TEST_F(SpriteCacheTest, ATweenThroughManySizesMakesFewTextures) {
     EXPECT_EQ(cache_->TextureCount(), 2u);  // 384 and 512
 }
 
+// A picture fitted into its rect is first rasterised at a guess of its proportions;
+// what was made only to learn them goes at the end of the frame, what was drawn stays.
+TEST_F(SpriteCacheTest, ATextureMadeOnlyToLearnTheProportionsGoesAtTheFramesEnd) {
+    const SpriteTexture* learnt = cache_->Get(wide_, 300, 300, false);
+    ASSERT_NE(learnt, nullptr);
+    ASSERT_FLOAT_EQ(cache_->Aspect(wide_), 2.0f);
+    const SpriteTexture* fitted = cache_->Get(wide_, 300, 150);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_EQ(fitted->width, 384);
+    EXPECT_GT(cache_->TextureCount(), 1u);
+    cache_->EndFrame();
+    EXPECT_EQ(cache_->TextureCount(), 1u);
+    EXPECT_EQ(cache_->TextureBytes(), 384u * 192u * 4u);
+    // Still there a frame later, undrawn: only what was never drawn goes.
+    cache_->EndFrame();
+    EXPECT_EQ(cache_->TextureCount(), 1u);
+}
+
 TEST_F(SpriteCacheTest, BitmapsLoadOnceAtTheirOwnSize) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, 0xff00ff00u);

@@ -123,6 +123,7 @@ void Engine::BuildScene(int buildIndex) {
     pendingScene_ = -1;
     UnloadScene();
     activeScene_ = buildIndex;
+    ++scenesBuilt_;
     events_->Reset();
 
     // Forgotten slots stay as null until the next compaction, so indices hold.

@@ -56,6 +56,8 @@ class Engine {
     void LoadSceneNow(int buildIndex);
     int ActiveSceneIndex() const { return activeScene_; }
     int PendingSceneIndex() const { return pendingScene_; }
+    // Scenes built so far: changes with every load, the same scene's again included.
+    uint64_t ScenesBuilt() const { return scenesBuilt_; }
 
     // Nodes
     Node& CreateNode(std::string name);  // a root of the active scene
@@ -159,6 +161,7 @@ class Engine {
     std::map<int, SceneBuilder> builders_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    uint64_t scenesBuilt_ = 0;
     bool building_ = false;
 
     std::vector<std::unique_ptr<Node>> sceneRoots_;

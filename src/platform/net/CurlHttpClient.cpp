@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/net/CurlLibrary.h"
 
 namespace net {
 
@@ -80,29 +81,30 @@ void Call(const HttpCallback& done, const HttpResult& result) {
     }
 }
 
-std::once_flag curlReady;
-
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : options_(options) {
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
-    if (!multi_) throw std::runtime_error("the HTTP client cannot start (curl_multi_init failed)");
     worker_ = std::thread([this] { Run(); });
 }
 
 CurlHttpClient::~CurlHttpClient() {
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        multi = multi_;
     }
-    curl_multi_wakeup(multi_);
+    if (multi)
+        curl_->multiWakeup(multi);
+    else
+        wake_.notify_one();
     worker_.join();
-    curl_multi_cleanup(multi_);
+    if (multi_) curl_->multiCleanup(multi_);
 }
 
 void CurlHttpClient::Get(const std::string& url, HttpCallback done) {
     bool wake = false;
+    CURLM* multi = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
@@ -110,8 +112,56 @@ void CurlHttpClient::Get(const std::string& url, HttpCallback done) {
         wake = incoming_.empty();
         incoming_.push_back({url, std::move(done)});
         ++inFlight_;
+        multi = multi_;
     }
-    if (wake) curl_multi_wakeup(multi_);
+    if (!wake) return;
+    if (multi)
+        curl_->multiWakeup(multi);
+    else
+        wake_.notify_one();
+}
+
+bool CurlHttpClient::WaitForFirstRequest() {
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+        if (incoming_.empty()) return false;  // gone before anything was asked
+    }
+    std::string error;
+    const CurlLibrary* curl = CurlLibrary::Load(error);
+    CURLM* multi = curl ? curl->multiInit() : nullptr;
+    if (!multi) {
+        if (curl) error = "curl_multi_init failed";
+        core::Log::Warningf("HttpClient -> no request can be sent: {}", error);
+        FailEverything("the HTTP client cannot start: " + error);
+        return false;
+    }
+    // Requests from now on wake the worker through libcurl; those already waiting are
+    // taken at the first turn of its loop.
+    std::lock_guard lock(mutex_);
+    curl_ = curl;
+    multi_ = multi;
+    return true;
+}
+
+void CurlHttpClient::FailEverything(const std::string& why) {
+    HttpResult result;
+    result.failure = why;
+    result.failureName = "UnknownError";
+    std::deque<Request> failing;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+            if (incoming_.empty()) return;
+            failing.swap(incoming_);
+        }
+        for (Request& request : failing) {
+            Call(request.done, result);
+            --inFlight_;
+        }
+        failing.clear();
+    }
 }
 
 void CurlHttpClient::Run() {
@@ -122,13 +172,15 @@ void CurlHttpClient::Run() {
     batch.sched_priority = 0;
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
 #endif
+    if (!WaitForFirstRequest()) return;
+    const CurlLibrary& curl = *curl_;
     CURLM* multi = multi_;
     std::vector<std::unique_ptr<Transfer>> active;
     std::optional<Clock::time_point> deadline;
 
     auto finish = [&](Transfer* transfer, HttpResult& result) {
-        curl_multi_remove_handle(multi, transfer->easy);
-        curl_easy_cleanup(transfer->easy);
+        curl.multiRemoveHandle(multi, transfer->easy);
+        curl.easyCleanup(transfer->easy);
         Call(transfer->done, result);
         active.erase(std::find_if(active.begin(), active.end(),
                                   [&](const auto& t) { return t.get() == transfer; }));
@@ -147,7 +199,7 @@ void CurlHttpClient::Run() {
         for (Request& request : started) {
             auto transfer = std::make_unique<Transfer>();
             transfer->done = std::move(request.done);
-            transfer->easy = curl_easy_init();
+            transfer->easy = curl.easyInit();
             if (!transfer->easy) {
                 HttpResult result;
                 result.failure = "no transfer could be set up for " + request.url;
@@ -157,22 +209,22 @@ void CurlHttpClient::Run() {
                 continue;
             }
             CURL* easy = transfer->easy;
-            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                             Milliseconds(options_.connectTimeoutSeconds));
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(options_.totalTimeoutSeconds));
-            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl.easySetopt(easy, CURLOPT_URL, request.url.c_str());
+            curl.easySetopt(easy, CURLOPT_HTTPGET, 1L);
+            curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                            Milliseconds(options_.connectTimeoutSeconds));
+            curl.easySetopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(options_.totalTimeoutSeconds));
+            curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
             // Leaving must not wait for a name lookup still running.
-            curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
-            curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->body);
-            curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-            curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
-            curl_multi_add_handle(multi, easy);
+            curl.easySetopt(easy, CURLOPT_QUICK_EXIT, 1L);
+            curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &Collect);
+            curl.easySetopt(easy, CURLOPT_WRITEDATA, &transfer->body);
+            curl.easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+            curl.easySetopt(easy, CURLOPT_PRIVATE, transfer.get());
+            curl.multiAddHandle(multi, easy);
             active.push_back(std::move(transfer));
         }
 
@@ -185,24 +237,24 @@ void CurlHttpClient::Run() {
         }
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.multiPerform(multi, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = curl.multiInfoRead(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             // The message dies with its handle: read it first.
             CURL* easy = message->easy_handle;
             const CURLcode code = message->data.result;
             Transfer* transfer = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+            curl.easyGetinfo(easy, CURLINFO_PRIVATE, &transfer);
             HttpResult result;
             if (code == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 result.answered = true;
                 result.status = static_cast<int>(status);
                 result.body = std::move(transfer->body);
             } else {
-                result.failure = transfer->error[0] ? transfer->error : curl_easy_strerror(code);
+                result.failure = transfer->error[0] ? transfer->error : curl.easyStrerror(code);
                 result.failureName = FailureName(code);
             }
             finish(transfer, result);
@@ -216,12 +268,12 @@ void CurlHttpClient::Run() {
                     .count();
             waitMs = static_cast<int>(std::clamp<long long>(left, 0, 1000));
         }
-        curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        curl.multiPoll(multi, nullptr, 0, waitMs, nullptr);
     }
 
     for (const auto& transfer : active) {
-        curl_multi_remove_handle(multi, transfer->easy);
-        curl_easy_cleanup(transfer->easy);
+        curl.multiRemoveHandle(multi, transfer->easy);
+        curl.easyCleanup(transfer->easy);
         --inFlight_;
     }
     if (!active.empty())

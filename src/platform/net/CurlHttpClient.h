@@ -5,10 +5,15 @@
 // exchange ends. Certificates and host names are verified; every request has a
 // connect time-out and a total time-out, so a dead server cannot keep one open.
 //
+// libcurl itself is loaded by the worker when the first request comes (CurlLibrary), so a
+// run that sends nothing never maps it. Without it, every request ends as a failure
+// that names the library.
+//
 // At destruction the worker gets a bounded wait for the requests still in flight;
 // those not ended by then are abandoned without their callbacks.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -19,6 +24,8 @@
 #include "platform/net/HttpClient.h"
 
 namespace net {
+
+struct CurlLibrary;
 
 struct CurlHttpOptions {
     double connectTimeoutSeconds = 10;
@@ -46,10 +53,17 @@ class CurlHttpClient final : public HttpClient {
     struct Transfer;
 
     void Run();
+    // Until the first request: then libcurl is loaded, and false when it cannot be.
+    bool WaitForFirstRequest();
+    void FailEverything(const std::string& why);
 
     const CurlHttpOptions options_;
-    void* multi_ = nullptr;  // CURLM*, used by the worker only (but for its wake-up)
     std::mutex mutex_;
+    // Wakes the worker until it has libcurl; from then on curl_multi_wakeup does.
+    std::condition_variable wake_;
+    // CURLM*, used by the worker only (but for its wake-up); set once libcurl is up.
+    void* multi_ = nullptr;
+    const CurlLibrary* curl_ = nullptr;
     // A deque grows by small blocks: however many requests wait, a Get never copies them
     // all to a larger buffer.
     std::deque<Request> incoming_;

@@ -91,6 +91,9 @@ class Renderer {
         (void)width;
         (void)height;
     }
+    // The coming frame is the first of another scene: what the old one drew and the new
+    // one does not may be let go before the new one's pictures are made.
+    virtual void SceneChanged() {}
     virtual void BeginFrame(RGBA clear) = 0;
     virtual void DrawSprite(const SpriteDraw& draw) = 0;
     virtual void DrawText(const TextDraw& draw) = 0;

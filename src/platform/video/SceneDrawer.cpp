@@ -170,6 +170,7 @@ void SceneDrawer::Collect(const engine::Engine& engine) {
     });
     frame_.canvasW = size.x;
     frame_.canvasH = size.y;
+    frame_.scene = engine.ScenesBuilt();
     frame_.valid = true;
 }
 
@@ -189,6 +190,7 @@ bool SceneDrawer::Unchanged() const {
 
 void SceneDrawer::Present(Renderer& renderer) {
     renderer.SetCanvasSize(frame_.canvasW, frame_.canvasH);
+    if (presented_.scene != frame_.scene) renderer.SceneChanged();
     renderer.BeginFrame(clearColor);
     size_t s = 0, t = 0;
     for (size_t i = 0; i < frame_.order; ++i) {

@@ -8,6 +8,7 @@
 // a steady scene allocates next to nothing per frame.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,7 @@ class SceneDrawer {
         std::vector<bool> isText;  // drawing order over both lists
         size_t sprites = 0, texts = 0, order = 0;
         float canvasW = 1080, canvasH = 1920;  // the canvas the draws are on
+        uint64_t scene = 0;                    // Engine::ScenesBuilt when collected
         bool valid = false;
         void Clear() { sprites = texts = order = 0; }
         SpriteDraw& NextSprite();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/audio/sdl/MixerLibrary.h"
 #include "platform/core/Log.h"
 
 namespace audio {
@@ -27,9 +28,9 @@ MixerAudio::MixerAudio(std::string soundsFolder) : folder_(std::move(soundsFolde
 
 MixerAudio::~MixerAudio() {
     if (device_ == Device::Open) {
-        Mix_HaltChannel(-1);
-        for (auto& [name, chunk] : sounds_) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
+        mix_->haltChannel(-1);
+        for (auto& [name, chunk] : sounds_) mix_->freeChunk(chunk);
+        mix_->closeAudio();
     }
     if (audioStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -42,14 +43,21 @@ bool MixerAudio::Open() {
         return false;
     }
     audioStarted_ = true;
+    std::string error;
+    const MixerLibrary* mix = MixerLibrary::Load(error);
+    if (!mix) {
+        core::Log::Warningf("audio: {}; the game plays silent", error);
+        return false;
+    }
     // No format changes allowed: SDL converts for the hardware, and the sounds stay as small
     // in memory as in their files.
-    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, kChunkSamples, nullptr, 0) != 0) {
+    if (mix->openAudioDevice(kRate, AUDIO_S16SYS, 1, kChunkSamples, nullptr, 0) != 0) {
         core::Log::Infof("audio: no sound device ({}); the game plays silent", Mix_GetError());
         return false;
     }
-    Mix_AllocateChannels(kChannels);
-    Mix_ReserveChannels(kMusicChannels);
+    mix_ = mix;
+    mix_->allocateChannels(kChannels);
+    mix_->reserveChannels(kMusicChannels);
     device_ = Device::Open;
     const char* driver = SDL_GetCurrentAudioDriver();
     core::Log::Infof("audio: {} device open, {} Hz mono", driver ? driver : "unknown", kRate);
@@ -60,7 +68,7 @@ Mix_Chunk* MixerAudio::Sound(const std::string& name) {
     if (auto it = sounds_.find(name); it != sounds_.end()) return it->second;
     if (missing_.count(name)) return nullptr;
     const std::string path = folder_ + "/" + name + ".wav";
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = mix_->loadWavRw(SDL_RWFromFile(path.c_str(), "rb"), 1);
     if (!chunk) {
         core::Log::Warningf("audio: cannot load {} ({}); that sound stays silent", path,
                             Mix_GetError());
@@ -70,7 +78,7 @@ Mix_Chunk* MixerAudio::Sound(const std::string& name) {
     if (chunk->alen == 0) {
         // A wave header with no samples behind it loads, and plays nothing.
         core::Log::Warningf("audio: {} holds no sound; that sound stays silent", path);
-        Mix_FreeChunk(chunk);
+        mix_->freeChunk(chunk);
         missing_.insert(name);
         return nullptr;
     }
@@ -80,7 +88,7 @@ Mix_Chunk* MixerAudio::Sound(const std::string& name) {
 
 void MixerAudio::StartEffect(const std::string& name, int repeats) {
     if (!Open()) return;
-    if (Mix_Chunk* chunk = Sound(name)) Mix_PlayChannel(-1, chunk, repeats);
+    if (Mix_Chunk* chunk = Sound(name)) mix_->playChannelTimed(-1, chunk, repeats, -1);
 }
 
 int MixerAudio::ChannelOf(const std::string& effect) const {
@@ -88,17 +96,17 @@ int MixerAudio::ChannelOf(const std::string& effect) const {
     auto it = sounds_.find(effect);
     if (it == sounds_.end()) return -1;
     for (int ch = kMusicChannels; ch < kChannels; ++ch)
-        if (Mix_Playing(ch) && Mix_GetChunk(ch) == it->second) return ch;
+        if (mix_->playing(ch) && mix_->getChunk(ch) == it->second) return ch;
     return -1;
 }
 
 void MixerAudio::EndEffect(const std::string& name) {
-    for (int ch = ChannelOf(name); ch >= 0; ch = ChannelOf(name)) Mix_HaltChannel(ch);
+    for (int ch = ChannelOf(name); ch >= 0; ch = ChannelOf(name)) mix_->haltChannel(ch);
 }
 
 int MixerAudio::MusicChannel() const {
     if (device_ != Device::Open || musicChannel_ < 0) return -1;
-    return Mix_Playing(musicChannel_) && Mix_FadingChannel(musicChannel_) != MIX_FADING_OUT
+    return mix_->playing(musicChannel_) && mix_->fadingChannel(musicChannel_) != MIX_FADING_OUT
                ? musicChannel_
                : -1;
 }
@@ -111,32 +119,32 @@ void MixerAudio::StartMusic(const std::string& name, double fadeSeconds) {
     musicChannel_ = musicChannel_ == 0 ? 1 : 0;
     const int ms = Milliseconds(fadeSeconds);
     if (ms > 0)
-        Mix_FadeInChannel(musicChannel_, chunk, -1, ms);
+        mix_->fadeInChannelTimed(musicChannel_, chunk, -1, ms, -1);
     else
-        Mix_PlayChannel(musicChannel_, chunk, -1);
+        mix_->playChannelTimed(musicChannel_, chunk, -1, -1);
 }
 
 void MixerAudio::EndMusic(double fadeSeconds) {
-    if (device_ != Device::Open || musicChannel_ < 0 || !Mix_Playing(musicChannel_)) return;
+    if (device_ != Device::Open || musicChannel_ < 0 || !mix_->playing(musicChannel_)) return;
     const int ms = Milliseconds(fadeSeconds);
     if (ms <= 0) {
-        Mix_HaltChannel(musicChannel_);
+        mix_->haltChannel(musicChannel_);
         return;
     }
-    if (Mix_FadingChannel(musicChannel_) == MIX_FADING_OUT) return;  // on its way out already
+    if (mix_->fadingChannel(musicChannel_) == MIX_FADING_OUT) return;  // on its way out already
     // SDL_mixer fades out only a channel that has some volume: a loop that began fading
     // in a moment ago and is not heard yet would ignore the fade-out and rise to full
     // volume, playing on beside the next loop or with the music switched off. Unheard,
     // it can stop at once.
-    if (Mix_FadeOutChannel(musicChannel_, ms) == 0) Mix_HaltChannel(musicChannel_);
+    if (mix_->fadeOutChannel(musicChannel_, ms) == 0) mix_->haltChannel(musicChannel_);
 }
 
 void MixerAudio::PauseOutput() {
-    if (device_ == Device::Open) Mix_Pause(-1);
+    if (device_ == Device::Open) mix_->pause(-1);
 }
 
 void MixerAudio::ResumeOutput() {
-    if (device_ == Device::Open) Mix_Resume(-1);
+    if (device_ == Device::Open) mix_->resume(-1);
 }
 
 }  // namespace audio

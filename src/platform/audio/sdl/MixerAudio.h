@@ -3,7 +3,7 @@
 // that reaches it, never when the backend is made: the game holds its sound paused
 // until the first frame is on the screen, so start-up never waits for the device.
 // Without a device (none, or none that opens) the game goes on silent, saying so in
-// one info line.
+// one info line. SDL2_mixer itself is loaded then too (MixerLibrary), not at start-up.
 //
 // Effects and loops are the WAV files "<name>.wav" in the sounds folder, each read the
 // first time it is asked for and kept. The device is opened at the files' own format
@@ -20,6 +20,8 @@
 struct Mix_Chunk;
 
 namespace audio {
+
+struct MixerLibrary;
 
 class MixerAudio final : public AudioService {
   public:
@@ -48,6 +50,7 @@ class MixerAudio final : public AudioService {
     Mix_Chunk* Sound(const std::string& name);
 
     std::string folder_;
+    const MixerLibrary* mix_ = nullptr;  // once the device is open
     Device device_ = Device::NotOpened;
     bool audioStarted_ = false;  // this backend started SDL's audio subsystem
     std::map<std::string, Mix_Chunk*> sounds_;

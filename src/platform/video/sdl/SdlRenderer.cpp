@@ -530,6 +530,25 @@ SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int source
     return copy;
 }
 
+void SdlRenderer::ReleaseUndrawnPictures() {
+    framePictures_.clear();
+    for (size_t i = 0; i < drawingCount_; ++i)
+        if (const auto* sprite = std::get_if<SpriteDraw>(&drawing_[i].draw))
+            if (!sprite->spritePath.empty()) framePictures_.insert(sprite->spritePath);
+    sprites_->ReleaseUnless(
+        [this](const std::string& path) { return framePictures_.count(path) > 0; });
+    for (auto it = exact_.begin(); it != exact_.end();) {
+        // Keyed by the picture's path, then '|'.
+        const std::string path = it->first.substr(0, it->first.rfind('|'));
+        if (framePictures_.count(path)) {
+            ++it;
+        } else {
+            SDL_DestroyTexture(it->second.texture);
+            it = exact_.erase(it);
+        }
+    }
+}
+
 void SdlRenderer::DropExactCopies(bool all) {
     for (auto it = exact_.begin(); it != exact_.end();) {
         if (all || it->second.lastUsedFrame + kExactCopyFrames < frameNumber_) {
@@ -572,9 +591,10 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     if (!d.spritePath.empty()) {
         const float knownAspect = sprites_->Aspect(d.spritePath);
         if (d.preserveAspect) dst = Fit(dst, knownAspect);
-        const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
+        const bool refit = d.preserveAspect && knownAspect <= 0;
+        const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h, !refit);
         if (!sprite) return;
-        if (d.preserveAspect && knownAspect <= 0) {
+        if (refit) {
             // First sight of this picture: now its proportions are known.
             dst = Fit(dst, sprites_->Aspect(d.spritePath));
             sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
@@ -797,6 +817,10 @@ void SdlRenderer::EndFrame() {
         return;
     }
     ++frameNumber_;
+    if (sceneChanged_) {
+        sceneChanged_ = false;
+        ReleaseUndrawnPictures();
+    }
     // The frame's new sprites have been rasterising together since they were drawn.
     const bool targets = EnsureFrameTarget();
     SDL_SetRenderTarget(renderer_, targets ? target_ : nullptr);

@@ -24,12 +24,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/FramePacer.h"
-#include "platform/video/Renderer.h"
+#include "platform/video/WindowRenderer.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
 #include "platform/video/sdl/WorkerPool.h"
@@ -52,7 +53,7 @@ struct SdlOptions {
     RGBA letterboxColor{0.10f, 0.08f, 0.07f, 1};
 };
 
-class SdlRenderer final : public Renderer {
+class SdlRenderer final : public WindowRenderer {
   public:
     // nullptr and a message in `error` when no window can be opened:
     // OpenWindow and CreateRenderer in one go.
@@ -65,7 +66,7 @@ class SdlRenderer final : public Renderer {
     // on the workers, so the same frame drawn afterwards finds them ready.
     static std::unique_ptr<SdlRenderer> OpenWindow(const SdlOptions& options, std::string& error);
     // False and a message in `error` when there is no renderer or font to draw with.
-    bool CreateRenderer(std::string& error);
+    bool CreateRenderer(std::string& error) override;
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -74,6 +75,9 @@ class SdlRenderer final : public Renderer {
     int WindowHeight() const override { return mapping_.WindowHeight(); }
 
     void SetCanvasSize(float width, float height) override;
+    // The pictures of the old scene go at the new one's first frame, before its own are
+    // made: a screen change then needs the room of one screen's pictures, not two.
+    void SceneChanged() override { sceneChanged_ = true; }
     void BeginFrame(RGBA clear) override;
     void DrawSprite(const SpriteDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
@@ -147,6 +151,8 @@ class SdlRenderer final : public Renderer {
     SDL_Texture* ExactCopy(SDL_Texture* source, int sourceW, int sourceH, const std::string& path,
                            int w, int h);
     void DropExactCopies(bool all);
+    // Textures of pictures the frame being drawn does not use.
+    void ReleaseUndrawnPictures();
     void DrawSpriteNow(const SpriteDraw& draw);
     void DrawTextNow(const TextDraw& draw);
     void DrawTextured(SDL_Texture* texture, int textureW, int textureH, PixelRect dst,
@@ -202,6 +208,8 @@ class SdlRenderer final : public Renderer {
     std::unordered_map<std::string, ExactTexture> exact_;
     std::string exactKey_;
     std::uint64_t frameNumber_ = 0;
+    bool sceneChanged_ = false;
+    std::unordered_set<std::string> framePictures_;  // ReleaseUndrawnPictures' scratch
 
     bool hidden_ = false;
     bool mouseDown_ = false;

@@ -112,7 +112,7 @@ SpriteTexture* SpriteCache::AddTexture(const std::string& path, File& file, int 
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     if (file.aspect <= 0 && h > 0) file.aspect = static_cast<float>(w) / static_cast<float>(h);
     SpriteTexture& entry = file.sizes[bucket];
-    entry = {texture, w, h, frame_};
+    entry = {texture, w, h, 0};
     bytes_ += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
     return &entry;
 }
@@ -164,7 +164,8 @@ bool SpriteCache::Prefetch(const std::string& path, float wantW, float wantH) {
     return file.prefetched.empty();
 }
 
-const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, float wantH) {
+const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, float wantH,
+                                      bool drawn) {
     File& file = files_[path];
     if (file.failed) return nullptr;
     if (!file.data && !ReadFile(path, file)) return nullptr;
@@ -188,7 +189,7 @@ const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, floa
             if (!entry) return nullptr;
         }
     }
-    entry->lastUsedFrame = frame_;
+    if (drawn) entry->lastUsedFrame = frame_;
     return entry;
 }
 
@@ -198,6 +199,17 @@ float SpriteCache::Aspect(const std::string& path) const {
 }
 
 void SpriteCache::EndFrame() {
+    for (auto& [path, file] : files_)
+        for (auto it = file.sizes.begin(); it != file.sizes.end();) {
+            if (it->second.lastUsedFrame == 0) {
+                bytes_ -= static_cast<std::size_t>(it->second.width) *
+                          static_cast<std::size_t>(it->second.height) * 4u;
+                SDL_DestroyTexture(it->second.texture);
+                it = file.sizes.erase(it);
+            } else {
+                ++it;
+            }
+        }
     if (bytes_ > budget_) {
         struct Candidate {
             std::uint64_t lastUsed;
@@ -221,6 +233,15 @@ void SpriteCache::EndFrame() {
         }
     }
     ++frame_;
+}
+
+void SpriteCache::DropTextures(File& file) {
+    for (auto& [bucket, texture] : file.sizes) {
+        bytes_ -=
+            static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4u;
+        SDL_DestroyTexture(texture.texture);
+    }
+    file.sizes.clear();
 }
 
 void SpriteCache::Clear() {

@@ -31,7 +31,7 @@ class WorkerPool;
 struct SpriteTexture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    std::uint64_t lastUsedFrame = 0;
+    std::uint64_t lastUsedFrame = 0;  // 0: never drawn
 };
 
 class SpriteCache {
@@ -47,8 +47,9 @@ class SpriteCache {
 
     // A texture of `path` good for drawing into about wantW x wantH pixels, or
     // nullptr when the file cannot be loaded (warned about the first time).
-    // Waits for the file's prefetches still under way.
-    const SpriteTexture* Get(const std::string& path, float wantW, float wantH);
+    // Waits for the file's prefetches still under way. `drawn` false: asked only to
+    // learn the picture's proportions (Aspect), not to draw with.
+    const SpriteTexture* Get(const std::string& path, float wantW, float wantH, bool drawn = true);
 
     // Starts rasterising on a worker what Get(path, wantW, wantH) would make,
     // unless it is there or under way already. The file is read here, so a
@@ -63,8 +64,17 @@ class SpriteCache {
     // The rasterisation bucket for a longest side of `pixels`.
     static int Bucket(float pixels);
 
-    // Evicts the least recently used textures when over budget; call once a frame.
+    // Drops the textures made this frame that nothing drew (rasterised at a guess of the
+    // picture's proportions, before they were known), and evicts the least recently used
+    // ones when over budget; call once a frame.
     void EndFrame();
+    // Drops the textures of every picture `keep` says no to, whatever the budget (a new
+    // scene needs the room more than the old one's pictures); the files stay read.
+    template <class Keep>
+    void ReleaseUnless(Keep&& keep) {
+        for (auto& [path, file] : files_)
+            if (!file.sizes.empty() && !keep(path)) DropTextures(file);
+    }
     // Drops every texture (the renderer lost them); files are kept in memory.
     void Clear();
 
@@ -103,6 +113,7 @@ class SpriteCache {
     bool TakePrefetched(const std::string& path, File& file);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
+    void DropTextures(File& file);
 
     SDL_Renderer* renderer_;
     int maxTextureSize_;

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/Log.h"
 
@@ -15,22 +17,36 @@ namespace {
 constexpr int kMaxPx = 1024;
 constexpr std::uint64_t kKeepFrames = 120;
 
-bool ReadAll(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
-    return !out.empty();
+}  // namespace
+
+bool TextCache::MappedFile::Map(const std::string& path) {
+    if (data) ::munmap(const_cast<void*>(data), size);
+    data = nullptr;
+    size = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    void* mapped = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        mapped =
+            ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED) return false;
+    data = mapped;
+    size = static_cast<std::size_t>(info.st_size);
+    return true;
 }
 
-}  // namespace
+TextCache::MappedFile::~MappedFile() {
+    if (data) ::munmap(const_cast<void*>(data), size);
+}
 
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 TextCache::~TextCache() {
     Clear();
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (TTF_Font* font : fonts_)
+        if (font) TTF_CloseFont(font);
 }
 
 bool TextCache::LoadFonts(const std::string& regularPath, const std::string& boldPath,
@@ -38,7 +54,7 @@ bool TextCache::LoadFonts(const std::string& regularPath, const std::string& bol
     const std::string* paths[2] = {&regularPath, &boldPath};
     for (int i = 0; i < 2; ++i) {
         fontPath_[i] = *paths[i];
-        if (!ReadAll(fontPath_[i], fontData_[i])) {
+        if (!fontFile_[i].Map(fontPath_[i])) {
             error = "cannot read font file " + fontPath_[i] +
                     " (Debian: install fonts-dejavu-core, or point the font path elsewhere)";
             return false;
@@ -53,18 +69,24 @@ bool TextCache::LoadFonts(const std::string& regularPath, const std::string& bol
 
 TTF_Font* TextCache::Font(int px, bool bold) {
     px = std::clamp(px, 1, kMaxPx);
+    const int weight = bold ? 1 : 0;
+    TTF_Font*& font = fonts_[weight];
+    if (!font) {
+        const MappedFile& file = fontFile_[weight];
+        if (!file.data) return nullptr;
+        // The mapping outlives the font; FreeType reads from it lazily.
+        SDL_RWops* rw = SDL_RWFromConstMem(file.data, static_cast<int>(file.size));
+        font = TTF_OpenFontRW(rw, 1, px);
+        if (!font) return nullptr;
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        fontPx_[weight] = px;
+    } else if (fontPx_[weight] != px) {
+        if (TTF_SetFontSize(font, px) != 0) return nullptr;
+        fontPx_[weight] = px;
+    }
     const auto key = std::make_pair(px, bold);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    const std::string& data = fontData_[bold ? 1 : 0];
-    if (data.empty()) return nullptr;
-    // The buffer outlives every font made from it; FreeType reads from it lazily.
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    TTF_Font* font = TTF_OpenFontRW(rw, 1, px);
-    if (!font) return nullptr;
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[key] = font;
-    metrics_[key] = {TTF_FontAscent(font), TTF_FontHeight(font), TTF_FontLineSkip(font)};
+    if (!metrics_.count(key))
+        metrics_[key] = {TTF_FontAscent(font), TTF_FontHeight(font), TTF_FontLineSkip(font)};
     return font;
 }
 
@@ -127,16 +149,22 @@ void TextCache::Prerender(const std::string& text, int px, bool bold) {
 int TextCache::Width(const std::string& text, int px, bool bold) {
     if (text.empty()) return 0;
     px = std::clamp(px, 1, kMaxPx);
-    auto it = textures_.find(Key(text, px, bold));
-    if (it != textures_.end()) return it->second.width;
+    std::string key = Key(text, px, bold);
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.width;
+    if (auto it = widths_.find(key); it != widths_.end()) {
+        it->second.lastUsedFrame = frame_;
+        return it->second.width;
+    }
     TTF_Font* font = Font(px, bold);
     int w = 0, h = 0;
     if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    widths_.emplace(std::move(key), MeasuredWidth{w, frame_});
     return w;
 }
 
 FontMetrics TextCache::Metrics(int px, bool bold) {
     px = std::clamp(px, 1, kMaxPx);
+    if (auto it = metrics_.find(std::make_pair(px, bold)); it != metrics_.end()) return it->second;
     if (!Font(px, bold)) return {px, px, px};
     return metrics_[std::make_pair(px, bold)];
 }
@@ -152,6 +180,9 @@ void TextCache::EndFrame() {
                 ++it;
             }
         }
+        std::erase_if(widths_, [this](const auto& entry) {
+            return entry.second.lastUsedFrame + kKeepFrames < frame_;
+        });
     }
     ++frame_;
 }

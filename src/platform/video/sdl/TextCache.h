@@ -1,8 +1,12 @@
 #pragma once
-// Fonts by pixel size and rendered strings by (text, pixel size, weight). Strings
-// are rendered white and tinted when drawn, so a colour tween or a fade reuses
-// one texture. Strings unused for a couple of seconds are dropped, which keeps
-// counters and timers that change every frame from piling up.
+// One font of each weight, set to the pixel size asked for, and rendered strings by
+// (text, pixel size, weight). A font opened at each size would cost a FreeType face
+// and a glyph cache apiece, and labels that shrink to fit try many sizes; changing
+// the size of one font gives the same glyphs, so widths are kept to make the changes
+// rare. The font files are mapped, not read: only the pages of the glyphs drawn come
+// into memory. Strings are rendered white and tinted when drawn, so a colour tween or
+// a fade reuses one texture. Strings and widths unused for a couple of seconds are
+// dropped, which keeps counters and timers that change every frame from piling up.
 
 #include <cstdint>
 #include <map>
@@ -55,15 +59,29 @@ class TextCache final : public TextMeasurer {
     std::size_t TextureCount() const { return textures_.size(); }
 
   private:
+    // A font file mapped into memory, read by FreeType from there.
+    struct MappedFile {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        bool Map(const std::string& path);
+        ~MappedFile();
+    };
+    struct MeasuredWidth {
+        int width = 0;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    // The font of that weight at `px`; null when it cannot be opened or sized.
     TTF_Font* Font(int px, bool bold);
     void DropPrerendered();
     static std::string Key(const std::string& text, int px, bool bold);
 
     SDL_Renderer* renderer_;
-    std::string fontData_[2];  // regular, bold; fonts read from these buffers
+    MappedFile fontFile_[2];  // regular, bold
     std::string fontPath_[2];
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    TTF_Font* fonts_[2] = {nullptr, nullptr};
+    int fontPx_[2] = {0, 0};  // the size each is set to
     std::map<std::pair<int, bool>, FontMetrics> metrics_;
+    std::unordered_map<std::string, MeasuredWidth> widths_;
     std::unordered_map<std::string, TextTexture> textures_;
     std::unordered_map<std::string, SDL_Surface*> prerendered_;
     std::uint64_t frame_ = 1;

@@ -1,0 +1,42 @@
+#pragma once
+// The windowed backends, the SDL window and SDL2_mixer's sound, live in a module of
+// their own (liborderup_window.so, beside the program) that is loaded only when a
+// window is asked for. A headless run never maps SDL, its image, font and mixer
+// libraries and the sixty-odd libraries they bring in, so it starts sooner and stays
+// smaller; a windowed one loads them once, right before it opens the window.
+//
+// The module logs through the program's own log: the program exports core's symbols
+// and the module's calls bind to them, so its lines reach the same console and file.
+
+#include <memory>
+#include <string>
+
+namespace audio {
+class AudioService;
+}
+namespace video {
+class WindowRenderer;
+}
+
+namespace app {
+
+struct WindowBackend {
+    // Changed whenever this struct changes, so that a module of another build is refused.
+    static constexpr int kVersion = 1;
+
+    int version = kVersion;
+    // The window, not yet drawing (see WindowRenderer); null and a message when none opens.
+    std::unique_ptr<video::WindowRenderer> (*openWindow)(int width, int height,
+                                                         std::string& error) = nullptr;
+    // Sound through the audio device, which opens at the first sound.
+    std::unique_ptr<audio::AudioService> (*openSound)(const std::string& soundsFolder) = nullptr;
+
+    // The module beside this program, loaded at the first call and kept; null and a
+    // message naming the file when it cannot be loaded.
+    static const WindowBackend* Load(std::string& error);
+};
+
+}  // namespace app
+
+// The module's one entry point.
+extern "C" const app::WindowBackend* OrderUpWindowBackend();

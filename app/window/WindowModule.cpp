@@ -1,0 +1,30 @@
+// The module of the windowed backends (see WindowBackend.h): SdlRenderer and MixerAudio
+// behind the one entry point the program looks up.
+
+#include <memory>
+#include <string>
+
+#include "WindowBackend.h"
+#include "platform/audio/sdl/MixerAudio.h"
+#include "platform/video/sdl/SdlRenderer.h"
+
+namespace {
+
+std::unique_ptr<video::WindowRenderer> OpenWindow(int width, int height, std::string& error) {
+    video::SdlOptions options;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    return video::SdlRenderer::OpenWindow(options, error);
+}
+
+std::unique_ptr<audio::AudioService> OpenSound(const std::string& soundsFolder) {
+    return std::make_unique<audio::MixerAudio>(soundsFolder);
+}
+
+const app::WindowBackend kBackend{app::WindowBackend::kVersion, &OpenWindow, &OpenSound};
+
+}  // namespace
+
+extern "C" const app::WindowBackend* OrderUpWindowBackend() {
+    return &kBackend;
+}

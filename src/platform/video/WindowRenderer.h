@@ -1,0 +1,20 @@
+#pragma once
+// A renderer with a window of its own that opens in two steps, so that work can run
+// while the slow half is made: the window first, whose size is known from then on,
+// then the renderer that draws into it. Until CreateRenderer, a frame draws and
+// presents nothing; it only gets its pictures ready, so the same frame drawn
+// afterwards finds them done.
+
+#include <string>
+
+#include "platform/video/Renderer.h"
+
+namespace video {
+
+class WindowRenderer : public Renderer {
+  public:
+    // False and a message in `error` when there is no renderer or font to draw with.
+    virtual bool CreateRenderer(std::string& error) = 0;
+};
+
+}  // namespace video
