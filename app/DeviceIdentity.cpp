@@ -16,11 +16,9 @@ namespace {
 
 using Id = std::array<uint8_t, 16>;
 
-#ifndef __EMSCRIPTEN__
 // This game's own id: the message the machine id is hashed over.
 constexpr Id kAppId = {0xb0, 0x85, 0x26, 0x36, 0x87, 0xc8, 0x43, 0x47,
                        0xbc, 0x81, 0x8c, 0xf1, 0xd8, 0x79, 0xfb, 0xd6};
-#endif
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
