@@ -3,11 +3,55 @@
 #include <dlfcn.h>
 
 #if ORDERUP_WITH_SDL
+#include <elf.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
 #include "CommandLine.h"
 #endif
 
 namespace app {
 namespace {
+
+#if ORDERUP_WITH_SDL
+// dlopen maps a module as its headers describe it, and a file cut short (a copy or an
+// install that stopped half-way) would have the first touch past its end kill the game
+// with SIGBUS before a word is said. The headers tell how long the file must be. Anything
+// that is no module of this machine's kind is left to dlopen, which refuses it by name.
+bool CutShort(const std::string& path, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    ElfW(Ehdr) header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32))
+        return false;
+    in.seekg(0, std::ios::end);
+    const uint64_t size = static_cast<uint64_t>(in.tellg());
+    uint64_t needed = static_cast<uint64_t>(header.e_shoff) +
+                      static_cast<uint64_t>(header.e_shnum) * header.e_shentsize;
+    needed = std::max(needed, static_cast<uint64_t>(header.e_phoff) +
+                                  static_cast<uint64_t>(header.e_phnum) * header.e_phentsize);
+    if (header.e_phentsize == sizeof(ElfW(Phdr))) {
+        for (unsigned i = 0; i < header.e_phnum; ++i) {
+            ElfW(Phdr) segment{};
+            in.clear();
+            in.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof segment));
+            if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) break;
+            if (segment.p_type == PT_LOAD)
+                needed =
+                    std::max(needed, static_cast<uint64_t>(segment.p_offset) + segment.p_filesz);
+        }
+    }
+    if (size >= needed) return false;
+    why = "is cut short: " + std::to_string(size) + " bytes of the " + std::to_string(needed) +
+          " its headers describe";
+    return true;
+}
+#endif
 
 struct Loaded {
     const WindowBackend* backend = nullptr;
@@ -19,6 +63,9 @@ Loaded LoadModule() {
     constexpr const char* kModuleFile = "liborderup_window.so";
     const std::string folder = CommandLine::ExecutableFolder();
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kModuleFile;
+    if (std::string why; CutShort(path, why))
+        return {nullptr, "cannot load the window backend " + path + ": it " + why +
+                             " (build or install it again); run with --headless"};
     // Kept loaded to the end: the window and the sound it makes outlive every caller.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

@@ -267,6 +267,27 @@ TEST_F(Orderup, WithoutItsWindowModuleTheGameSaysSoAndStillRunsHeadless) {
     EXPECT_EQ(headless.status, 0) << headless.err;
 }
 
+// A copy or an install that stopped half-way leaves a module its headers say is longer:
+// loaded as it is, the first touch past its end would kill the game with SIGBUS, unsaid.
+TEST_F(Orderup, AWindowModuleCutShortIsNamedInsteadOfCrashingTheGame) {
+    const std::string copy = dir.File("orderup");
+    std::filesystem::copy_file(ORDERUP_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const std::string module =
+        (std::filesystem::path(ORDERUP_BINARY).parent_path() / "liborderup_window.so").string();
+    const std::string whole = app_test::ReadFile(module);
+    ASSERT_GT(whole.size(), 20000u);
+    dir.Write("liborderup_window.so", whole.substr(0, 20000));
+    const RunResult r = app_test::RunProgram(
+        copy, dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
+        "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(dir.File("liborderup_window.so") + ": it is cut short: 20000 bytes"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {
     const RunResult r = Headless("dump\ntap LevelNextStart\ndump\n");
     ASSERT_EQ(r.status, 0) << r.err;
