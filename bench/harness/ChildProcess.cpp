@@ -32,13 +32,13 @@ ChildProcess::~ChildProcess() {
     if (!errorFile_.empty()) ::unlink(errorFile_.c_str());
 }
 
-bool ChildProcess::Start(const ChildSpec& spec, std::string& error) {
+bool ChildProcess::Start(const ChildLaunch& launch, std::string& error) {
     int probe[2] = {-1, -1}, out[2] = {-1, -1};
-    if (!spec.presentProbe.empty() && ::pipe(probe) != 0) {
+    if (!launch.presentProbe.empty() && ::pipe(probe) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    if (spec.readOutput && ::pipe2(out, O_CLOEXEC) != 0) {
+    if (launch.readOutput && ::pipe2(out, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
@@ -50,26 +50,26 @@ bool ChildProcess::Start(const ChildSpec& spec, std::string& error) {
     }
     errorFile_ = errorPattern;
     std::vector<char*> argv;
-    for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     start_ = Now();
-    deadline_ = start_ + spec.deadlineSeconds;
+    deadline_ = start_ + launch.deadlineSeconds;
     pid_ = ::fork();
     if (pid_ < 0) {
-        error = std::string("cannot start ") + spec.argv[0] + ": " + std::strerror(errno);
+        error = std::string("cannot start ") + launch.argv[0] + ": " + std::strerror(errno);
         return false;
     }
     if (pid_ == 0) {
-        for (const auto& [name, value] : spec.env) ::setenv(name.c_str(), value.c_str(), 1);
-        if (!spec.presentProbe.empty()) {
+        for (const auto& [name, value] : launch.env) ::setenv(name.c_str(), value.c_str(), 1);
+        if (!launch.presentProbe.empty()) {
             ::close(probe[0]);
-            ::setenv("LD_PRELOAD", spec.presentProbe.c_str(), 1);
+            ::setenv("LD_PRELOAD", launch.presentProbe.c_str(), 1);
             ::setenv("ORDERUP_PRESENT_PROBE_FD", std::to_string(probe[1]).c_str(), 1);
         }
         const int devnull = ::open("/dev/null", O_RDWR);
         ::dup2(devnull, 0);
-        ::dup2(spec.readOutput ? out[1] : devnull, 1);
+        ::dup2(launch.readOutput ? out[1] : devnull, 1);
         ::dup2(errorFd, 2);
         ::execv(argv[0], argv.data());
         std::fprintf(stderr, "cannot run %s: %s\n", argv[0], std::strerror(errno));

@@ -11,7 +11,7 @@
 
 namespace benchharness {
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> env;  // set on top of ours
     std::string presentProbe;  // the probe library to preload; empty: none
@@ -33,7 +33,7 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool Start(const ChildSpec& spec, std::string& error);
+    bool Start(const ChildLaunch& launch, std::string& error);
     // Seconds from Start to the first presented frame; negative when the program
     // ended or ran out of time without presenting one.
     double WaitFirstPresent();

@@ -72,12 +72,12 @@ bool ProgramMeasures::RunOnce(const Run& run, double* firstPresent, long* peakKi
         error = "cannot make a temporary folder";
         return false;
     }
-    ChildSpec spec;
-    spec.argv = run.argv;
-    spec.env = run.env;
-    if (run.probe) spec.presentProbe = programs_.presentProbe;
+    ChildLaunch launch;
+    launch.argv = run.argv;
+    launch.env = run.env;
+    if (run.probe) launch.presentProbe = programs_.presentProbe;
     ChildProcess child;
-    if (!child.Start(spec, error)) return false;
+    if (!child.Start(launch, error)) return false;
     const double present = run.probe ? child.WaitFirstPresent() : 0;
     const ChildEnd end = child.Wait();
     if (end.exitStatus != 0) {
@@ -136,13 +136,13 @@ bool ProgramMeasures::Memory(MemoryFigures& out, std::string& error) {
 }
 
 bool ProgramMeasures::CpuShare(const std::string& scriptText, double& share, std::string& error) {
-    ChildSpec spec;
-    spec.argv = GameArgs(Folder(), ScriptFile(scriptText), false);
-    spec.env = kWindowed;
-    spec.env.emplace_back("SDL_RENDER_DRIVER", "software");
-    spec.readOutput = true;
+    ChildLaunch launch;
+    launch.argv = GameArgs(Folder(), ScriptFile(scriptText), false);
+    launch.env = kWindowed;
+    launch.env.emplace_back("SDL_RENDER_DRIVER", "software");
+    launch.readOutput = true;
     ChildProcess child;
-    if (!child.Start(spec, error)) return false;
+    if (!child.Start(launch, error)) return false;
     // The script dumps the scene where the span starts and where it ends.
     std::vector<std::pair<double, double>> marks;  // wall, cpu
     std::string line;
@@ -151,7 +151,7 @@ bool ProgramMeasures::CpuShare(const std::string& scriptText, double& share, std
             marks.emplace_back(ChildProcess::Now(), child.CpuSeconds());
     const ChildEnd end = child.Wait();
     if (end.exitStatus != 0 || marks.size() < 2) {
-        error = spec.argv[0] + " failed (status " + std::to_string(end.exitStatus) + "):\n" +
+        error = launch.argv[0] + " failed (status " + std::to_string(end.exitStatus) + "):\n" +
                 end.errorTail;
         return false;
     }

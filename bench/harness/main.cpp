@@ -84,16 +84,16 @@ void Progress(const std::string& what) {
 }
 
 bool RunGoogleBenchmarks(const Options& o, const std::string& report, std::string& error) {
-    ChildSpec spec;
-    spec.argv = {o.build + "/bench/orderup_bench", "--benchmark_out=" + report,
-                 "--benchmark_out_format=json",
-                 "--benchmark_repetitions=" + std::to_string(std::max(1, o.repetitions)),
-                 "--benchmark_report_aggregates_only=true"};
-    if (!o.filter.empty()) spec.argv.push_back("--benchmark_filter=" + o.filter);
-    spec.env = {{"SDL_VIDEODRIVER", "offscreen"}};
-    spec.deadlineSeconds = 1200;
+    ChildLaunch launch;
+    launch.argv = {o.build + "/bench/orderup_bench", "--benchmark_out=" + report,
+                   "--benchmark_out_format=json",
+                   "--benchmark_repetitions=" + std::to_string(std::max(1, o.repetitions)),
+                   "--benchmark_report_aggregates_only=true"};
+    if (!o.filter.empty()) launch.argv.push_back("--benchmark_filter=" + o.filter);
+    launch.env = {{"SDL_VIDEODRIVER", "offscreen"}};
+    launch.deadlineSeconds = 1200;
     ChildProcess child;
-    if (!child.Start(spec, error)) return false;
+    if (!child.Start(launch, error)) return false;
     const ChildEnd end = child.Wait();
     if (end.exitStatus != 0) {
         error = "orderup_bench failed (status " + std::to_string(end.exitStatus) + "):\n" +
