@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "platform/audio/sdl/MixerAudio.h"
 #include "platform/core/Log.h"
 
@@ -43,23 +44,7 @@ extern char** environ;
 
 namespace {
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = "/tmp/orderup-audio-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using bench::BenchFolder;
 
 struct Launch {
     bool ok = false;
@@ -129,7 +114,7 @@ void BM_AudioStartup(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const bool sound = state.range(0) == 1;
-    BenchFolder folder;
+    BenchFolder folder("audio-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     // The first launch makes the player's files; the ones measured are later launches.
     if (!RunGame(folder.Path(), sound).ok)
@@ -174,7 +159,7 @@ double Median(std::vector<double> v) {
 void BM_AudioStartupDifference(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    BenchFolder folder;
+    BenchFolder folder("audio-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     if (!RunGame(folder.Path(), false).ok)
         return state.SkipWithError("orderup did not start; see its output");

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchFolder.h"
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "platform/core/Log.h"
@@ -22,24 +23,6 @@
 #include "scenes/Scenes.h"
 
 namespace bench {
-
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = "/tmp/orderup-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 class QuietConsole {
   public:

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
@@ -24,24 +25,6 @@
 #include "progress/SaveLevel.h"
 
 namespace {
-
-class ProgressBenchFolder {
-  public:
-    ProgressBenchFolder() {
-        std::string pattern = "/tmp/orderup-progress-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ProgressBenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ProgressBenchFolder(const ProgressBenchFolder&) = delete;
-    ProgressBenchFolder& operator=(const ProgressBenchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The first scene's wallet over a fresh data folder, started as at launch.
 class WalletWorld {
@@ -74,7 +57,7 @@ class QuietConsole {
 
 void BM_CoinIncrease(benchmark::State& state) {
     QuietConsole quiet;
-    ProgressBenchFolder folder;
+    bench::BenchFolder folder("progress-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     WalletWorld world(folder.Path());
     progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
@@ -105,7 +88,7 @@ bool BareWriteFsyncRename(const std::string& text, const std::string& target) {
 
 void BM_BareWriteFsyncRename(benchmark::State& state) {
     QuietConsole quiet;
-    ProgressBenchFolder folder;
+    bench::BenchFolder folder("progress-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     const std::string text = WalletText(folder.Path());
     const std::string target = folder.Path() + "/levels.json";
@@ -119,7 +102,7 @@ void BM_BareWriteFsyncRename(benchmark::State& state) {
 // counters are the medians of each, in microseconds, and their ratio.
 void BM_WalletSaveBesideBareWrite(benchmark::State& state) {
     QuietConsole quiet;
-    ProgressBenchFolder folder;
+    bench::BenchFolder folder("progress-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     const std::string text = WalletText(folder.Path());
     const std::string bareTarget = folder.Path() + "/bare.json";
@@ -150,7 +133,7 @@ BENCHMARK(BM_BareWriteFsyncRename)->Unit(benchmark::kMicrosecond);
 
 void BM_WalletTextWriteTextAtomic(benchmark::State& state) {
     QuietConsole quiet;
-    ProgressBenchFolder folder;
+    bench::BenchFolder folder("progress-bench");
     if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
     const std::string text = WalletText(folder.Path());
     const std::string target = folder.Path() + "/levels.json";

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchFolder.h"
 #include "GameLoop.h"
 #include "ScriptRunner.h"
 #include "platform/audio/SilentAudio.h"
@@ -152,15 +153,14 @@ class HeadlessProgram {
 
 void BM_SoakThousandLevels(benchmark::State& state) {
     core::Log::SetConsole(false);
-    std::string pattern = "/tmp/orderup-soak-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
+    bench::BenchFolder temporary("soak-bench");
+    if (temporary.Path().empty()) {
         core::Log::SetConsole(true);
         return state.SkipWithError("cannot create a temporary folder");
     }
-    const std::string folder = pattern;
     std::string error;
     {
-        HeadlessProgram program(folder);
+        HeadlessProgram program(temporary.Path());
         bool ok = program.Launch(error) && program.Play("wait 1\n", error) &&
                   program.PlayLevels(0, kWarmUpLevels, error);
         for (auto _ : state) {
@@ -177,8 +177,6 @@ void BM_SoakThousandLevels(benchmark::State& state) {
         }
         if (!ok) state.SkipWithError(error.c_str());
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     core::Log::SetConsole(true);
 }
 BENCHMARK(BM_SoakThousandLevels)->Iterations(1)->Unit(benchmark::kSecond);

@@ -12,28 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 
 namespace {
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = "/tmp/orderup-bench-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using bench::BenchFolder;
 
 // Times every iteration on its own and publishes p50, p99 and the worst one, in
 // microseconds.

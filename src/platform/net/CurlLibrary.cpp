@@ -1,9 +1,11 @@
 #include "platform/net/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/core/SharedLibrary.h"
 
 namespace net {
 namespace {
+
+using core::SharedLibrary;
 
 // The soname of libcurl's ABI, the same for every 7.x and 8.x release.
 constexpr const char* kLibrary = "libcurl.so.4";
@@ -14,39 +16,25 @@ struct Loaded {
     std::string error;
 };
 
-template <class Function>
-bool Find(void* handle, const char* name, Function& out, std::string& missing) {
-    out = reinterpret_cast<Function>(::dlsym(handle, name));
-    if (!out) missing = name;
-    return out != nullptr;
-}
-
 Loaded Open() {
     Loaded loaded;
-    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        loaded.error = std::string("cannot load ") + kLibrary + " (" + (why ? why : "unknown") +
-                       "; Debian: install libcurl4)";
-        return loaded;
-    }
+    void* handle = SharedLibrary::Open(kLibrary, "libcurl4", loaded.error);
+    if (!handle) return loaded;
     CurlLibrary& c = loaded.library;
     std::string missing;
-    const bool all = Find(handle, "curl_global_init", c.globalInit, missing) &&
-                     Find(handle, "curl_version_info", c.versionInfo, missing) &&
-                     Find(handle, "curl_easy_init", c.easyInit, missing) &&
-                     Find(handle, "curl_easy_setopt", c.easySetopt, missing) &&
-                     Find(handle, "curl_easy_getinfo", c.easyGetinfo, missing) &&
-                     Find(handle, "curl_easy_strerror", c.easyStrerror, missing) &&
-                     Find(handle, "curl_easy_cleanup", c.easyCleanup, missing) &&
-                     Find(handle, "curl_multi_init", c.multiInit, missing) &&
-                     Find(handle, "curl_multi_add_handle", c.multiAddHandle, missing) &&
-                     Find(handle, "curl_multi_remove_handle", c.multiRemoveHandle, missing) &&
-                     Find(handle, "curl_multi_perform", c.multiPerform, missing) &&
-                     Find(handle, "curl_multi_info_read", c.multiInfoRead, missing) &&
-                     Find(handle, "curl_multi_poll", c.multiPoll, missing) &&
-                     Find(handle, "curl_multi_wakeup", c.multiWakeup, missing) &&
-                     Find(handle, "curl_multi_cleanup", c.multiCleanup, missing);
+    const auto find = [&](const char* name, auto& out) {
+        return SharedLibrary::Find(handle, name, out, missing);
+    };
+    const bool all =
+        find("curl_global_init", c.globalInit) && find("curl_version_info", c.versionInfo) &&
+        find("curl_easy_init", c.easyInit) && find("curl_easy_setopt", c.easySetopt) &&
+        find("curl_easy_getinfo", c.easyGetinfo) && find("curl_easy_strerror", c.easyStrerror) &&
+        find("curl_easy_cleanup", c.easyCleanup) && find("curl_multi_init", c.multiInit) &&
+        find("curl_multi_add_handle", c.multiAddHandle) &&
+        find("curl_multi_remove_handle", c.multiRemoveHandle) &&
+        find("curl_multi_perform", c.multiPerform) &&
+        find("curl_multi_info_read", c.multiInfoRead) && find("curl_multi_poll", c.multiPoll) &&
+        find("curl_multi_wakeup", c.multiWakeup) && find("curl_multi_cleanup", c.multiCleanup);
     if (!all) {
         loaded.error = std::string(kLibrary) + " has no " + missing + " (libcurl 7.87 or later)";
         return loaded;

@@ -1,9 +1,11 @@
 #include "platform/audio/sdl/MixerLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/core/SharedLibrary.h"
 
 namespace audio {
 namespace {
+
+using core::SharedLibrary;
 
 constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
 
@@ -13,39 +15,25 @@ struct Loaded {
     std::string error;
 };
 
-template <class Function>
-bool Find(void* handle, const char* name, Function& out, std::string& missing) {
-    out = reinterpret_cast<Function>(::dlsym(handle, name));
-    if (!out) missing = name;
-    return out != nullptr;
-}
-
 Loaded Open() {
     Loaded loaded;
-    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        loaded.error = std::string("cannot load ") + kLibrary + " (" + (why ? why : "unknown") +
-                       "; Debian: install libsdl2-mixer-2.0-0)";
-        return loaded;
-    }
+    void* handle = SharedLibrary::Open(kLibrary, "libsdl2-mixer-2.0-0", loaded.error);
+    if (!handle) return loaded;
     MixerLibrary& m = loaded.library;
     std::string missing;
-    loaded.ready = Find(handle, "Mix_OpenAudioDevice", m.openAudioDevice, missing) &&
-                   Find(handle, "Mix_CloseAudio", m.closeAudio, missing) &&
-                   Find(handle, "Mix_AllocateChannels", m.allocateChannels, missing) &&
-                   Find(handle, "Mix_ReserveChannels", m.reserveChannels, missing) &&
-                   Find(handle, "Mix_LoadWAV_RW", m.loadWavRw, missing) &&
-                   Find(handle, "Mix_FreeChunk", m.freeChunk, missing) &&
-                   Find(handle, "Mix_PlayChannelTimed", m.playChannelTimed, missing) &&
-                   Find(handle, "Mix_FadeInChannelTimed", m.fadeInChannelTimed, missing) &&
-                   Find(handle, "Mix_FadeOutChannel", m.fadeOutChannel, missing) &&
-                   Find(handle, "Mix_HaltChannel", m.haltChannel, missing) &&
-                   Find(handle, "Mix_Playing", m.playing, missing) &&
-                   Find(handle, "Mix_GetChunk", m.getChunk, missing) &&
-                   Find(handle, "Mix_FadingChannel", m.fadingChannel, missing) &&
-                   Find(handle, "Mix_Pause", m.pause, missing) &&
-                   Find(handle, "Mix_Resume", m.resume, missing);
+    const auto find = [&](const char* name, auto& out) {
+        return SharedLibrary::Find(handle, name, out, missing);
+    };
+    loaded.ready =
+        find("Mix_OpenAudioDevice", m.openAudioDevice) && find("Mix_CloseAudio", m.closeAudio) &&
+        find("Mix_AllocateChannels", m.allocateChannels) &&
+        find("Mix_ReserveChannels", m.reserveChannels) && find("Mix_LoadWAV_RW", m.loadWavRw) &&
+        find("Mix_FreeChunk", m.freeChunk) && find("Mix_PlayChannelTimed", m.playChannelTimed) &&
+        find("Mix_FadeInChannelTimed", m.fadeInChannelTimed) &&
+        find("Mix_FadeOutChannel", m.fadeOutChannel) && find("Mix_HaltChannel", m.haltChannel) &&
+        find("Mix_Playing", m.playing) && find("Mix_GetChunk", m.getChunk) &&
+        find("Mix_FadingChannel", m.fadingChannel) && find("Mix_Pause", m.pause) &&
+        find("Mix_Resume", m.resume);
     if (!loaded.ready) loaded.error = std::string(kLibrary) + " has no " + missing;
     return loaded;
 }
