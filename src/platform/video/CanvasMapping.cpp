@@ -6,6 +6,20 @@
 
 namespace video {
 
+PixelRect FitAspect(PixelRect r, float aspect) {
+    if (aspect <= 0 || r.h == 0) return r;
+    if (r.w / r.h > aspect) {
+        const float w = r.h * aspect;
+        r.x += (r.w - w) * 0.5f;
+        r.w = w;
+    } else {
+        const float h = r.w / aspect;
+        r.y += (r.h - h) * 0.5f;
+        r.h = h;
+    }
+    return r;
+}
+
 CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth,
                              int windowHeight)
     : canvasW_(canvasWidth > 0 ? canvasWidth : 1),

@@ -18,6 +18,10 @@ struct PixelRect {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
+// Shrinks `r` about its centre to a picture's proportions (width over height); a
+// proportion of 0 or less, or an empty rectangle, leaves it as it is.
+PixelRect FitAspect(PixelRect r, float aspect);
+
 class CanvasMapping {
   public:
     CanvasMapping() = default;

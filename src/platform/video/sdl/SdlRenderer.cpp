@@ -37,21 +37,6 @@ bool DriverAskedFor() {
     return asked && *asked;
 }
 
-// Shrinks `r` about its centre to the picture's proportions.
-PixelRect Fit(PixelRect r, float aspect) {
-    if (aspect <= 0 || r.h == 0) return r;
-    if (r.w / r.h > aspect) {
-        const float w = r.h * aspect;
-        r.x += (r.w - w) * 0.5f;
-        r.w = w;
-    } else {
-        const float h = r.w / aspect;
-        r.y += (r.h - h) * 0.5f;
-        r.h = h;
-    }
-    return r;
-}
-
 void Quad(float u0, float v0, float u1, float v1, std::vector<PointF>& uv,
           std::vector<int>& indices) {
     uv = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
@@ -566,7 +551,7 @@ PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
         return {0, 0, static_cast<float>(WholePixels(d.tileW * mapping_.Scale())),
                 static_cast<float>(WholePixels(d.tileH * mapping_.Scale()))};
     const PixelRect dst = mapping_.ToWindow(d.rect);
-    return d.preserveAspect ? Fit(dst, sprites_->Aspect(d.spritePath)) : dst;
+    return d.preserveAspect ? FitAspect(dst, sprites_->Aspect(d.spritePath)) : dst;
 }
 
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
@@ -590,13 +575,13 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
     int textureW = 0, textureH = 0;
     if (!d.spritePath.empty()) {
         const float knownAspect = sprites_->Aspect(d.spritePath);
-        if (d.preserveAspect) dst = Fit(dst, knownAspect);
+        if (d.preserveAspect) dst = FitAspect(dst, knownAspect);
         const bool refit = d.preserveAspect && knownAspect <= 0;
         const SpriteTexture* sprite = sprites_->Get(d.spritePath, dst.w, dst.h, !refit);
         if (!sprite) return;
         if (refit) {
             // First sight of this picture: now its proportions are known.
-            dst = Fit(dst, sprites_->Aspect(d.spritePath));
+            dst = FitAspect(dst, sprites_->Aspect(d.spritePath));
             sprite = sprites_->Get(d.spritePath, dst.w, dst.h);
             if (!sprite) return;
         }

@@ -41,21 +41,6 @@ int Channel(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-// Shrinks `r` about its centre to the picture's proportions.
-PixelRect FitAspect(PixelRect r, float aspect) {
-    if (aspect <= 0 || r.h == 0) return r;
-    if (r.w / r.h > aspect) {
-        const float w = r.h * aspect;
-        r.x += (r.w - w) * 0.5f;
-        r.w = w;
-    } else {
-        const float h = r.w / aspect;
-        r.y += (r.h - h) * 0.5f;
-        r.h = h;
-    }
-    return r;
-}
-
 // The part of the rect a fill shows, as a polygon in rect coordinates (0..1, v down):
 // horizontal from the left, vertical from the bottom, radial as a pie from 12 o'clock
 // clockwise with its angles taken in the unit square (the corners at the eighths), as
