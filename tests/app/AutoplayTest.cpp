@@ -6,38 +6,15 @@
 #include <sstream>
 #include <string>
 
-#include "GameLoop.h"
-#include "ScriptRunner.h"
-#include "game/GameFixture.h"
-#include "platform/video/null/NullRenderer.h"
+#include "app/ScriptedGame.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
 namespace {
 
-class Autoplay : public game_test::GameTest {
+class Autoplay : public app_test::ScriptedGameTest {
   protected:
-    Autoplay() { core::Log::SetConsole(false); }
-    ~Autoplay() override { core::Log::SetConsole(true); }
-
-    int Run(const std::string& text) {
-        app::Script script;
-        if (!app::ScriptRunner::Parse(text, "play.txt", script, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        app::ScriptRunner runner(std::move(script), game.World(), renderer, nullptr, out);
-        app::LoopOptions options;
-        options.headless = true;
-        app::GameLoop loop(game.World(), renderer, options, &runner);
-        const int status = loop.Run();
-        error = loop.ScriptError();
-        return status;
-    }
-
-    video::NullRenderer renderer;
-    std::ostringstream out;
-    std::string error;
+    int Run(const std::string& text) { return ScriptedGameTest::Run(text, "play.txt"); }
 };
 
 TEST_F(Autoplay, FinishesTheTutorialOrderWaitingOutItsLockedButtons) {

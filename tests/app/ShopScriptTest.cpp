@@ -6,43 +6,20 @@
 #include <sstream>
 #include <string>
 
-#include "GameLoop.h"
-#include "ScriptRunner.h"
-#include "game/GameFixture.h"
+#include "app/ScriptedGame.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/video/null/NullRenderer.h"
 #include "shop/ScrollSnapRect.h"
 #include "shop/ShopPanelUpgrade.h"
 
 namespace {
 
-class ShopScript : public game_test::GameTest {
+class ShopScript : public app_test::ScriptedGameTest {
   protected:
-    ShopScript() { core::Log::SetConsole(false); }
-    ~ShopScript() override { core::Log::SetConsole(true); }
-
-    int Run(const std::string& text) {
-        app::Script script;
-        if (!app::ScriptRunner::Parse(text, "shop.txt", script, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        app::ScriptRunner runner(std::move(script), game.World(), renderer, nullptr, out);
-        app::LoopOptions options;
-        options.headless = true;
-        app::GameLoop loop(game.World(), renderer, options, &runner);
-        const int status = loop.Run();
-        error = loop.ScriptError();
-        return status;
-    }
+    int Run(const std::string& text) { return ScriptedGameTest::Run(text, "shop.txt"); }
     shop::ShopPanelUpgrade& Upgrades() {
         return *game.Ui().getMorePanel->GetComponent<shop::ShopPanelUpgrade>();
     }
     engine::Vec2 Content() { return Upgrades().PanelHolder->rectTransform()->AnchoredPosition(); }
-
-    video::NullRenderer renderer;
-    std::ostringstream out;
-    std::string error;
 };
 
 TEST_F(ShopScript, ADragOnTheUpgradeShopsGridGlidesBackToItsOnePage) {
