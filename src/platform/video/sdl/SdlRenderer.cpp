@@ -288,7 +288,9 @@ bool SdlRenderer::CreateWhite() {
     if (!white_) return false;
     const Uint32 opaqueWhite = 0xffffffffu;
     SDL_UpdateTexture(white_, nullptr, &opaqueWhite, 4);
+    // The text's state: stretched, one pixel is the same colour filtered or not.
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
     return true;
 }
 
@@ -356,23 +358,39 @@ void SdlRenderer::BeginFrame(RGBA clear) {
 
 void SdlRenderer::ClearArea() {
     // Nothing is clipped to the canvas: whatever reaches past it (a backdrop made for
-    // the room beside a column) shows in the window around it. Filled rather than
-    // cleared, since a clear would ignore the area being drawn again.
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const SDL_Rect window{0, 0, WindowWidth(), WindowHeight()};
+    // the room beside a column) shows in the window around it.
     const SDL_Rect area = CanvasArea(mapping_);
     const SDL_Color c = ToColor(drawingClear_);
-    if (area.x > 0 || area.y > 0 || area.w < WindowWidth() || area.h < WindowHeight()) {
-        const SDL_Color bars = ToColor(options_.letterboxColor);
-        SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-        SDL_RenderFillRect(renderer_, &window);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_RenderFillRect(renderer_, &area);
+    const SDL_Color bars = ToColor(options_.letterboxColor);
+    const bool letterboxed =
+        area.x > 0 || area.y > 0 || area.w < WindowWidth() || area.h < WindowHeight();
+    const SDL_Color behind = letterboxed ? bars : c;
+    if (!clip_) {
+        SDL_SetRenderDrawColor(renderer_, behind.r, behind.g, behind.b, 255);
+        SDL_RenderClear(renderer_);
     } else {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_RenderFillRect(renderer_, &window);
+        // A clear would ignore the area being drawn again.
+        const SDL_FRect window{0, 0, static_cast<float>(WindowWidth()),
+                               static_cast<float>(WindowHeight())};
+        FillFlat(window, {behind.r, behind.g, behind.b, 255});
     }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (letterboxed)
+        FillFlat({static_cast<float>(area.x), static_cast<float>(area.y),
+                  static_cast<float>(area.w), static_cast<float>(area.h)},
+                 {c.r, c.g, c.b, 255});
+}
+
+void SdlRenderer::FillFlat(const SDL_FRect& rect, SDL_Color c) {
+    if (exactCopies_) {
+        // The software renderer fills faster than it stretches, and has no states to build.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &rect);
+        return;
+    }
+    SDL_SetTextureColorMod(white_, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(white_, c.a);
+    SDL_RenderCopyF(renderer_, white_, nullptr, &rect);
 }
 
 SdlRenderer::Recorded& SdlRenderer::NextRecord() {
@@ -624,8 +642,7 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
     const SDL_FRect rect{dst.x, dst.y, dst.w, dst.h};
     const bool flip = d.squashX < 0;
     if (texture == white_ && d.rotationDeg == 0) {
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &rect);
+        FillFlat(rect, c);
         return;
     }
     if (exactCopies_ && texture != white_ && d.rotationDeg == 0 && !flip) {

@@ -6,6 +6,11 @@
 // Frames are drawn into a texture and copied to the window, so the last presented
 // frame can still be read for a screenshot after it has been shown.
 //
+// Everything is drawn with one drawing state where the renderer allows: flat
+// rectangles are the white texture stretched and tinted, like the text, and a whole
+// frame starts with a clear. A GL that draws on the processor compiles the pixel code
+// of each state the first time it is used, and the first frame waits for all of it.
+//
 // A frame's draws are kept as they come and issued at EndFrame, so that all its
 // new sprites rasterise at once on worker threads rather than one after another.
 // Only what changed is drawn again: the draws are compared with the frame on the
@@ -157,6 +162,7 @@ class SdlRenderer final : public WindowRenderer {
     void DrawTextNow(const TextDraw& draw);
     void DrawTextured(SDL_Texture* texture, int textureW, int textureH, PixelRect dst,
                       const SpriteDraw& draw);
+    void FillFlat(const SDL_FRect& rect, SDL_Color color);
     void DrawTiled(const SpriteDraw& draw);
     void DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw,
                       const std::vector<PointF>& uv, const std::vector<int>& indices);
