@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "CommandLine.h"
+#include "WindowInterface.h"
 #endif
 
 namespace app {
@@ -75,9 +76,14 @@ Loaded LoadModule() {
     }
     using Entry = const WindowBackend* (*)();
     auto entry = reinterpret_cast<Entry>(::dlsym(module, "OrderUpWindowBackend"));
-    const WindowBackend* backend = entry ? entry() : nullptr;
-    if (!backend || backend->version != WindowBackend::kVersion || !backend->openWindow ||
-        !backend->openSound)
+    if (!entry)
+        return {nullptr, path +
+                             " is not orderup's window backend (it has no OrderUpWindowBackend); "
+                             "build or install it again, or run with --headless"};
+    const WindowBackend* backend = entry();
+    if (!backend || !backend->interfaceStamp ||
+        std::strcmp(backend->interfaceStamp, ORDERUP_WINDOW_INTERFACE) != 0 ||
+        !backend->openWindow || !backend->openSound)
         return {nullptr, "the window backend " + path +
                              " belongs to another build of orderup; build the two together"};
     return {backend, {}};

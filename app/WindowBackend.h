@@ -21,10 +21,9 @@ class WindowRenderer;
 namespace app {
 
 struct WindowBackend {
-    // Changed whenever this struct changes, so that a module of another build is refused.
-    static constexpr int kVersion = 1;
-
-    int version = kVersion;
+    // Always the first member, whatever else changes: the hash of the headers the module
+    // was built with (ORDERUP_WINDOW_INTERFACE), which must be the program's own.
+    const char* interfaceStamp = nullptr;
     // The window, not yet drawing (see WindowRenderer); null and a message when none opens.
     std::unique_ptr<video::WindowRenderer> (*openWindow)(int width, int height,
                                                          std::string& error) = nullptr;

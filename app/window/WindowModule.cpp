@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WindowBackend.h"
+#include "WindowInterface.h"
 #include "platform/audio/sdl/MixerAudio.h"
 #include "platform/video/sdl/SdlRenderer.h"
 
@@ -21,7 +22,7 @@ std::unique_ptr<audio::AudioService> OpenSound(const std::string& soundsFolder) 
     return std::make_unique<audio::MixerAudio>(soundsFolder);
 }
 
-const app::WindowBackend kBackend{app::WindowBackend::kVersion, &OpenWindow, &OpenSound};
+const app::WindowBackend kBackend{ORDERUP_WINDOW_INTERFACE, &OpenWindow, &OpenSound};
 
 }  // namespace
 

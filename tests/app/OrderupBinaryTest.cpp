@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -267,25 +269,59 @@ TEST_F(Orderup, WithoutItsWindowModuleTheGameSaysSoAndStillRunsHeadless) {
     EXPECT_EQ(headless.status, 0) << headless.err;
 }
 
-// A copy or an install that stopped half-way leaves a module its headers say is longer:
-// loaded as it is, the first touch past its end would kill the game with SIGBUS, unsaid.
-TEST_F(Orderup, AWindowModuleCutShortIsNamedInsteadOfCrashingTheGame) {
-    const std::string copy = dir.File("orderup");
-    std::filesystem::copy_file(ORDERUP_BINARY, copy);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+// A module beside the program that is not the one built with it is named, and the game
+// stops, instead of crashing: a copy or an install that stopped half-way (its headers say
+// it is longer; the first touch past its end would kill the game with SIGBUS, unsaid), a
+// module of another build (its calls may no longer match), and a library that is none.
+TEST_F(Orderup, AWindowModuleThatIsNotTheOneBuiltWithTheProgramIsNamed) {
     const std::string module =
         (std::filesystem::path(ORDERUP_BINARY).parent_path() / "liborderup_window.so").string();
     const std::string whole = app_test::ReadFile(module);
     ASSERT_GT(whole.size(), 20000u);
-    dir.Write("liborderup_window.so", whole.substr(0, 20000));
-    const RunResult r = app_test::RunProgram(
-        copy, dir, {"--data-dir", dir.File("data"), "--script", dir.Write("s.txt", "quit\n")},
-        "SDL_VIDEODRIVER=offscreen");
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find(dir.File("liborderup_window.so") + ": it is cut short: 20000 bytes"),
-              std::string::npos)
-        << r.err;
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"cut short", [&] { return whole.substr(0, 20000); }, ": it is cut short: 20000 bytes"},
+        {"of another build",
+         [&] {
+             // The interface hash both were built with, given other digits in the module.
+             const std::string header =
+                 app_test::ReadFile((std::filesystem::path(ORDERUP_BINARY).parent_path() /
+                                     "generated" / "WindowInterface.h")
+                                        .string());
+             std::smatch m;
+             EXPECT_TRUE(std::regex_search(header, m, std::regex("\"([0-9a-f]{16})\""))) << header;
+             std::string other = whole;
+             const size_t at = m.empty() ? std::string::npos : other.find(m[1].str());
+             EXPECT_NE(at, std::string::npos);
+             if (at != std::string::npos) other.replace(at, 16, std::string(16, '0'));
+             return other;
+         },
+         " belongs to another build of orderup"},
+        {"another library", [] { return app_test::ReadFile("/lib/x86_64-linux-gnu/libz.so.1"); },
+         " is not orderup's window backend"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here;
+        const std::string copy = here.File("orderup");
+        std::filesystem::copy_file(ORDERUP_BINARY, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+        const std::string bytes = c.bytes();
+        ASSERT_FALSE(bytes.empty());
+        here.Write("liborderup_window.so", bytes);
+        const RunResult r = app_test::RunProgram(
+            copy, here,
+            {"--data-dir", here.File("data"), "--script", here.Write("s.txt", "quit\n")},
+            "SDL_VIDEODRIVER=offscreen");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(here.File("liborderup_window.so")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {

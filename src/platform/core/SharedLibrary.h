@@ -3,6 +3,7 @@
 // mapped at every start, and the calls its one user makes looked up by name.
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <string>
 
@@ -20,6 +21,16 @@ class SharedLibrary {
                     "; Debian: install " + debianPackage + ")";
         }
         return handle;
+    }
+
+    // The file the handle was loaded from (the soname resolved), or `soname` when the
+    // loader cannot say: messages name the library the game actually has.
+    static std::string PathOf(void* handle, const char* soname) {
+        const link_map* map = nullptr;
+        if (handle && ::dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
+            *map->l_name)
+            return map->l_name;
+        return soname;
     }
 
     // Looks up one call; when it is missing, `missing` names it.

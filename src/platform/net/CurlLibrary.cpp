@@ -35,19 +35,20 @@ Loaded Open() {
         find("curl_multi_perform", c.multiPerform) &&
         find("curl_multi_info_read", c.multiInfoRead) && find("curl_multi_poll", c.multiPoll) &&
         find("curl_multi_wakeup", c.multiWakeup) && find("curl_multi_cleanup", c.multiCleanup);
+    const std::string file = SharedLibrary::PathOf(handle, kLibrary);
     if (!all) {
-        loaded.error = std::string(kLibrary) + " has no " + missing + " (libcurl 7.87 or later)";
+        loaded.error = file + " has no " + missing + " (libcurl 7.87 or later)";
         return loaded;
     }
     const curl_version_info_data* version = c.versionInfo(CURLVERSION_NOW);
     if (!version || version->version_num < CurlLibrary::kOldestVersion) {
-        loaded.error = std::string(kLibrary) + " is libcurl " +
+        loaded.error = file + " is libcurl " +
                        (version && version->version ? version->version : "of unknown version") +
                        "; the game needs 7.87 or later";
         return loaded;
     }
     if (const CURLcode code = c.globalInit(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-        loaded.error = std::string(kLibrary) + " does not start (curl_global_init: error " +
+        loaded.error = file + " does not start (curl_global_init: error " +
                        std::to_string(static_cast<int>(code)) + ")";
         return loaded;
     }
