@@ -231,7 +231,14 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         exitCode = cli.exit(e);
         return Outcome::Exit;
     } catch (const CLI::ParseError& e) {
+#ifdef __EMSCRIPTEN__
+        // A page's options come from its address, where no --help can be asked for.
+        std::cerr << "orderup: " << e.what()
+                  << "\nThe page takes seed, ads-interstitial, ads-rewarded, safe-area, audio "
+                     "and settings in its address (see the README).\n";
+#else
         std::cerr << "orderup: " << e.what() << "\nRun 'orderup --help' for the options.\n";
+#endif
         exitCode = 2;
         return Outcome::Exit;
     }

@@ -1,11 +1,11 @@
 // The libraries the game loads when first needed are named by the file the loader found,
 // and one that cannot be loaded by its name and the package that has it.
 
-#include "platform/core/SharedLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/core/SharedLibrary.h"
 
 namespace {
 

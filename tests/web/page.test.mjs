@@ -125,6 +125,21 @@ describe('the page around the game', () => {
     await context.close();
   });
 
+  test('a bad option in the address stops the game naming it, and points at the address', async () => {
+    const context = await phoneContext(browser);
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
+    await page.goto(server.url + 'orderup.html?seed=-1');
+    await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
+    assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 2);
+    const said = lines.filter((l) => l.type === 'error').map((l) => l.text).join('\n');
+    assert.match(said, /-1/);
+    assert.match(said, /in its address/);
+    assert.doesNotMatch(said, /--help/);
+    await context.close();
+  });
+
   test('a link may not point the game at a settings file of another site', async () => {
     // That file would choose where the player's telemetry goes; the other site allows
     // every origin, so only the page itself can refuse it.
