@@ -1,11 +1,11 @@
-// The module of the windowed backends (see WindowBackend.h): SdlRenderer and MixerAudio
+// The module of the windowed backends (see WindowBackend.h): SdlRenderer and SdlAudio
 // behind the one entry point the program looks up.
 
 #include <memory>
 #include <string>
 
 #include "WindowBackend.h"
-#include "platform/audio/sdl/MixerAudio.h"
+#include "platform/audio/sdl/SdlAudio.h"
 #include "platform/video/sdl/SdlRenderer.h"
 
 namespace {
@@ -18,7 +18,7 @@ std::unique_ptr<video::WindowRenderer> OpenWindow(int width, int height, std::st
 }
 
 std::unique_ptr<audio::AudioService> OpenSound(const std::string& soundsFolder) {
-    return std::make_unique<audio::MixerAudio>(soundsFolder);
+    return std::make_unique<audio::SdlAudio>(soundsFolder);
 }
 
 const app::WindowBackend kBackend{app::WindowBackend::kVersion, &OpenWindow, &OpenSound};
