@@ -226,7 +226,8 @@ TEST(OrderupSound, AWindowedGameOpensItsDeviceOnceTheWindowShowsAndNeverWithAudi
                       r.err.find("audio: dummy device open"))
                 << "the device opened before the first frame";
         }
-        EXPECT_EQ(r.err.find("file=libSDL2_mixer"), std::string::npos) << "a mixing library was loaded";
+        EXPECT_EQ(r.err.find("file=libSDL2_mixer"), std::string::npos)
+            << "a mixing library was loaded";
     }
 }
 

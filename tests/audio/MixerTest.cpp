@@ -1,12 +1,12 @@
 // The mixing itself, driven as SDL's audio thread drives it but with no device: what
 // comes out of Mix for voices of a few known samples, to the sample.
 
-#include "platform/audio/sdl/Mixer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/audio/sdl/Mixer.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST(Mixer, AnEffectPlaysOnceThenItsRepeatsStraightAfter) {
         Samples heard;
     };
     const Samples sound = {1, 2, 3};
-    for (const Case& c : {Case{0, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}},
-                          Case{2, {1, 2, 3, 1, 2, 3, 1, 2, 3, 0, 0}},
-                          Case{-1, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}}}) {
+    for (const Case& c :
+         {Case{0, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}}, Case{2, {1, 2, 3, 1, 2, 3, 1, 2, 3, 0, 0}},
+          Case{-1, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0}}}) {
         SCOPED_TRACE(c.repeats);
         Mixer mixer;
         mixer.PlayEffect(sound, c.repeats);

@@ -129,8 +129,7 @@ TEST_F(SdlAudioOnDummy, ANewLoopFadesInOnTheOtherVoiceWhileTheOldOneFadesOut) {
 // their way out.
 int LoopsSounding(const SdlAudio& a) {
     int n = 0;
-    for (int v = 0; v < Mixer::kMusicVoices; ++v)
-        n += a.Playing(v) && a.FadeOf(v) != Fade::Out;
+    for (int v = 0; v < Mixer::kMusicVoices; ++v) n += a.Playing(v) && a.FadeOf(v) != Fade::Out;
     return n;
 }
 

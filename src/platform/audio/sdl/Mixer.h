@@ -50,8 +50,8 @@ class Mixer {
         const Samples* sound = nullptr;  // null: free
         size_t position = 0;             // the next sample to play
         int playsLeft = 0;               // after the one playing; -1: loops for ever
-        Fade fade = Fade::None;  // at full volume when none
-        double fadeFrom = 0;     // the volume a fade out started at
+        Fade fade = Fade::None;          // at full volume when none
+        double fadeFrom = 0;             // the volume a fade out started at
         int64_t fadeLength = 0;
         int64_t fadeDone = 0;  // samples of the fade already played
 
