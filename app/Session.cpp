@@ -101,7 +101,7 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
 }
 
 // Headless runs and `--audio no` get the silent backend, which still knows what would
-// be heard; a window gets SDL2_mixer from the window module, whose device opens at the
+// be heard; a window gets SDL's audio device from the window module, which opens it at the
 // first sound, and a page Web Audio, whose device starts at the player's first press.
 #ifdef __EMSCRIPTEN__
 std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {

@@ -1,7 +1,7 @@
 #pragma once
-// The windowed backends, the SDL window and SDL2_mixer's sound, live in a module of
-// their own (liborderup_window.so, beside the program) that is loaded only when a
-// window is asked for. A headless run never maps SDL, its image, font and mixer
+// The windowed backends, the SDL window and the sound mixed on SDL's audio device, live
+// in a module of their own (liborderup_window.so, beside the program) that is loaded
+// only when a window is asked for. A headless run never maps SDL, its image and font
 // libraries and the sixty-odd libraries they bring in, so it starts sooner and stays
 // smaller; a windowed one loads them once, right before it opens the window.
 //

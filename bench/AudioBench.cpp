@@ -1,7 +1,7 @@
 // What sound costs the windowed game at start-up: the real `orderup` binary launched
 // under the offscreen video driver and SDL's dummy audio driver (a device that opens and
-// plays into nothing, as a real one would), once with its SDL2_mixer backend
-// (`--audio yes`) and once with the silent one (`--audio no`), the same binary both
+// plays into nothing, as a real one would), once with its SDL audio backend, the game's
+// own mixing (`--audio yes`) and once with the silent one (`--audio no`), the same binary both
 // times. Each launch runs a script of only `quit`: the start screen is built and its
 // first frame presented (the time measured: from the spawn to the log line the game
 // writes then), then, with sound, the device opens and the start screen's loop is
@@ -21,6 +21,10 @@
 // opening the dummy device, loading the start screen's loop and starting it ("open_ms";
 // "first_open_rss_more_MiB", the memory it took the first time), then closing the device
 // again (the rest of the time: SDL waits for its audio thread).
+//
+// BM_AudioMix is the audio thread's work: one buffer of the device (512 samples, 23 ms of
+// sound) mixed from the busiest moment the game has, two loops crossfading under every
+// effect voice sounding (the time per buffer; the thread has 23 ms for it).
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -37,7 +41,8 @@
 #include <vector>
 
 #include "BenchFolder.h"
-#include "platform/audio/sdl/MixerAudio.h"
+#include "platform/audio/sdl/Mixer.h"
+#include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
 
 extern char** environ;
@@ -109,7 +114,7 @@ Launch RunGame(const std::string& folder, bool sound) {
     return launch;
 }
 
-// Arg 0: the silent backend (--audio no); arg 1: SDL2_mixer (--audio yes).
+// Arg 0: the silent backend (--audio no); arg 1: the SDL audio backend (--audio yes).
 void BM_AudioStartup(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -129,7 +134,7 @@ void BM_AudioStartup(benchmark::State& state) {
     }
     state.counters["peak_rss_MiB"] = peak;
     state.counters["to_exit_ms"] = 1000 * exit / static_cast<double>(state.iterations());
-    state.SetLabel(sound ? "SDL2_mixer" : "silent");
+    state.SetLabel(sound ? "SDL audio" : "silent");
 }
 BENCHMARK(BM_AudioStartup)
     ->Arg(0)
@@ -195,23 +200,43 @@ void BM_AudioDeviceOpen(benchmark::State& state) {
     const std::string sounds = std::string(ORDERUP_SOURCE_DIR) + "/assets/sounds";
     double open = 0, grown = -1;
     for (auto _ : state) {
-        audio::MixerAudio mixer(sounds);
+        audio::SdlAudio sound(sounds);
         const double before = ResidentMiB();
         const auto start = std::chrono::steady_clock::now();
-        mixer.PlayMusic("musicStart", 0.5);
+        sound.PlayMusic("musicStart", 0.5);
         open += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // The first opening only: later ones reuse what the first one freed.
         if (grown < 0) grown = ResidentMiB() - before;
-        if (mixer.DeviceState() != audio::MixerAudio::Device::Open) {
+        if (sound.DeviceState() != audio::SdlAudio::Device::Open) {
             core::Log::SetConsole(true);
             return state.SkipWithError("the dummy audio device did not open");
         }
-        benchmark::DoNotOptimize(mixer.MusicChannel());
+        benchmark::DoNotOptimize(sound.MusicVoice());
     }
     state.counters["open_ms"] = 1000 * open / static_cast<double>(state.iterations());
     state.counters["first_open_rss_more_MiB"] = grown;
     core::Log::SetConsole(true);
 }
 BENCHMARK(BM_AudioDeviceOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AudioMix(benchmark::State& state) {
+    constexpr size_t kBuffer = 512;
+    // Ten seconds of a changing level: no voice runs out during the benchmark.
+    audio::Samples loop(10 * audio::SdlAudio::kRate);
+    for (size_t i = 0; i < loop.size(); ++i) loop[i] = static_cast<int16_t>((i * 37) % 20000);
+    audio::Mixer mixer;
+    mixer.PlayLoop(0, loop, 0);
+    mixer.PlayLoop(1, loop, 1 << 30);  // fading in for the whole run
+    mixer.FadeOut(0, 1 << 30);
+    while (mixer.PlayEffect(loop, 1000) >= 0) {
+    }
+    int16_t out[kBuffer];
+    for (auto _ : state) {
+        mixer.Mix(out, kBuffer);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AudioMix)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The module of the windowed backends (see WindowBackend.h): SdlRenderer and MixerAudio
+// The module of the windowed backends (see WindowBackend.h): SdlRenderer and SdlAudio
 // behind the one entry point the program looks up.
 
 #include <memory>
@@ -6,7 +6,7 @@
 
 #include "WindowBackend.h"
 #include "WindowInterface.h"
-#include "platform/audio/sdl/MixerAudio.h"
+#include "platform/audio/sdl/SdlAudio.h"
 #include "platform/video/sdl/SdlRenderer.h"
 
 namespace {
@@ -19,7 +19,7 @@ std::unique_ptr<video::WindowRenderer> OpenWindow(int width, int height, std::st
 }
 
 std::unique_ptr<audio::AudioService> OpenSound(const std::string& soundsFolder) {
-    return std::make_unique<audio::MixerAudio>(soundsFolder);
+    return std::make_unique<audio::SdlAudio>(soundsFolder);
 }
 
 const app::WindowBackend kBackend{ORDERUP_WINDOW_INTERFACE, &OpenWindow, &OpenSound};

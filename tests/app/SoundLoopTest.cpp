@@ -204,8 +204,8 @@ TEST(OrderupSound, WithoutASoundDeviceAWindowedGamePlaysOnSilentWithOneInfoLine)
     EXPECT_EQ(dumps[0]["audio"]["played"], json({"button", "button", "button", "button"}));
 }
 
-// SDL2_mixer itself is loaded with the device, so it costs the start-up nothing either;
-// the dynamic loader says when it maps it.
+// The game mixes its sounds itself on SDL's device, so no mixing library with its
+// decoders is ever mapped; the dynamic loader says what it maps.
 TEST(OrderupSound, AWindowedGameOpensItsDeviceOnceTheWindowShowsAndNeverWithAudioNo) {
     struct Case {
         const char* audio;
@@ -221,16 +221,13 @@ TEST(OrderupSound, AWindowedGameOpensItsDeviceOnceTheWindowShowsAndNeverWithAudi
                        kOffscreen + "SDL_AUDIODRIVER=dummy LD_DEBUG=files");
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Lines(r.err, "audio: dummy device open"), c.deviceLines) << r.err;
-        const size_t mixer = r.err.find("file=libSDL2_mixer");
         if (c.deviceLines) {
-            EXPECT_LT(r.err.find("video: "), r.err.find("audio: dummy device open"))
-                << "the device opened before the window had its renderer";
-            ASSERT_NE(mixer, std::string::npos) << r.err;
-            EXPECT_LT(r.err.find("video: the first frame is on the screen"), mixer)
-                << "SDL2_mixer was loaded before the first frame";
-        } else {
-            EXPECT_EQ(mixer, std::string::npos) << "SDL2_mixer was loaded without sound";
+            EXPECT_LT(r.err.find("video: the first frame is on the screen"),
+                      r.err.find("audio: dummy device open"))
+                << "the device opened before the first frame";
         }
+        EXPECT_EQ(r.err.find("file=libSDL2_mixer"), std::string::npos)
+            << "a mixing library was loaded";
     }
 }
 

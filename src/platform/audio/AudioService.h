@@ -4,8 +4,9 @@
 // front of the player (the window hidden, an ad on the screen).
 //
 // This class holds the rules every backend shares, so each backend only makes noise:
-// SDL2_mixer on the desktop (sdl/MixerAudio), nothing at all headless (SilentAudio),
-// a record of what would be heard in tests (RecordingAudio). The game reaches the one
+// the game's own mixing on SDL's audio device on the desktop (sdl/SdlAudio), Web Audio
+// in a page (web/WebAudio), nothing at all headless (SilentAudio), a record of what
+// would be heard in tests (RecordingAudio). The game reaches the one
 // of its run through engine::Services().audio.
 //
 // - An effect is heard only with sound on and the output not paused; one asked for
