@@ -10,10 +10,14 @@ struct EarlierBackend {
     void* (*openSound)();
 };
 
-void* OpensNothing() { return nullptr; }
+void* OpensNothing() {
+    return nullptr;
+}
 
 const EarlierBackend kBackend{1, &OpensNothing, &OpensNothing};
 
 }  // namespace
 
-extern "C" const void* OrderUpWindowBackend() { return &kBackend; }
+extern "C" const void* OrderUpWindowBackend() {
+    return &kBackend;
+}
