@@ -80,12 +80,12 @@ Loaded LoadModule() {
         return {nullptr, path +
                              " is not orderup's window backend (it has no OrderUpWindowBackend); "
                              "build or install it again, or run with --headless"};
+    const std::string otherBuild = "the window backend " + path +
+                                   " belongs to another build of orderup; build the two together";
+    const auto* stamp = static_cast<const char*>(::dlsym(module, "OrderUpWindowInterface"));
+    if (!stamp || std::strcmp(stamp, ORDERUP_WINDOW_INTERFACE) != 0) return {nullptr, otherBuild};
     const WindowBackend* backend = entry();
-    if (!backend || !backend->interfaceStamp ||
-        std::strcmp(backend->interfaceStamp, ORDERUP_WINDOW_INTERFACE) != 0 ||
-        !backend->openWindow || !backend->openSound)
-        return {nullptr, "the window backend " + path +
-                             " belongs to another build of orderup; build the two together"};
+    if (!backend || !backend->openWindow || !backend->openSound) return {nullptr, otherBuild};
     return {backend, {}};
 #else
     return {nullptr,

@@ -21,9 +21,6 @@ class WindowRenderer;
 namespace app {
 
 struct WindowBackend {
-    // Always the first member, whatever else changes: the hash of the headers the module
-    // was built with (ORDERUP_WINDOW_INTERFACE), which must be the program's own.
-    const char* interfaceStamp = nullptr;
     // The window, not yet drawing (see WindowRenderer); null and a message when none opens.
     std::unique_ptr<video::WindowRenderer> (*openWindow)(int width, int height,
                                                          std::string& error) = nullptr;
@@ -39,3 +36,8 @@ struct WindowBackend {
 
 // The module's one entry point.
 extern "C" const app::WindowBackend* OrderUpWindowBackend();
+// The hash of the headers the module was built with (ORDERUP_WINDOW_INTERFACE), which must
+// be the program's own. A string of its own rather than a member of WindowBackend, so that
+// it is read before anything else of the module is touched, whatever a module of another
+// build put where: the builds before it had a version number first in the struct.
+extern "C" const char OrderUpWindowInterface[];

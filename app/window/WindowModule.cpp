@@ -22,9 +22,11 @@ std::unique_ptr<audio::AudioService> OpenSound(const std::string& soundsFolder) 
     return std::make_unique<audio::SdlAudio>(soundsFolder);
 }
 
-const app::WindowBackend kBackend{ORDERUP_WINDOW_INTERFACE, &OpenWindow, &OpenSound};
+const app::WindowBackend kBackend{&OpenWindow, &OpenSound};
 
 }  // namespace
+
+extern "C" const char OrderUpWindowInterface[] = ORDERUP_WINDOW_INTERFACE;
 
 extern "C" const app::WindowBackend* OrderUpWindowBackend() {
     return &kBackend;

@@ -272,7 +272,8 @@ TEST_F(Orderup, WithoutItsWindowModuleTheGameSaysSoAndStillRunsHeadless) {
 // A module beside the program that is not the one built with it is named, and the game
 // stops, instead of crashing: a copy or an install that stopped half-way (its headers say
 // it is longer; the first touch past its end would kill the game with SIGBUS, unsaid), a
-// module of another build (its calls may no longer match), and a library that is none.
+// module of another build (its calls may no longer match), among them one of the builds
+// from before the hash, and a library that is none.
 TEST_F(Orderup, AWindowModuleThatIsNotTheOneBuiltWithTheProgramIsNamed) {
     const std::string module =
         (std::filesystem::path(ORDERUP_BINARY).parent_path() / "liborderup_window.so").string();
@@ -300,6 +301,10 @@ TEST_F(Orderup, AWindowModuleThatIsNotTheOneBuiltWithTheProgramIsNamed) {
              if (at != std::string::npos) other.replace(at, 16, std::string(16, '0'));
              return other;
          },
+         " belongs to another build of orderup"},
+        // Its entry point's first member was a version number, not the hash.
+        {"of a build from before the hash",
+         [] { return app_test::ReadFile(ORDERUP_EARLIER_WINDOW_MODULE); },
          " belongs to another build of orderup"},
         {"another library", [] { return app_test::ReadFile("/lib/x86_64-linux-gnu/libz.so.1"); },
          " is not orderup's window backend"},

@@ -608,8 +608,10 @@ TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
 
 // Only what changed is drawn again, and the picture is the one a frame drawn in full
 // gives, to the pixel: each case changes one thing in a screen of every kind of draw
-// (scaled, tiled, see-through, filled, turned and fitted pictures, text), over a
-// finely striped backdrop on which a picture sampled one pixel off would show.
+// (scaled, tiled, see-through, filled, turned and fitted pictures, flat rects turned,
+// filled and reaching into the bars, text), over a finely striped backdrop on which a
+// picture sampled one pixel off would show, in a window the canvas fills and in one
+// with bars beside it.
 TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) {
     const std::string twoTone = dir_.Write("twotone.svg", test::TwoToneSvg(200, 100));
     const std::string white = dir_.Write("white.svg", test::SolidSvg("#ffffff"));
@@ -641,6 +643,11 @@ TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) 
         Draw(Label("Order 12", {0, 1200, 1080, 150}, TextAlign::Center, 70)),
         sprite(stripes, {700, 900, 300, 300}, Shaped(0, 1, true)),
         sprite(red, {100, 600, 120, 120}),
+        sprite("", {300, 1300, 400, 200}, With(FillMethod::None, 1, 15, {0.9f, 0.2f, 0.1f, 0.6f})),
+        sprite("", {-150.3f, 1650.4f, 400.7f, 90.2f},
+               With(FillMethod::None, 1, 0, {0.1f, 0.3f, 0.9f, 1})),
+        sprite("", {800, 1400, 200, 200},
+               With(FillMethod::Radial360, 0.6f, 0, {0.3f, 0.9f, 0.3f, 0.7f})),
     };
     struct Case {
         const char* name;
@@ -658,53 +665,60 @@ TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) 
         {"a see-through rect grows", [&](auto& d) { spriteAt(d, 2).rect.w += 55; }},
         {"a pattern widens", [&](auto& d) { spriteAt(d, 1).rect.w = 700; }},
         {"the last draw goes", [&](auto& d) { d.pop_back(); }},
+        {"a turned flat rect turns further", [&](auto& d) { spriteAt(d, 8).rotationDeg = 40; }},
+        {"a flat rect in the bars moves", [&](auto& d) { spriteAt(d, 9).rect.y += 13.3f; }},
+        {"a flat fill grows", [&](auto& d) { spriteAt(d, 10).fillAmount = 0.8f; }},
         {"a draw comes in between",
          [&](auto& d) {
              d.insert(d.begin() + 4, sprite(red, {400, 400, 90, 90}));
          }},
     };
 
-    auto r = Open(540, 960);
-    ASSERT_NE(r, nullptr);
-    const std::size_t window = 540 * 960;
-    auto draw = [&](const std::vector<Draw>& draws, RGBA clear = kBackground) {
-        r->BeginFrame(clear);
-        for (const Draw& d : draws) {
-            if (const auto* s = std::get_if<SpriteDraw>(&d))
-                r->DrawSprite(*s);
-            else
-                r->DrawText(std::get<TextDraw>(d));
-        }
-        r->EndFrame();
-    };
-    auto same = [](const Image& a, const Image& b) {
-        int differing = 0;
-        for (int y = 0; y < a.Height(); ++y)
-            for (int x = 0; x < a.Width(); ++x)
-                if (!test::Near(a.At(x, y), b.At(x, y), 0)) ++differing;
-        return differing;
-    };
+    // Bars at the sides: the canvas spans x 46.9..553.1.
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{600, 900}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto r = Open(w, h);
+        ASSERT_NE(r, nullptr);
+        const std::size_t window = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        auto draw = [&](const std::vector<Draw>& draws, RGBA clear = kBackground) {
+            r->BeginFrame(clear);
+            for (const Draw& d : draws) {
+                if (const auto* s = std::get_if<SpriteDraw>(&d))
+                    r->DrawSprite(*s);
+                else
+                    r->DrawText(std::get<TextDraw>(d));
+            }
+            r->EndFrame();
+        };
+        auto same = [](const Image& a, const Image& b) {
+            int differing = 0;
+            for (int y = 0; y < a.Height(); ++y)
+                for (int x = 0; x < a.Width(); ++x)
+                    if (!test::Near(a.At(x, y), b.At(x, y), 0)) ++differing;
+            return differing;
+        };
 
-    draw(screen);
-    EXPECT_EQ(r->RedrawnPixels(), window) << "the first frame is drawn in full";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         draw(screen);
-        draw(screen);
-        EXPECT_EQ(r->RedrawnPixels(), 0u) << "an unchanged frame is not drawn again";
-        std::vector<Draw> changed = screen;
-        c.change(changed);
-        draw(changed);
-        EXPECT_GT(r->RedrawnPixels(), 0u);
-        EXPECT_LT(r->RedrawnPixels(), window / 2);
-        auto partly = Shot(*r);
-        // Another clear colour has the next frame drawn in full.
-        draw(changed, {0, 0, 0, 1});
-        draw(changed);
-        EXPECT_EQ(r->RedrawnPixels(), window);
-        auto full = Shot(*r);
-        ASSERT_EQ(partly->Width(), full->Width());
-        EXPECT_EQ(same(*partly, *full), 0);
+        EXPECT_EQ(r->RedrawnPixels(), window) << "the first frame is drawn in full";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            draw(screen);
+            draw(screen);
+            EXPECT_EQ(r->RedrawnPixels(), 0u) << "an unchanged frame is not drawn again";
+            std::vector<Draw> changed = screen;
+            c.change(changed);
+            draw(changed);
+            EXPECT_GT(r->RedrawnPixels(), 0u);
+            EXPECT_LT(r->RedrawnPixels(), window / 2);
+            auto partly = Shot(*r);
+            // Another clear colour has the next frame drawn in full.
+            draw(changed, {0, 0, 0, 1});
+            draw(changed);
+            EXPECT_EQ(r->RedrawnPixels(), window);
+            auto full = Shot(*r);
+            ASSERT_EQ(partly->Width(), full->Width());
+            EXPECT_EQ(same(*partly, *full), 0);
+        }
     }
 }
 

@@ -383,7 +383,9 @@ void SdlRenderer::ClearArea() {
 void SdlRenderer::FillFlat(const SDL_FRect& rect, SDL_Color c) {
     if (exactCopies_) {
         // The software renderer fills faster than it stretches, and has no states to build.
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // An opaque fill is written straight, the same pixels as blended, at memset speed.
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &rect);
         return;
