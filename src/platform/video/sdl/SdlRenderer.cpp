@@ -288,9 +288,11 @@ bool SdlRenderer::CreateWhite() {
     if (!white_) return false;
     const Uint32 opaqueWhite = 0xffffffffu;
     SDL_UpdateTexture(white_, nullptr, &opaqueWhite, 4);
-    // The text's state: stretched, one pixel is the same colour filtered or not.
     SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
+    // On a GL, the text's state: stretched, one pixel is the same colour filtered or not.
+    // The software renderer has no states to share, and filtered it would soften the
+    // edges of turned rectangles.
+    if (!exactCopies_) SDL_SetTextureScaleMode(white_, SDL_ScaleModeLinear);
     return true;
 }
 
