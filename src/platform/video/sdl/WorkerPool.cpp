@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace video {
 
 WorkerPool::WorkerPool(unsigned threads) {
@@ -25,7 +29,17 @@ WorkerPool::~WorkerPool() {
 unsigned WorkerPool::DefaultThreads() {
     // A new screen brings a handful of big pictures and many small ones; past a
     // few threads the big ones set the pace, and more threads only cost memory.
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // One processor is left to the thread that waits for them: at start-up it is
+    // making the renderer meanwhile. Counted from the processors this process may
+    // run on, which a container or a taskset may hold below the machine's.
+    unsigned processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        processors = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 4u);
 }
 
 void WorkerPool::Post(std::function<void()> job) {
