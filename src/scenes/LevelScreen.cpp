@@ -151,9 +151,9 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
     ui.menu = &rows;
     for (size_t i = 0; i < level.main.size(); ++i) {
-        Node& row = ImageNode(rows, "Step " + std::to_string(i + 1), "UI/white", kTopLeft,
-                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
-                              {1, 1, 1, 0.55f});
+        Node& row = FlatNode(rows, "Step " + std::to_string(i + 1), kTopLeft,
+                             {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
+                             {1, 1, 1, 0.55f});
         // Breathes from its left end, so the text does not slide sideways, and lights up
         // while it is the step the guide points at.
         row.rectTransform()->pivot = {0, 0.5f};

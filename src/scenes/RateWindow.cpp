@@ -38,7 +38,7 @@ Node& BuildRateWindow(engine::Engine& world) {
 
     // The dim covers the whole screen; the card keeps inside the safe area.
     Node& panel = Stretched(window, "RatePanel");
-    AddImage(panel, "UI/dim", kDim);
+    AddFlat(panel, kDim);
     Node& safe = Stretched(panel, "SafeArea");
     safe.AddComponent<services::NotchFix>();
     Node& card = ImageNode(safe, "Card", "UI/panel", kCenter, {0, 40}, {900, 980}, kCream);
@@ -66,7 +66,7 @@ Node& BuildRateWindow(engine::Engine& world) {
     rate.ratePanel = &panel;
 
     Node& thanks = Stretched(window, "ThanksPanel");
-    AddImage(thanks, "UI/dim", kDim);
+    AddFlat(thanks, kDim);
     Node& thanksSafe = Stretched(thanks, "SafeArea");
     thanksSafe.AddComponent<services::NotchFix>();
     Node& thanksCard =

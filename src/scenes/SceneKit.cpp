@@ -73,6 +73,11 @@ engine::Image& AddFlat(Node& node, Color color) {
     return AddImage(node, "", color);
 }
 
+Node& FlatNode(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+               Color color) {
+    return ImageNode(parent, name, "", anchor, position, size, color);
+}
+
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color) {
     auto& image = node.AddComponent<engine::Image>();
     if (!sprite.empty()) image.sprite = engine::LoadSprite(sprite);

@@ -76,6 +76,8 @@ Node& ScreenCover(Node& parent, const std::string& name);
 engine::Image& AddTiledImage(Node& node, const std::string& sprite, Vec2 tile);
 // A rectangle of one colour (no picture to rasterise, whatever its size).
 engine::Image& AddFlat(Node& node, Color color);
+Node& FlatNode(Node& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+               Color color);
 engine::Image& AddImage(Node& node, const std::string& sprite, Color color = kWhite);
 Node& ImageNode(Node& parent, const std::string& name, const std::string& sprite, Vec2 anchor,
                 Vec2 position, Vec2 size, Color color = kWhite);

@@ -56,7 +56,7 @@ Node& SwitchRow(Node& card, const std::string& name, const std::string& icon,
 void BuildSettingsPanel(Node& canvas, Node& topBar) {
     // Over the whole screen: the dim takes every tap, the card sits in the middle.
     Node& panel = ScreenCover(canvas, "SettingsPanel");
-    AddImage(panel, "UI/dim", kDim);
+    AddFlat(panel, kDim);
     auto& settings = panel.AddComponent<services::GameSettings>();
     Ref<services::GameSettings> self(&settings);
     settings.settingsPanel = &panel;

@@ -293,9 +293,9 @@ Node& BuildHelpPanel(Node& canvas, game::UIManager& ui, const Content& content) 
         std::string names;
         for (const char* ingredient : opening.ingredients)
             names += (names.empty() ? "" : " + ") + ShopLabel(content, ingredient);
-        Node& strip = ImageNode(card, "Row" + std::to_string(row + 1), "UI/white", kTop,
-                                {0, -350 - kRowStep * static_cast<float>(row)}, {880, 84},
-                                {1, 1, 1, row % 2 == 0 ? 0.75f : 0.35f});
+        Node& strip = FlatNode(card, "Row" + std::to_string(row + 1), kTop,
+                               {0, -350 - kRowStep * static_cast<float>(row)}, {880, 84},
+                               {1, 1, 1, row % 2 == 0 ? 0.75f : 0.35f});
         Decoration(strip);
         // One line each: a long list shrinks rather than wraps.
         Text& what =
