@@ -96,8 +96,7 @@ TEST(Mixer, EffectsKeepOffTheMusicVoicesAndOneTooManyIsNotHeard) {
     for (int v = Mixer::kMusicVoices; v < Mixer::kVoices; ++v)
         EXPECT_EQ(mixer.PlayEffect(sound, 0), v);
     EXPECT_EQ(mixer.PlayEffect(sound, 0), -1);
-    EXPECT_FALSE(mixer.Playing(0));
-    EXPECT_FALSE(mixer.Playing(1));
+    for (int v = 0; v < Mixer::kMusicVoices; ++v) EXPECT_FALSE(mixer.Playing(v)) << v;
     EXPECT_EQ(Mixed(mixer, 2), (Samples{Mixer::kVoices - Mixer::kMusicVoices, 0}));
     EXPECT_GE(mixer.PlayEffect(sound, 0), Mixer::kMusicVoices) << "an ended effect's voice is free";
 }
@@ -131,6 +130,25 @@ TEST(Mixer, ACrossfadeKeepsTheSumAndAFadeOutStartsFromTheVolumeReached) {
     EXPECT_EQ(Mixed(mixer, 2), (Samples{0, 2000}));
     mixer.FadeOut(1, 4);
     EXPECT_EQ(Mixed(mixer, 5), (Samples{4000, 3000, 2000, 1000, 0}));
+}
+
+// The loop that would be cut to make room is the one heard least, so the step it
+// leaves is the smallest; a free voice costs no step at all.
+TEST(Mixer, ANewLoopTakesAFreeMusicVoiceElseTheOneHeardLeast) {
+    const Samples loop = {8000};
+    Mixer mixer;
+    EXPECT_EQ(mixer.LoopVoice(), 0);
+    mixer.PlayLoop(0, loop, 0);
+    EXPECT_EQ(mixer.LoopVoice(), 1);
+    mixer.PlayLoop(1, loop, 4);
+    mixer.PlayLoop(2, loop, 8);
+    Mixed(mixer, 2);  // voice 1 at half its volume, voice 2 at a quarter
+    EXPECT_EQ(mixer.LoopVoice(), 2);
+    mixer.FadeOut(0, 100);
+    Mixed(mixer, 90);  // voice 0 down to a tenth, below the others now at full
+    EXPECT_EQ(mixer.LoopVoice(), 0);
+    mixer.FadeOut(1, 0);
+    EXPECT_EQ(mixer.LoopVoice(), 1);
 }
 
 // Asked away before a single sample of it was heard, a loop has nothing to fade: it

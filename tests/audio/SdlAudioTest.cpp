@@ -6,12 +6,20 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/audio/sdl/SdlAudio.h"
 #include "platform/core/Log.h"
@@ -157,6 +165,90 @@ TEST_F(SdlAudioOnDummy, ALoopAskedAwayAsItBeginsToFadeInGoesAllTheSame) {
     }
 }
 
+// Waits on the device's own progress until its audio thread has mixed `samples` more;
+// false when it did not within a bound (a device that stopped calling back).
+bool DeviceMixesOn(const SdlAudio& a, uint64_t samples) {
+    const uint64_t until = a.SamplesMixed() + samples;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (a.SamplesMixed() < until && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    return a.SamplesMixed() >= until;
+}
+
+// The music's voices by what they do: fading in, fading out, at full volume.
+struct LoopVoices {
+    int in = 0, out = 0, full = 0;
+    bool operator==(const LoopVoices&) const = default;
+};
+LoopVoices LoopsOn(const SdlAudio& a) {
+    LoopVoices v;
+    for (int i = 0; i < Mixer::kMusicVoices; ++i) {
+        if (!a.Playing(i)) continue;
+        const Fade f = a.FadeOf(i);
+        (f == Fade::In ? v.in : f == Fade::Out ? v.out : v.full) += 1;
+    }
+    return v;
+}
+void PrintTo(const LoopVoices& v, std::ostream* os) {
+    *os << v.in << " fading in, " << v.out << " fading out, " << v.full << " at full volume";
+}
+
+// Fades long enough that the audio thread cannot finish one while the test looks.
+constexpr double kLongFade = 60;
+
+// A scene left as soon as it came: the loop that was fading out when the next one
+// arrived is still heard, and must go on fading from where it is. Cut off, it clicks.
+TEST_F(SdlAudioOnDummy, LoopsAskedForInQuickSuccessionEachFadeOutFromWhereTheyAre) {
+    SdlAudio a(kSounds);
+    a.PlayMusic("musicStart", 0);
+    a.PlayMusic("musicLevel", kLongFade);
+    ASSERT_TRUE(DeviceMixesOn(a, 1)) << "the dummy device never called back";
+    a.PlayMusic("musicStart", kLongFade);
+    EXPECT_EQ(LoopsOn(a), (LoopVoices{.in = 1, .out = 2}));
+    EXPECT_EQ(a.FadeOf(a.MusicVoice()), Fade::In);
+}
+
+// Stopped at once, the music is silent at once: the loop on its way out goes too, and
+// one paused on its way out does not come back when the pause ends.
+TEST_F(SdlAudioOnDummy, MusicStoppedAtOnceSilencesTheLoopOnItsWayOutToo) {
+    {
+        SdlAudio a(kSounds);
+        a.PlayMusic("musicStart", 0);
+        a.PlayMusic("musicLevel", kLongFade);
+        a.StopMusic(0);
+        EXPECT_EQ(LoopsOn(a), LoopVoices{});
+    }
+    {
+        SdlAudio a(kSounds);
+        a.PlayMusic("musicStart", 0);
+        a.PlayMusic("musicLevel", kLongFade);
+        ASSERT_TRUE(DeviceMixesOn(a, 1));
+        a.Pause();
+        a.PlayMusic("musicStart", kLongFade);  // the scene changed behind an ad
+        a.Resume();
+        EXPECT_EQ(LoopsOn(a), (LoopVoices{.in = 1})) << "only the loop asked for sounds";
+    }
+}
+
+// The audio thread really plays: an effect runs to its end there and frees its voice,
+// while the main thread starts and stops sounds beside it (the thread sanitizer's run
+// sees both sides).
+TEST_F(SdlAudioOnDummy, TheAudioThreadPlaysAnEffectToItsEndAndFreesItsVoice) {
+    SdlAudio a(kSounds);
+    a.PlayMusic("musicStart", 0);
+    a.PlayEffect("button");
+    ASSERT_GE(a.VoiceOf("button"), 0);
+    const uint64_t length = a.Loaded("button")->size();
+    for (int i = 0; i < 20; ++i) {
+        a.PlayEffect("coinTick", 1);
+        a.PlayMusic(i % 2 ? "musicStart" : "musicLevel", 0.05);
+        a.StopEffect("coinTick");
+    }
+    ASSERT_TRUE(DeviceMixesOn(a, length));
+    EXPECT_EQ(a.VoiceOf("button"), -1);
+    EXPECT_GE(a.MusicVoice(), 0);
+}
+
 TEST_F(SdlAudioOnDummy, ASoundWithoutItsFileStaysSilentWithOneWarningNamingTheFile) {
     SdlAudio a(kSounds);
     a.PlayEffect("noSuchSound");
@@ -169,22 +261,24 @@ TEST_F(SdlAudioOnDummy, ASoundWithoutItsFileStaysSilentWithOneWarningNamingTheFi
     EXPECT_EQ(a.MusicVoice(), -1);
 }
 
-// The header of a 16-bit PCM wave with `dataBytes` of samples announced.
-std::string WaveHeader(uint32_t dataBytes, uint32_t rate = 22050, uint16_t channels = 1) {
+// The header of a wave of `dataBytes` of samples announced: PCM (format 1) or float (3).
+std::string WaveHeader(uint32_t dataBytes, uint32_t rate = 22050, uint16_t channels = 1,
+                       uint16_t bits = 16, uint16_t format = 1) {
     std::string h;
     auto put = [&h](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) h.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
     };
+    const uint32_t frame = channels * bits / 8u;
     h += "RIFF";
-    put(36 + dataBytes, 4);
+    put(static_cast<uint32_t>(std::min<uint64_t>(36ull + dataBytes, 0xFFFFFFFFu)), 4);
     h += "WAVEfmt ";
     put(16, 4);
-    put(1, 2);  // PCM
+    put(format, 2);
     put(channels, 2);
     put(rate, 4);
-    put(rate * channels * 2, 4);
-    put(channels * 2u, 2);
-    put(16, 2);
+    put(rate * frame, 4);
+    put(frame, 2);
+    put(bits, 2);
     h += "data";
     put(dataBytes, 4);
     return h;
@@ -222,26 +316,98 @@ TEST_F(SdlAudioOnDummy, ASoundFileWithNothingToHearStaysSilentWithOneWarningNami
     }
 }
 
-// A wave of another format than the device's (a sound someone dropped into the
-// folder) is converted once as it loads: it plays at its own pitch and length.
-TEST_F(SdlAudioOnDummy, AWaveOfAnotherFormatIsConvertedToTheDevicesOnceAsItLoads) {
-    constexpr uint32_t kFrames = 4410;  // 0.1 s at 44100 Hz
-    std::string bytes = WaveHeader(kFrames * 4, 44100, 2);
-    for (uint32_t i = 0; i < kFrames * 2; ++i) {
-        const int16_t level = i % 2 ? 6000 : 2000;  // the right channel louder than the left
-        bytes.push_back(static_cast<char>(level & 0xff));
-        bytes.push_back(static_cast<char>((level >> 8) & 0xff));
+// What no sound file can be: a FIFO would hold the game at its first sound for good,
+// and a file of hundreds of megabytes would be read whole and converted. Each is
+// refused unread, with one warning naming the file and why.
+TEST_F(SdlAudioOnDummy, AFileNoSoundCanBeIsRefusedUnreadWithOneWarningNamingIt) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"larger than a sound can be",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << WaveHeader(0xFFFFFFF0u);
+             std::filesystem::resize_file(path, (16u << 20) + 1);
+         },
+         "larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::TempFolder folder;
+        const std::string path = folder.File("odd.wav");
+        c.make(path);
+        core::LogCapture caught;
+        SdlAudio a(folder.Path());
+        a.PlayEffect("odd");
+        a.PlayMusic("odd", 0.5);
+        EXPECT_EQ(Lines(caught, path), 1);
+        EXPECT_EQ(Lines(caught, c.why), 1);
+        EXPECT_EQ(a.Loaded("odd"), nullptr);
+        EXPECT_EQ(a.MusicVoice(), -1);
     }
-    storage_test::TempFolder folder;
-    std::ofstream(folder.File("stereo.wav"), std::ios::binary) << bytes;
-    SdlAudio a(folder.Path());
-    a.PlayEffect("stereo");
-    ASSERT_NE(a.Loaded("stereo"), nullptr);
-    const audio::Samples& samples = *a.Loaded("stereo");
-    EXPECT_NEAR(static_cast<double>(samples.size()), 2205, 8) << "0.1 s at 22050 Hz";
-    // Both channels in one, away from the resampler's edges.
-    EXPECT_NEAR(samples[samples.size() / 2], 4000, 40);
-    EXPECT_EQ(log.Count(core::LogLevel::Warning), 0);
+}
+
+// A wave of another format than the device's (a sound someone dropped into the
+// folder) is converted once as it loads: it plays at its own pitch, length and level.
+// One cut short plays what is there.
+TEST_F(SdlAudioOnDummy, AWaveOfAnotherFormatIsConvertedToTheDevicesOnceAsItLoads) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t samples;  // at 22050 Hz
+        int level;       // in the middle, away from the resampler's edges
+    };
+    auto pcm16 = [](std::string header, uint32_t values, auto level) {
+        for (uint32_t i = 0; i < values; ++i) {
+            const auto v = static_cast<uint16_t>(level(i));
+            header.push_back(static_cast<char>(v & 0xff));
+            header.push_back(static_cast<char>(v >> 8));
+        }
+        return header;
+    };
+    std::string eightBit = WaveHeader(100, 22050, 1, 8);
+    eightBit.append(100, static_cast<char>(192));  // unsigned: half way up
+    std::string floats = WaveHeader(2205 * 4, 22050, 1, 32, 3);
+    for (int i = 0; i < 2205; ++i) {
+        const float half = 0.5f;
+        char raw[4];
+        std::memcpy(raw, &half, 4);  // the machine's order, which is the file's (little end)
+        floats.append(raw, 4);
+    }
+    const Case cases[] = {
+        // 0.1 s at 44100 Hz, the right channel louder than the left: both in one.
+        {"stereo 44100 Hz",
+         pcm16(WaveHeader(4410 * 4, 44100, 2), 4410 * 2,
+               [](uint32_t i) { return i % 2 ? 6000 : 2000; }),
+         2205, 4000},
+        {"stereo 48000 Hz",
+         pcm16(WaveHeader(4800 * 4, 48000, 2), 4800 * 2, [](uint32_t) { return -10000; }), 2205,
+         -10000},
+        {"8-bit", eightBit, 100, 16384},
+        {"32-bit float", floats, 2205, 16384},
+        {"samples cut short", pcm16(WaveHeader(2000), 100, [](uint32_t) { return 1000; }), 100,
+         1000},
+        {"a huge size announced",
+         pcm16(WaveHeader(0xFFFFFFF0u), 100, [](uint32_t) { return 1000; }), 100, 1000},
+        {"one sample", pcm16(WaveHeader(2), 1, [](uint32_t) { return 1234; }), 1, 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::TempFolder folder;
+        std::ofstream(folder.File("other.wav"), std::ios::binary) << c.bytes;
+        core::LogCapture caught;
+        SdlAudio a(folder.Path());
+        a.PlayEffect("other");
+        ASSERT_NE(a.Loaded("other"), nullptr);
+        const audio::Samples& samples = *a.Loaded("other");
+        EXPECT_NEAR(static_cast<double>(samples.size()), static_cast<double>(c.samples), 8);
+        EXPECT_NEAR(samples[samples.size() / 2], c.level, std::abs(c.level) / 100 + 1);
+        EXPECT_EQ(caught.Count(core::LogLevel::Warning), 0);
+    }
 }
 
 TEST(SdlAudioWithoutDevice, TheGamePlaysSilentWithOneInfoLineAndNoError) {

@@ -24,8 +24,8 @@ bool OneColour(const SDL_Surface& surface) {
 }
 
 TEST(SpriteFiles, NoShippedPictureIsOneColourAllOver) {
-    const std::filesystem::path sprites = std::filesystem::path(ORDERUP_SOURCE_DIR) / "assets" /
-                                          "sprites";
+    const std::filesystem::path sprites =
+        std::filesystem::path(ORDERUP_SOURCE_DIR) / "assets" / "sprites";
     int pictures = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sprites)) {
         if (entry.path().extension() != ".svg") continue;
@@ -36,7 +36,8 @@ TEST(SpriteFiles, NoShippedPictureIsOneColourAllOver) {
         SDL_RWclose(file);
         ASSERT_NE(raster, nullptr) << entry.path() << ": " << IMG_GetError();
         ASSERT_EQ(raster->format->BytesPerPixel, 4) << entry.path();
-        EXPECT_FALSE(OneColour(*raster)) << entry.path() << " is one colour: draw it as a flat rectangle";
+        EXPECT_FALSE(OneColour(*raster))
+            << entry.path() << " is one colour: draw it as a flat rectangle";
         SDL_FreeSurface(raster);
     }
     EXPECT_GT(pictures, 0) << "no pictures found under " << sprites;

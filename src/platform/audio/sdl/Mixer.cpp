@@ -57,6 +57,16 @@ void Mixer::FadeOut(int voice, int64_t fadeSamples) {
     v.fadeDone = 0;
 }
 
+int Mixer::LoopVoice() const {
+    int quietest = 0;
+    for (int v = 0; v < kMusicVoices; ++v) {
+        const Voice& voice = voices_[Index(v)];
+        if (!voice.sound) return v;
+        if (voice.GainNow() < voices_[Index(quietest)].GainNow()) quietest = v;
+    }
+    return quietest;
+}
+
 double Mixer::Voice::GainNow() const {
     const double done = static_cast<double>(fadeDone) / static_cast<double>(fadeLength);
     switch (fade) {
@@ -105,6 +115,7 @@ void Mixer::Mix(int16_t* out, size_t count) {
         for (size_t i = 0; i < n; ++i)
             out[start + i] = static_cast<int16_t>(std::clamp(sum[i], kLow, kHigh));
     }
+    mixed_ += count;
 }
 
 }  // namespace audio

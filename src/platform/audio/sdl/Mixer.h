@@ -1,7 +1,9 @@
 #pragma once
 // The voices the desktop's sound plays on, summed into what the audio device asks for.
-// Voices 0 and 1 take turns with the music loops, so a new loop fades in while the old
-// one fades out; the others play effects, as many at once as there are voices.
+// Voices 0 to 2 play the music loops, so a new loop fades in while the old one fades
+// out, and the one before that, asked away as quickly, still fades out from where it was
+// rather than being cut off with a click; the others play effects, as many at once as
+// there are voices.
 //
 // Mix runs on SDL's audio thread; every other call comes from the main thread with the
 // device locked (SdlAudio), so a voice never changes halfway through a buffer. Mix
@@ -19,8 +21,8 @@ using Samples = std::vector<int16_t>;
 
 class Mixer {
   public:
-    static constexpr int kVoices = 16;
-    static constexpr int kMusicVoices = 2;  // voices 0 and 1
+    static constexpr int kMusicVoices = 3;  // voices 0 to 2
+    static constexpr int kVoices = kMusicVoices + 14;
 
     enum class Fade { None, In, Out };
 
@@ -36,10 +38,15 @@ class Mixer {
     // Lowers the voice from where its volume is now to silence over `fadeSamples`, then
     // frees it; 0 stops it at once.
     void FadeOut(int voice, int64_t fadeSamples);
+    // The music voice for a new loop: a free one, else the one heard least now (the loop
+    // longest on its way out), whose cut is the smallest step.
+    int LoopVoice() const;
 
     bool Playing(int voice) const { return voices_[Index(voice)].sound != nullptr; }
     const Samples* SoundOf(int voice) const { return voices_[Index(voice)].sound; }
     Fade FadeOf(int voice) const { return voices_[Index(voice)].fade; }
+    // Every sample Mix has filled since the mixer was made: how far the device has played.
+    uint64_t SamplesMixed() const { return mixed_; }
 
     // Fills `out` with the sum of every voice at its volume, clamped to 16 bits, and
     // moves the voices on by `count` samples.
@@ -63,6 +70,7 @@ class Mixer {
     static size_t Index(int voice) { return static_cast<size_t>(voice); }
 
     std::array<Voice, kVoices> voices_{};
+    uint64_t mixed_ = 0;
 };
 
 }  // namespace audio

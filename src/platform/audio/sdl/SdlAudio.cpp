@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Files.h"
 
 namespace audio {
 namespace {
@@ -110,30 +111,29 @@ const Samples* SdlAudio::Sound(const std::string& name) {
     if (auto it = sounds_.find(name); it != sounds_.end()) return &it->second;
     if (missing_.count(name)) return nullptr;
     const std::string path = folder_ + "/" + name + ".wav";
+    auto silent = [&](const std::string& why) -> const Samples* {
+        core::Log::Warningf("audio: {}; that sound stays silent", why);
+        missing_.insert(name);
+        return nullptr;
+    };
+    // Read as every file of the game is, within its bound: SDL would open a FIFO and wait
+    // for a writer for good, and read a file of any size whole.
+    std::string file;
+    std::string error;
+    if (!storage::Files::ReadText(path, file, error)) return silent(error);
+    if (file.empty()) return silent("cannot load " + path + " (the file is empty)");
     SDL_AudioSpec spec{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file || !SDL_LoadWAV_RW(file, 1, &spec, &data, &bytes)) {
-        core::Log::Warningf("audio: cannot load {} ({}); that sound stays silent", path,
-                            SDL_GetError());
-        missing_.insert(name);
-        return nullptr;
-    }
-    std::string error;
+    SDL_RWops* memory = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    if (!memory || !SDL_LoadWAV_RW(memory, 1, &spec, &data, &bytes))
+        return silent("cannot load " + path + " (" + SDL_GetError() + ")");
+    file = {};
     Samples samples = Converted(spec, data, bytes, error);
     SDL_FreeWAV(data);
-    if (!error.empty()) {
-        core::Log::Warningf("audio: cannot convert {} ({}); that sound stays silent", path, error);
-        missing_.insert(name);
-        return nullptr;
-    }
-    if (samples.empty()) {
-        // A wave header with no samples behind it loads, and would play nothing.
-        core::Log::Warningf("audio: {} holds no sound; that sound stays silent", path);
-        missing_.insert(name);
-        return nullptr;
-    }
+    if (!error.empty()) return silent("cannot convert " + path + " (" + error + ")");
+    // A wave header with no samples behind it loads, and would play nothing.
+    if (samples.empty()) return silent(path + " holds no sound");
     return &sounds_.emplace(name, std::move(samples)).first->second;
 }
 
@@ -159,7 +159,7 @@ void SdlAudio::StartMusic(const std::string& name, double fadeSeconds) {
     DeviceLock lock(id_);
     FadeOutLoop(fadeSeconds);
     if (!sound) return;
-    musicVoice_ = musicVoice_ == 0 ? 1 : 0;
+    musicVoice_ = mixer_.LoopVoice();
     mixer_.PlayLoop(musicVoice_, *sound, FadeLength(fadeSeconds));
 }
 
@@ -170,10 +170,15 @@ void SdlAudio::EndMusic(double fadeSeconds) {
 }
 
 void SdlAudio::FadeOutLoop(double fadeSeconds) {
-    if (musicVoice_ < 0 || !mixer_.Playing(musicVoice_)) return;
     const int64_t length = FadeLength(fadeSeconds);
-    // A loop on its way out already keeps its pace, unless it is to stop at once.
-    if (length > 0 && mixer_.FadeOf(musicVoice_) == Mixer::Fade::Out) return;
+    if (length == 0) {
+        // At once is at once for the loops still on their way out too.
+        for (int v = 0; v < Mixer::kMusicVoices; ++v) mixer_.FadeOut(v, 0);
+        return;
+    }
+    if (musicVoice_ < 0 || !mixer_.Playing(musicVoice_)) return;
+    // A loop on its way out already keeps its pace.
+    if (mixer_.FadeOf(musicVoice_) == Mixer::Fade::Out) return;
     mixer_.FadeOut(musicVoice_, length);
 }
 
@@ -217,6 +222,12 @@ Mixer::Fade SdlAudio::FadeOf(int voice) const {
 
 bool SdlAudio::OutputPaused() const {
     return device_ == Device::Open && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_PAUSED;
+}
+
+uint64_t SdlAudio::SamplesMixed() const {
+    if (device_ != Device::Open) return 0;
+    DeviceLock lock(id_);
+    return mixer_.SamplesMixed();
 }
 
 const Samples* SdlAudio::Loaded(const std::string& name) const {

@@ -50,6 +50,8 @@ class SdlAudio final : public AudioService {
     Mixer::Fade FadeOf(int voice) const;
     // The whole device is paused (the game held in the background, an ad on the screen).
     bool OutputPaused() const;
+    // The samples the device has asked for and been given since it opened.
+    uint64_t SamplesMixed() const;
     // The sound of that name as it was loaded, in the device's format; null when it was not.
     const Samples* Loaded(const std::string& name) const;
 
@@ -70,7 +72,8 @@ class SdlAudio final : public AudioService {
     bool Open();
     // The sound of that name, loaded on first use; null when its file gives nothing to hear.
     const Samples* Sound(const std::string& name);
-    // With the device locked: the loop playing fades out over `fadeSeconds` (0: stops).
+    // With the device locked: the loop playing fades out over `fadeSeconds` (0: every
+    // loop stops, those already fading out too).
     void FadeOutLoop(double fadeSeconds);
 
     std::string folder_;
@@ -81,7 +84,7 @@ class SdlAudio final : public AudioService {
     std::map<std::string, Samples> sounds_;  // kept while the device is open: voices play them
     std::set<std::string> missing_;          // warned about once
     Mixer mixer_;                            // only with the device locked
-    int musicVoice_ = -1;                    // 0 or 1 once a loop was started
+    int musicVoice_ = -1;                    // a music voice once a loop was started
 };
 
 }  // namespace audio
