@@ -296,6 +296,8 @@ TEST_F(SdlAudioOnDummy, ASoundFileWithNothingToHearStaysSilentWithOneWarningNami
         {"text", "not a sound at all\n"},
         {"a header cut short", WaveHeader(0).substr(0, 20)},
         {"a header and no samples", WaveHeader(0)},
+        {"one sample at 48000 Hz, less than one at the device's rate",
+         WaveHeader(2, 48000) + std::string("\x10\x20", 2)},
     };
     storage_test::TempFolder folder;
     for (const Case& c : cases) {
