@@ -107,7 +107,7 @@ TEST_F(SdlAudioOnDummy, EffectsPlayBesideTheMusicAndStopByName) {
     a.PlayEffect("button");
     a.PlayEffect("timeLow");
     const int ticking = a.VoiceOf("timeLow");
-    EXPECT_GE(ticking, Mixer::kMusicVoices) << "effects keep off the music's two voices";
+    EXPECT_GE(ticking, Mixer::kMusicVoices) << "effects keep off the music's voices";
     EXPECT_GE(a.VoiceOf("button"), Mixer::kMusicVoices);
     EXPECT_NE(a.VoiceOf("button"), ticking);
     a.StopEffect("timeLow");
@@ -133,7 +133,7 @@ TEST_F(SdlAudioOnDummy, ANewLoopFadesInOnTheOtherVoiceWhileTheOldOneFadesOut) {
     EXPECT_FALSE(a.Playing(second));
 }
 
-// The loops on the music's two voices that will go on sounding: playing and not on
+// The loops on the music's voices that will go on sounding: playing and not on
 // their way out.
 int LoopsSounding(const SdlAudio& a) {
     int n = 0;

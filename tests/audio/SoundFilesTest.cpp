@@ -27,14 +27,14 @@ TEST(SoundFiles, EveryEffectAndLoopIsAMono22050HzSixteenBitWaveAndAllFitInOneMeb
         const std::string path = kSounds + "/" + name + ".wav";
         ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
         total += std::filesystem::file_size(path);
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wave{};
         Uint8* samples = nullptr;
         Uint32 bytes = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &samples, &bytes), nullptr) << SDL_GetError();
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &wave, &samples, &bytes), nullptr) << SDL_GetError();
         SDL_FreeWAV(samples);
-        EXPECT_EQ(spec.freq, 22050);
-        EXPECT_EQ(spec.channels, 1);
-        EXPECT_EQ(spec.format, AUDIO_S16LSB);
+        EXPECT_EQ(wave.freq, 22050);
+        EXPECT_EQ(wave.channels, 1);
+        EXPECT_EQ(wave.format, AUDIO_S16LSB);
         EXPECT_GT(bytes, 0u);
     }
     EXPECT_LT(total, 1u << 20);

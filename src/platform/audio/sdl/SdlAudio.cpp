@@ -23,9 +23,9 @@ int64_t FadeLength(double seconds) {
 // The samples of a wave as SDL loaded it, in the device's format; empty, with `error`
 // saying why, when they cannot be converted. The whole wave is converted at once (an
 // SDL_AudioStream would keep the end of it back in its resampler).
-Samples Converted(const SDL_AudioSpec& spec, const Uint8* data, Uint32 bytes, std::string& error) {
+Samples Converted(const SDL_AudioSpec& wave, const Uint8* data, Uint32 bytes, std::string& error) {
     SDL_AudioCVT cvt;
-    const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, kFormat,
+    const int needed = SDL_BuildAudioCVT(&cvt, wave.format, wave.channels, wave.freq, kFormat,
                                          kChannels, SdlAudio::kRate);
     if (needed < 0) {
         error = SDL_GetError();
@@ -122,14 +122,14 @@ const Samples* SdlAudio::Sound(const std::string& name) {
     std::string error;
     if (!storage::Files::ReadText(path, file, error)) return silent(error);
     if (file.empty()) return silent("cannot load " + path + " (the file is empty)");
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     SDL_RWops* memory = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-    if (!memory || !SDL_LoadWAV_RW(memory, 1, &spec, &data, &bytes))
+    if (!memory || !SDL_LoadWAV_RW(memory, 1, &wave, &data, &bytes))
         return silent("cannot load " + path + " (" + SDL_GetError() + ")");
     file = {};
-    Samples samples = Converted(spec, data, bytes, error);
+    Samples samples = Converted(wave, data, bytes, error);
     SDL_FreeWAV(data);
     if (!error.empty()) return silent("cannot convert " + path + " (" + error + ")");
     // A wave header with no samples behind it loads, and would play nothing.
