@@ -17,6 +17,7 @@ namespace {
 using core::LogCapture;
 using core::LogLevel;
 using storage_test::FileSizeLimit;
+using storage_test::ImmutableFile;
 using storage_test::ReadFile;
 using storage_test::TempFolder;
 using storage_test::WriteFile;
@@ -219,9 +220,9 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
 
         LogCapture log;
         auto stop = failure.start(store->FilePath());
-        EXPECT_NO_THROW(store->SetInt("basepricekey", 20));
-        EXPECT_NO_THROW(store->SetString("sessionStartTimeStamp", "200"));
-        EXPECT_NO_THROW(store->SetInt("brandNew", 1));
+        EXPECT_FALSE(store->SetInt("basepricekey", 20));
+        EXPECT_FALSE(store->SetString("sessionStartTimeStamp", "200"));
+        EXPECT_FALSE(store->SetInt("brandNew", 1));
         stop();
 
         EXPECT_EQ(store->GetInt("basepricekey"), 10);
@@ -232,7 +233,7 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
         EXPECT_TRUE(log.ContainsAt(LogLevel::Error, "\"brandNew\""));
         EXPECT_TRUE(log.ContainsAt(LogLevel::Error, store->FilePath()));
 
-        store->SetInt("basepricekey", 30);
+        EXPECT_TRUE(store->SetInt("basepricekey", 30));
         EXPECT_EQ(store->GetInt("basepricekey"), 30);
         store = nullptr;
         store = SqlitePreferenceStore::Open(data.Path(), &error);
@@ -240,6 +241,87 @@ TEST_F(PreferenceStoreTest, FailedWriteKeepsOldValueAndIsLogged) {
         EXPECT_EQ(store->GetInt("basepricekey"), 30);
         EXPECT_EQ(store->GetString("sessionStartTimeStamp"), "100");
         EXPECT_FALSE(store->HasKey("brandNew"));
+    }
+}
+
+// Values that only make sense together (an unlock, its price and the record of the coins
+// paid for it) go in as one transaction: a full disk, another program's lock or a file
+// that cannot be written keeps every one of them out of the file and out of what reads
+// give, the store says so, and one error names the keys, the file and the cause. Once the
+// cause is gone the same batch is stored whole, its removal included.
+TEST_F(PreferenceStoreTest, ABatchIsStoredWholeOrNotAtAll) {
+    struct Fault {
+        const char* name;
+        const char* cause;
+        // Starts the fault on the store's folder (it may open the store anew); returns "stop".
+        std::function<std::function<void()>(const std::string& folder,
+                                            std::unique_ptr<SqlitePreferenceStore>& store)>
+            start;
+    };
+    const Fault faults[] = {
+        {"disk full", "disk I/O error",
+         [](const std::string&, std::unique_ptr<SqlitePreferenceStore>&) {
+             auto limit = std::make_shared<FileSizeLimit>(0);
+             return std::function<void()>([limit]() mutable { limit.reset(); });
+         }},
+        {"another program holds the write lock", "database is locked",
+         [](const std::string&, std::unique_ptr<SqlitePreferenceStore>& store) {
+             auto other = std::make_shared<OutsideConnection>(store->FilePath());
+             EXPECT_TRUE(other->Exec("BEGIN IMMEDIATE"));
+             return std::function<void()>([other] { EXPECT_TRUE(other->Exec("ROLLBACK")); });
+         }},
+        {"a read-only file", "readonly database",
+         [](const std::string& dataFolder, std::unique_ptr<SqlitePreferenceStore>& store) {
+             const std::string path = store->FilePath();
+             store = nullptr;
+             auto readOnly = std::make_shared<ImmutableFile>(path);
+             EXPECT_TRUE(readOnly->Set()) << "the file system keeps no immutable flag";
+             std::string error;
+             store = SqlitePreferenceStore::Open(dataFolder, &error);
+             EXPECT_TRUE(store) << error;
+             return std::function<void()>([readOnly]() mutable { readOnly.reset(); });
+         }},
+    };
+    const std::vector<PreferenceChange> batch = {
+        {"p1item2unlocked", 1}, {"basepricekey", 20}, {"pendingPurchaseBalance", std::nullopt}};
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        TempFolder data;
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(data.Path(), &error);
+        ASSERT_TRUE(store) << error;
+        store->SetInt("basepricekey", 10);
+        store->SetString("pendingPurchaseBalance", "25");
+
+        auto stop = fault.start(data.Path(), store);
+        ASSERT_TRUE(store);
+        LogCapture log;
+        EXPECT_FALSE(store->Commit(batch));
+        EXPECT_FALSE(store->HasKey("p1item2unlocked"));
+        EXPECT_EQ(store->GetInt("basepricekey"), 10);
+        EXPECT_EQ(store->GetString("pendingPurchaseBalance"), "25");
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        for (const char* named :
+             {"\"p1item2unlocked\"", "\"basepricekey\"", "\"pendingPurchaseBalance\"", fault.cause})
+            EXPECT_TRUE(log.ContainsAt(LogLevel::Error, named)) << named;
+        EXPECT_TRUE(log.ContainsAt(LogLevel::Error, store->FilePath()));
+        stop();
+        {
+            OutsideConnection file(store->FilePath());
+            EXPECT_EQ(file.Query("SELECT value FROM prefs WHERE key = 'basepricekey'"), "10");
+            EXPECT_EQ(file.Query("SELECT count(*) FROM prefs WHERE key = 'p1item2unlocked'"), "0");
+        }
+
+        store = nullptr;
+        store = SqlitePreferenceStore::Open(data.Path(), &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_TRUE(store->Commit(batch));
+        store = nullptr;
+        store = SqlitePreferenceStore::Open(data.Path(), &error);
+        ASSERT_TRUE(store) << error;
+        EXPECT_EQ(store->GetInt("p1item2unlocked"), 1);
+        EXPECT_EQ(store->GetInt("basepricekey"), 20);
+        EXPECT_FALSE(store->HasKey("pendingPurchaseBalance"));
     }
 }
 

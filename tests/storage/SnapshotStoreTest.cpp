@@ -121,6 +121,41 @@ TEST_F(SnapshotStoreTest, WhatWasNotFlushedIsNotThereAfterAReload) {
     EXPECT_EQ(ReadFile(DataFile("levels.json")), "old");
 }
 
+// A purchase's batch and the save file it goes with reach the area in one snapshot: a
+// reload has both or neither, and the batch's removal is kept as one.
+TEST_F(SnapshotStoreTest, ABatchAndTheFileWrittenWithItGoInOneSnapshot) {
+    {
+        auto store = Load();
+        store->SetInt("basepricekey", 10);
+        store->SetString("pendingPurchaseBalance", "5");
+        Write("levels.json", R"({"coinNumber":35})");
+        ASSERT_TRUE(store->Flush());
+        const uint64_t writes = store->Writes();
+        EXPECT_TRUE(store->Commit({{"p1item2unlocked", 1},
+                                   {"basepricekey", 20},
+                                   {"pendingPurchaseBalance", std::nullopt}}));
+        Write("levels.json", R"({"coinNumber":25})");
+        area.full = true;  // the first try is refused: the area keeps the last snapshot whole
+        EXPECT_FALSE(store->Flush());
+        {
+            auto reloaded = SnapshotStore::Open(Folder().Path() + "/other", area, kKey);
+            ASSERT_TRUE(reloaded);
+            EXPECT_EQ(reloaded->GetInt("basepricekey"), 10);
+            EXPECT_FALSE(reloaded->HasKey("p1item2unlocked"));
+            EXPECT_EQ(ReadFile(Folder().Path() + "/other/levels.json"), R"({"coinNumber":35})");
+        }
+        area.full = false;
+        for (int i = 0; i < SnapshotStore::kRetryAfterFlushes && store->Writes() == writes; ++i)
+            store->Flush();
+        EXPECT_EQ(store->Writes(), writes + 1);
+    }
+    auto store = Load();
+    EXPECT_EQ(store->GetInt("p1item2unlocked"), 1);
+    EXPECT_EQ(store->GetInt("basepricekey"), 20);
+    EXPECT_FALSE(store->HasKey("pendingPurchaseBalance"));
+    EXPECT_EQ(ReadFile(DataFile("levels.json")), R"({"coinNumber":25})");
+}
+
 TEST_F(SnapshotStoreTest, ARefusedWriteLeavesTheOldSnapshotWholeAndIsTriedAgain) {
     auto store = Load();
     store->SetInt("COINS", 35);

@@ -2,8 +2,12 @@
 // Helpers for the storage tests: a private temporary folder per test, and a way to make
 // file writes fail that binds root as well (tests run as root, who ignores permissions).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -77,6 +81,34 @@ class FileSizeLimit {
   private:
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// While it lives, the file cannot be opened for writing, renamed over or removed, by root
+// either (the file system's immutable flag): what a read-only file is to a player. False
+// from Set when the file system has no such flag.
+class ImmutableFile {
+  public:
+    explicit ImmutableFile(std::string path) : path_(std::move(path)) { set_ = Flag(true); }
+    ~ImmutableFile() {
+        if (set_) Flag(false);
+    }
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool Set() const { return set_; }
+
+  private:
+    bool Flag(bool on) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    std::string path_;
+    bool set_ = false;
 };
 
 }  // namespace storage_test

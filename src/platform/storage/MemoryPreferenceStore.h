@@ -11,8 +11,18 @@ namespace storage {
 
 class MemoryPreferenceStore : public PreferenceStore {
   public:
-    void SetInt(const std::string& key, int32_t value) override { Keep(key, value); }
-    void SetString(const std::string& key, const std::string& value) override { Keep(key, value); }
+    bool SetInt(const std::string& key, int32_t value) override {
+        Keep(key, value);
+        return true;
+    }
+    bool SetString(const std::string& key, const std::string& value) override {
+        Keep(key, value);
+        return true;
+    }
+    bool Commit(const std::vector<PreferenceChange>& changes) override {
+        KeepAll(changes);
+        return true;
+    }
 
     int32_t GetInt(const std::string& key, int32_t def = 0) const override;
     std::string GetString(const std::string& key, const std::string& def = "") const override;
@@ -20,9 +30,17 @@ class MemoryPreferenceStore : public PreferenceStore {
     std::vector<PreferenceEntry> Entries() const override;
 
   protected:
-    using Value = std::variant<int32_t, std::string>;
+    using Value = PreferenceValue;
     void Keep(const std::string& key, Value value) {
         values_.insert_or_assign(key, std::move(value));
+    }
+    void KeepAll(const std::vector<PreferenceChange>& changes) {
+        for (const PreferenceChange& change : changes) {
+            if (change.value)
+                Keep(change.key, *change.value);
+            else
+                values_.erase(change.key);
+        }
     }
 
     std::map<std::string, Value, std::less<>> values_;

@@ -172,14 +172,22 @@ bool SnapshotStore::Restore(const std::string& text, std::string& problem, std::
     return true;
 }
 
-void SnapshotStore::SetInt(const std::string& key, int32_t value) {
+bool SnapshotStore::SetInt(const std::string& key, int32_t value) {
     Keep(key, value);
     dirty_ = true;
+    return true;
 }
 
-void SnapshotStore::SetString(const std::string& key, const std::string& value) {
+bool SnapshotStore::SetString(const std::string& key, const std::string& value) {
     Keep(key, value);
     dirty_ = true;
+    return true;
+}
+
+bool SnapshotStore::Commit(const std::vector<PreferenceChange>& changes) {
+    KeepAll(changes);
+    dirty_ = true;
+    return true;
 }
 
 SnapshotStore::Stamps SnapshotStore::Scan() const {

@@ -43,8 +43,11 @@ class SnapshotStore final : public MemoryPreferenceStore {
                                                const std::string& key,
                                                std::string* error = nullptr);
 
-    void SetInt(const std::string& key, int32_t value) override;
-    void SetString(const std::string& key, const std::string& value) override;
+    bool SetInt(const std::string& key, int32_t value) override;
+    bool SetString(const std::string& key, const std::string& value) override;
+    // Whole by the nature of the snapshot: the batch goes into memory at once, and the
+    // next Flush writes it in one step with whatever else the frame changed.
+    bool Commit(const std::vector<PreferenceChange>& changes) override;
 
     // Writes a snapshot when a preference or a file of the data folder changed since the
     // last one. False when the area refused it (logged once until a write succeeds): the

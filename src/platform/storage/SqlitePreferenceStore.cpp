@@ -23,6 +23,7 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
     "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kRemove = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -52,6 +53,7 @@ struct SqlitePreferenceStore::Connection {
     std::string message;
     Database db;
     Statement upsert;
+    Statement remove;
     std::map<std::string, Value, std::less<>> values;
 
     bool Fail(int code, bool layoutError = false) {
@@ -63,6 +65,7 @@ struct SqlitePreferenceStore::Connection {
                      : Status::Failed;
         message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
         upsert.reset();
+        remove.reset();
         db.reset();
         return false;
     }
@@ -138,13 +141,15 @@ SqlitePreferenceStore::Connection SqlitePreferenceStore::Connect(const std::stri
     // into the file nor deletes its -wal (SQLite does both even for a file it cannot read).
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (!c.Exec("SELECT count(*) FROM sqlite_schema") || !c.Exec(kCreateTable)) return c;
-    sqlite3_stmt* statement = nullptr;
-    const int prepared =
-        sqlite3_prepare_v3(raw, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-    c.upsert.reset(statement);
-    if (prepared != SQLITE_OK) {
-        c.Fail(prepared, true);
-        return c;
+    for (auto [sql, kept] : {std::pair{kUpsert, &c.upsert}, std::pair{kRemove, &c.remove}}) {
+        sqlite3_stmt* statement = nullptr;
+        const int prepared =
+            sqlite3_prepare_v3(raw, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        kept->reset(statement);
+        if (prepared != SQLITE_OK) {
+            c.Fail(prepared, true);
+            return c;
+        }
     }
     // WAL with NORMAL sync never corrupts the file; a power cut can only lose the latest
     // writes, and each write saves an fsync.
@@ -224,33 +229,61 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
 SqlitePreferenceStore::SqlitePreferenceStore(Connection&& connection)
     : path_(std::move(connection.path)),
       db_(std::move(connection.db)),
-      upsert_(std::move(connection.upsert)) {
+      upsert_(std::move(connection.upsert)),
+      remove_(std::move(connection.remove)) {
     values_ = std::move(connection.values);
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
-void SqlitePreferenceStore::Write(const std::string& key, Value value) {
-    sqlite3_stmt* s = upsert_.get();
-    sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (const auto* number = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_text(s, 2, "int", -1, SQLITE_STATIC);
-        sqlite3_bind_int(s, 3, *number);
-    } else {
-        const auto& text = std::get<std::string>(value);
-        sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
-        sqlite3_bind_text64(s, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+int SqlitePreferenceStore::Run(const PreferenceChange& change, std::string& message) {
+    sqlite3_stmt* s = change.value ? upsert_.get() : remove_.get();
+    sqlite3_bind_text64(s, 1, change.key.data(), change.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (change.value) {
+        if (const auto* number = std::get_if<int32_t>(&*change.value)) {
+            sqlite3_bind_text(s, 2, "int", -1, SQLITE_STATIC);
+            sqlite3_bind_int(s, 3, *number);
+        } else {
+            const auto& text = std::get<std::string>(*change.value);
+            sqlite3_bind_text(s, 2, "string", -1, SQLITE_STATIC);
+            sqlite3_bind_text64(s, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
     }
     const int rc = sqlite3_step(s);
-    const std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
+    if (rc != SQLITE_DONE) message = sqlite3_errmsg(db_.get());
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    if (rc != SQLITE_DONE) {
-        // The memory copy keeps the old value: the game goes on reading what is on disk.
-        core::Log::Errorf("Preferences: could not save key \"{}\" to {}: {}", key, path_, message);
-        return;
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool SqlitePreferenceStore::Commit(const std::vector<PreferenceChange>& changes) {
+    if (changes.empty()) return true;
+    sqlite3* db = db_.get();
+    // One change is a transaction of its own already.
+    const bool together = changes.size() > 1;
+    std::string message;
+    auto exec = [&](const char* sql) {
+        const int done = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        if (done != SQLITE_OK) message = sqlite3_errmsg(db);
+        return done;
+    };
+    int rc = together ? exec("BEGIN IMMEDIATE") : SQLITE_OK;
+    for (size_t i = 0; rc == SQLITE_OK && i < changes.size(); ++i) rc = Run(changes[i], message);
+    if (rc == SQLITE_OK && together) rc = exec("COMMIT");
+    if (rc != SQLITE_OK) {
+        // A failed statement may leave its transaction open (a full disk does); none of the
+        // batch may reach the file with a later write.
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::string keys;
+        for (const PreferenceChange& change : changes)
+            keys += (keys.empty() ? "\"" : ", \"") + change.key + "\"";
+        // The memory copy keeps the old values: the game goes on reading what is on disk.
+        core::Log::Errorf("Preferences: could not save {} {} to {}: {}", together ? "keys" : "key",
+                          keys, path_, message);
+        return false;
     }
-    Keep(key, std::move(value));
+    KeepAll(changes);
+    return true;
 }
 
 }  // namespace storage

@@ -38,8 +38,12 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
 
     ~SqlitePreferenceStore() override;
 
-    void SetInt(const std::string& key, int32_t value) override { Write(key, value); }
-    void SetString(const std::string& key, const std::string& value) override { Write(key, value); }
+    bool SetInt(const std::string& key, int32_t value) override { return Commit({{key, value}}); }
+    bool SetString(const std::string& key, const std::string& value) override {
+        return Commit({{key, value}});
+    }
+    // One SQLite transaction: the memory copy takes the batch only once it is committed.
+    bool Commit(const std::vector<PreferenceChange>& changes) override;
 
     const std::string& FilePath() const { return path_; }
 
@@ -59,11 +63,13 @@ class SqlitePreferenceStore : public MemoryPreferenceStore {
     // beside the database, for a disk too full to create one; no other program can
     // read the database while the game holds it then.
     static Connection Connect(const std::string& path, bool alone = false);
-    void Write(const std::string& key, Value value);
+    // Runs one change's statement: SQLITE_OK, or the failure with its message.
+    int Run(const PreferenceChange& change, std::string& message);
 
     std::string path_;
-    Database db_;  // declared before the statement, so it is closed after it
+    Database db_;  // declared before the statements, so it is closed after them
     Statement upsert_;
+    Statement remove_;
 };
 
 }  // namespace storage
