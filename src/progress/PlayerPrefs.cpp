@@ -11,10 +11,21 @@ void LogDropped(const std::string& key) {
     core::Log::Errorf("PlayerPrefs: no preference store is open; key \"{}\" was not saved", key);
 }
 
+std::string Shown(const storage::PreferenceChange& change) {
+    if (!change.value) return "\"" + change.key + "\" removed";
+    if (const auto* number = std::get_if<int32_t>(&*change.value))
+        return "\"" + change.key + "\" = " + std::to_string(*number);
+    return "\"" + change.key + "\" = \"" + std::get<std::string>(*change.value) + "\"";
+}
+
 // Said before the store is written: whenever the game stops, the log holds every value
-// the store can be holding for the key, the new one and the one before it.
-void LogWrite(const std::string& key, const std::string& shown) {
-    core::Log::Infof("PlayerPrefs -> \"{}\" = {}", key, shown);
+// the store can be holding for a key, the new one and the one before it. A batch is one
+// line, as it is one write.
+void LogWrite(const std::vector<storage::PreferenceChange>& changes) {
+    std::string line;
+    for (const storage::PreferenceChange& change : changes)
+        line += (line.empty() ? "" : ", ") + Shown(change);
+    core::Log::Info("PlayerPrefs -> " + line);
 }
 
 }  // namespace
@@ -23,11 +34,8 @@ storage::PreferenceStore* PlayerPrefs::Store() {
     return engine::Engine::HasCurrent() ? engine::Services().prefs : nullptr;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int32_t value) {
-    storage::PreferenceStore* store = Store();
-    if (!store) return LogDropped(key);
-    LogWrite(key, std::to_string(value));
-    store->SetInt(key, value);
+bool PlayerPrefs::SetInt(const std::string& key, int32_t value) {
+    return Commit({{key, value}});
 }
 
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
@@ -35,11 +43,24 @@ int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
     return store ? store->GetInt(key, def) : def;
 }
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+bool PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    return Commit({{key, value}});
+}
+
+bool PlayerPrefs::Commit(const std::vector<storage::PreferenceChange>& changes) {
+    if (changes.empty()) return true;
     storage::PreferenceStore* store = Store();
-    if (!store) return LogDropped(key);
-    LogWrite(key, "\"" + value + "\"");
-    store->SetString(key, value);
+    if (!store) {
+        for (const storage::PreferenceChange& change : changes) LogDropped(change.key);
+        return false;
+    }
+    LogWrite(changes);
+    if (changes.size() > 1) return store->Commit(changes);
+    const storage::PreferenceChange& change = changes.front();
+    if (!change.value) return store->Commit(changes);
+    if (const auto* number = std::get_if<int32_t>(&*change.value))
+        return store->SetInt(change.key, *number);
+    return store->SetString(change.key, std::get<std::string>(*change.value));
 }
 
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& def) {

@@ -5,15 +5,14 @@
 //
 // Without a store (a test that set none up; the app stops at start-up when it cannot
 // open one) reads give their defaults and each write logs an error naming the key it
-// dropped. Every write is logged with its value before it reaches the store. Main thread
-// only, like the store itself.
+// dropped. Every write is logged with its value before it reaches the store, a batch in
+// one line. Main thread only, like the store itself.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-namespace storage {
-class PreferenceStore;
-}
+#include "platform/storage/PreferenceStore.h"
 
 namespace progress {
 
@@ -24,9 +23,12 @@ class PlayerPrefs {
     // The store of the current engine; null when there is none.
     static storage::PreferenceStore* Store();
 
-    static void SetInt(const std::string& key, int32_t value);
+    // False when the value was not stored (the store logged why); reads keep the old one.
+    static bool SetInt(const std::string& key, int32_t value);
     static int32_t GetInt(const std::string& key, int32_t def = 0);
-    static void SetString(const std::string& key, const std::string& value);
+    static bool SetString(const std::string& key, const std::string& value);
+    // Every change stored, or none of them (one transaction); announced in one line.
+    static bool Commit(const std::vector<storage::PreferenceChange>& changes);
     static std::string GetString(const std::string& key, const std::string& def = "");
     static bool HasKey(const std::string& key);
 };

@@ -63,6 +63,11 @@ struct PrefKeys {
     static constexpr const char* kVibrationOn = "VibrationOn";
     static constexpr int32_t kSwitchOn = 1;
 
+    // Our own: the wallet's balance after a purchase whose preferences are stored while
+    // "levels.json" may not hold it yet (progress::Purchase). Absent when none is under
+    // way; the next load of the wallet finishes one it finds.
+    static constexpr const char* kPendingPurchaseBalance = "pendingPurchaseBalance";
+
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";
     static constexpr const char* kRemoveAds = "RemoveAds";

@@ -2,11 +2,15 @@
 
 #include <ctime>
 
+#include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/JsonRecord.h"
+#include "progress/CoinText.h"
+#include "progress/PlayerPrefs.h"
+#include "progress/PrefKeys.h"
 #include "progress/SaveLevel.h"
 
 namespace progress {
@@ -62,7 +66,38 @@ bool SaveJson::SaveLevels() {
         return false;
     }
     core::Log::Info("Save is Complete - Levels");
+    ClearPurchaseRecord();
     return true;
+}
+
+void SaveJson::PurchaseRecorded() {
+    Registered().recordInFile_ = false;
+}
+
+void SaveJson::ClearPurchaseRecord() {
+    if (!PlayerPrefs::HasKey(PrefKeys::kPendingPurchaseBalance)) return;
+    Registered().recordInFile_ = true;
+    if (PlayerPrefs::Commit({{PrefKeys::kPendingPurchaseBalance, std::nullopt}}))
+        Registered().recordInFile_ = false;
+}
+
+void SaveJson::FinishPurchase() {
+    const char* key = PrefKeys::kPendingPurchaseBalance;
+    if (!PlayerPrefs::HasKey(key) || Registered().recordInFile_) return;
+    const std::string text = PlayerPrefs::GetString(key);
+    const std::optional<float> balance = core::FloatText::ParseFixedFloat(text);
+    if (!balance) {
+        core::Log::Warningf(
+            "SaveJson -> \"{}\" holds \"{}\", which is no balance; the wallet keeps what {} "
+            "holds",
+            key, text, filePathLevels);
+        PlayerPrefs::Commit({{key, std::nullopt}});
+        return;
+    }
+    core::Log::Infof("SaveJson -> finishing a purchase {} was saved without: {} coins",
+                     filePathLevels, FloatText(*balance));
+    SaveLevel::Instance->coinNumber = *balance;
+    SaveLevels();
 }
 
 bool SaveJson::LoadLevels() {
@@ -94,6 +129,7 @@ bool SaveJson::LoadLevels() {
     for (const std::string& mended : SaveLevel::Instance->MendUnplayableValues())
         core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
     core::Log::Info("Load is Complete - Levels");
+    FinishPurchase();
     return true;
 }
 

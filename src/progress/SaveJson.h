@@ -8,6 +8,11 @@
 // as on a fresh install. When it cannot be moved either, the file is left exactly as found
 // for the rest of the run: nothing reads or writes it, and the game plays on from memory.
 // A failed write is logged and leaves the file as it was; nothing is thrown.
+//
+// A purchase that changes the preference store too leaves a record of the wallet's balance
+// after it in the store until the file holds it (progress::Purchase): a save clears it, and
+// a load that finds it (a purchase the last run did not live to finish) puts the balance
+// into the wallet and the file.
 
 #include <string>
 
@@ -38,6 +43,10 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // failed write never undoes the change in memory.
     bool SaveAndReload();
 
+    // A purchase has just stored its record of the balance after it (progress::Purchase):
+    // until a save succeeds, the file does not hold that balance.
+    void PurchaseRecorded();
+
     // The text of a save file read into `wallet`, touching nothing else (no file, no
     // log): false with the reason, and the wallet untouched, when the text is no JSON or
     // a member has the wrong type. Values no level can be played with are not mended here.
@@ -52,9 +61,18 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // loading on its way out reports to it.
     SaveJson& Registered();
     void MoveBrokenFileAside(const std::string& reason);
+    // The file holds the wallet now: a purchase's record has done its work.
+    void ClearPurchaseRecord();
+    // A purchase's record found as the file is read: its balance goes into the wallet and
+    // the file, unless the file holds it already.
+    void FinishPurchase();
 
     // A broken file that could not be moved aside: the only copy of the progress.
     bool fileKeptAsFound_ = false;
+    // A save since the purchase's record was stored has put its balance into the file,
+    // but the record could not be cleared: reading the file again must not undo what the
+    // wallet gained after it.
+    bool recordInFile_ = false;
 };
 
 }  // namespace progress

@@ -116,10 +116,14 @@ int32_t SaveLevel::NextLevel() {
 }
 
 void SaveLevel::BuyShopItem(const std::string& itemName) {
-    if (Contains(itemPurchased, itemName)) return;
+    if (AddPurchase(itemName)) SaveAndReload();
+}
+
+bool SaveLevel::AddPurchase(const std::string& itemName) {
+    if (Contains(itemPurchased, itemName)) return false;
     itemPurchased.push_back(itemName);
     AddLevelNumbers(itemName);
-    SaveAndReload();
+    return true;
 }
 
 void SaveLevel::AddLevelNumbers(const std::string& /*itemName*/) {

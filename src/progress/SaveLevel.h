@@ -53,6 +53,8 @@ class SaveLevel : public engine::ComponentOf<SaveLevel> {
     // Records a purchase (a name already bought changes nothing and writes nothing) and
     // extends the rotation.
     void BuyShopItem(const std::string& itemName);
+    // BuyShopItem without the save: false, and nothing changed, for a name bought already.
+    bool AddPurchase(const std::string& itemName);
     // Rebuilds the rotation from the whole purchase list; the name is not consulted.
     void AddLevelNumbers(const std::string& itemName);
 

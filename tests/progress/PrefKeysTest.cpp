@@ -47,6 +47,8 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"SoundOn", PrefType::Int, "", 1},
         {"MusicOn", PrefType::Int, "", 1},
         {"VibrationOn", PrefType::Int, "", 1},
+        // A purchase under way: the wallet's balance after it.
+        {"pendingPurchaseBalance", PrefType::String, ""},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));
