@@ -11,6 +11,7 @@
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
+#include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
 #include "services/Sounds.h"
 
@@ -73,8 +74,16 @@ void ShopManager::BuyItem() {
     if (*price > wallet.coinNumber) return;
     if (!item.Child(1)->ActiveSelf()) return;  // its lock is off: bought already
 
-    wallet.BuyShopItem(item.name);
-    wallet.CoinDecrease(*price);
+    // The ingredient and its price go to the save file in one write: a kill between two
+    // writes would give the ingredient for nothing. A write refused leaves it unbought.
+    const bool bought = progress::Purchase("ingredient \"" + item.name + "\"")
+                            .Ingredient(item.name)
+                            .CoinsAfter(wallet.coinNumber - *price)
+                            .Make();
+    if (!bought) {
+        ui->ShowCoinLevel0();
+        return;
+    }
     HideLocks(item);
     services::Sounds::Play(services::Sounds::kPurchase);
     ui->ShowCoinLevel0();
