@@ -16,6 +16,7 @@
 #include "platform/engine/Widgets.h"
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
+#include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
 #include "services/Sounds.h"
 #include "shop/ScrollSnapRect.h"
@@ -126,12 +127,16 @@ int ShopPanelUpgrade::getPurchasePrice() {
     return basePrice;
 }
 
-void ShopPanelUpgrade::setPurchasePrice() {
+int ShopPanelUpgrade::RaisedPrice() {
     // The highest price stays the highest: a rise past it would wrap to a price below zero,
     // which the next unlock would pay out instead of take.
     const int64_t raised =
         static_cast<int64_t>(PlayerPrefs::GetInt(basePriceKey)) + priceIncreaseModifier;
-    basePrice = static_cast<int>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
+    return static_cast<int>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
+}
+
+void ShopPanelUpgrade::setPurchasePrice() {
+    basePrice = RaisedPrice();
     PlayerPrefs::SetInt(basePriceKey, basePrice);
     menuBallPrice->text = std::to_string(basePrice);
 }
@@ -306,18 +311,29 @@ void ShopPanelUpgrade::itemPurchase(int tag) {
     const int price = getPurchasePrice();
     // The balance may have dropped while the roulette ran.
     if (WholeCoins() < price) return;
+    // The item, the selection, the raised price and the coins go to the disk as one
+    // purchase: none of them without the others, after a kill or a refused write alike.
+    const int raised = RaisedPrice();
+    const bool bought = progress::Purchase("upgrade item " + std::to_string(tag))
+                            .CoinsAfter(SaveLevel::Instance->coinNumber - static_cast<float>(price))
+                            .Store(getKeyName(tag), 1)
+                            .Store(selectedBallNoKey, tag)
+                            .Store(basePriceKey, raised)
+                            .Make();
+    if (!bought) {
+        // Nothing changed: the shop goes on showing what is stored.
+        checkPurchaseButtonHighlight();
+        updateCoin();
+        return;
+    }
     unhighLightSelectedButton();
     selectedBallNo = tag;
-    // The item is stored as the player's before the coins leave the wallet: the two live in
-    // different files, and a kill between the writes should give the item away rather than
-    // take the coins for nothing.
-    PlayerPrefs::SetInt(getKeyName(tag), 1);
-    SaveLevel::Instance->CoinDecrease(static_cast<float>(price));
     ui->ShowCoin();
     services::Sounds::Play(services::Sounds::kUnlock);
     unlockAniamtion(tag);
     setCharacter();
-    setPurchasePrice();
+    basePrice = raised;
+    menuBallPrice->text = std::to_string(basePrice);
     updateCoin();
 }
 

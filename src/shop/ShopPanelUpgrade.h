@@ -114,6 +114,8 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
   private:
     // The item number a button's node is named with.
     static int ItemNumber(const engine::Node& button);
+    // The stored price plus the rise, held at the largest price.
+    int RaisedPrice();
 
     int totalCellNo = 1;  // pages
     int totalBallNo = 9;  // items in all
