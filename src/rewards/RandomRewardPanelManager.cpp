@@ -14,6 +14,7 @@
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
+#include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
 #include "rewards/CoinAnimation.h"
 #include "rewards/FreshRandom.h"
@@ -307,17 +308,26 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
         watchAds();
         return;
     }
-    canItemOpenNow = false;
     const int row = currentCollectableItemsIndex();
+    const int amount = itemsArray[row][kAmount];
+    // Paid and the key spent before anything moves, as one purchase: closing the panel
+    // now loses nothing, and neither goes to the disk without the other. A write refused
+    // leaves the box shut and the key in the bank.
+    const bool paid =
+        progress::Purchase("reward box " + std::to_string(tag))
+            .CoinsAfter(progress::SaveLevel::Instance->coinNumber + static_cast<float>(amount))
+            .Store(PrefKeys::kPuzzleGameUnlockedKeysAmount, numberOfUnlockedKeys - 1)
+            .Make();
+    if (!paid) {
+        updateCoinCounter();
+        return;
+    }
+    canItemOpenNow = false;
     itemsArray[row][kFlag] = 1;
     collectedItemsArray[tag] = {itemsArray[row][kType], itemsArray[row][kAmount],
                                 itemsArray[row][kFlag]};
-    const int amount = collectedItemsArray[tag][kAmount];
-    // Paid and saved before anything moves: closing the panel now loses nothing.
-    progress::SaveLevel::Instance->CoinIncrease(static_cast<float>(amount));
     uncounted_ += amount;
     numberOfUnlockedKeys -= 1;
-    setUnlockedKeysAmount(numberOfUnlockedKeys);
     loadUnlockedKeys();
     startAnimation(kKeyPause, tag, amount, *button);
     services::Sounds::Play(tapReward);
