@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "progress/CoinText.h"
+#include "progress/Purchase.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "services/MobileAdsManager.h"
@@ -332,15 +333,15 @@ void UIManager::ShowVideoAd() {
 void UIManager::RewaredVideoClosed(bool isCompleted) {
     SaveLevel& wallet = *SaveLevel::Instance;
     if (isCompleted) {
-        // On a level screen the video first takes the level's fee back, each step stored.
-        if (currentLevel >= 1) {
-            wallet.coinNumber = wallet.coinNumber + 30 - 45;
-            SaveJson::Instance->SaveAndReload();
-            ShowCoin();
-        }
-        wallet.CoinIncrease(30);
+        // On a level screen the video first takes the level's fee back, then pays 30. The
+        // two steps go to the save file as one write: stored one by one, a kill between
+        // them left the player 15 coins poorer for the video.
+        float coins = wallet.coinNumber;
+        if (currentLevel >= 1) coins = coins + 30 - 45;
+        coins += 30;
+        const bool paid = progress::Purchase("rewarded video").CoinsAfter(coins).Make();
         ShowCoin();
-        Sounds::Play(Sounds::kCoinTick);
+        if (paid) Sounds::Play(Sounds::kCoinTick);
     }
     Show(levelFailedPanel, false);
     LoadNextLevelOfRotation();
