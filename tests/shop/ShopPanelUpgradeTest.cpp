@@ -89,8 +89,9 @@ TEST_F(UpgradeShop, TheRouletteFlashesSixteenTimesOverTwoAndAHalfSecondsThenBuys
     EXPECT_EQ(FlashesDuring(1), 0);
 }
 
-// The unlock and the wallet live in different files: the item is stored first, so a
-// process killed between the two writes has given the item away, not taken the coins.
+// The unlock and the wallet live in different files: the item goes into the store first,
+// with the record of the coins it costs, so a process killed between the two writes finds
+// the purchase made and the next start takes the coins.
 TEST_F(UpgradeShop, TheUnlockIsStoredBeforeTheCoinsLeaveTheWallet) {
     OpenUpgrades();
     core::LogCapture log;
