@@ -235,7 +235,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         // A page's options come from its address, where no --help can be asked for.
         std::cerr << "orderup: " << e.what()
                   << "\nThe page takes seed, ads-interstitial, ads-rewarded, safe-area, audio "
-                     "and settings in its address (see the README).\n";
+                     "and settings in its address (see docs/browser.md).\n";
 #else
         std::cerr << "orderup: " << e.what() << "\nRun 'orderup --help' for the options.\n";
 #endif
