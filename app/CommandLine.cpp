@@ -218,6 +218,11 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                    "yes; --headless is always silent)")
         ->type_name("yes|no")
         ->check(CLI::IsMember({"yes", "no"}));
+    cli.add_flag("--verbose", o.verbose,
+                 "Show the info lines on the terminal too (they are always in orderup.log in the "
+                 "data folder; the terminal shows warnings and errors)");
+    cli.set_version_flag("--version", std::string("orderup ") + ORDERUP_VERSION,
+                         "Print the version and exit");
     cli.add_option("--assets", o.assetsDir,
                    "Folder with content.json, the sprites and the sounds (default: 'assets' beside "
                    "the binary, "
@@ -227,7 +232,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
 
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help, --version
         exitCode = cli.exit(e);
         return Outcome::Exit;
     } catch (const CLI::ParseError& e) {

@@ -272,9 +272,10 @@ TEST(KillAtAnyInstant, EveryRestartFindsTheProgressWholeAndPlaysOn) {
         const std::string script = dir.Write("play.txt", PlayScript(launch, askedForARating));
         // Half the kills at any line, half as the game starts a write.
         const KillAt at = kind(random) ? KillAt{lines(random), 0} : KillAt{0, writes(random)};
-        const Killed k = RunAndKill(
-            {"--headless", "--data-dir", data, "--script", script, "--seed", std::to_string(run)},
-            at);
+        // --verbose: the game announces each write on the terminal as it makes it.
+        const Killed k = RunAndKill({"--headless", "--verbose", "--data-dir", data, "--script",
+                                     script, "--seed", std::to_string(run)},
+                                    at);
         killed += k.exitedFirst ? 0 : 1;
         EXPECT_TRUE(k.errors.empty()) << k.errors.front();
         const std::map<std::string, Value> found = ReadFolder(data);
