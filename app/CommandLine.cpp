@@ -16,6 +16,7 @@ const char* const kScriptHelp = R"(Script commands (one a line, # starts a comme
   wait S              let S seconds of game time pass
   tap NAME            press and release at the centre of the first active, visible
   tap PARENT/NAME     node of that name (whose parent has that name)
+  key NAME            press a key as the player would: 1 to 9, Enter, Space, Escape, F11
   drag NAME DX DY S   drag from the node's centre by DX, DY canvas units over S seconds
   autoplay [N]        tap the correct next ingredient N times, or until the order is done
   mistake             tap an ingredient button that is not the one expected next

@@ -70,7 +70,7 @@ TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
           "--version", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
     for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME",
-                             "autoplay", "screenshot", "message NODE"})
+                             "autoplay", "screenshot", "message NODE", "key NAME"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << " missing from\n" << r.out;
 }
 

@@ -16,8 +16,7 @@ using MessageHandler = void (*)(const char* file, int line, const char* function
                                 const char* format, ...);
 using SetMessageHandler = int (*)(MessageHandler);
 
-void ToTheLog(const char* file, int line, const char* function, int err, const char* format,
-              ...) {
+void ToTheLog(const char* file, int line, const char* function, int err, const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
