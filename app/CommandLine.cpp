@@ -16,6 +16,7 @@ const char* const kScriptHelp = R"(Script commands (one a line, # starts a comme
   wait S              let S seconds of game time pass
   tap NAME            press and release at the centre of the first active, visible
   tap PARENT/NAME     node of that name (whose parent has that name)
+  key NAME            press a key as the player would: 1 to 9, Enter, Space, Escape, F11
   drag NAME DX DY S   drag from the node's centre by DX, DY canvas units over S seconds
   autoplay [N]        tap the correct next ingredient N times, or until the order is done
   mistake             tap an ingredient button that is not the one expected next
@@ -218,6 +219,11 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                    "yes; --headless is always silent)")
         ->type_name("yes|no")
         ->check(CLI::IsMember({"yes", "no"}));
+    cli.add_flag("--verbose", o.verbose,
+                 "Show the info lines on the terminal too (they are always in orderup.log in the "
+                 "data folder; the terminal shows warnings and errors)");
+    cli.set_version_flag("--version", std::string("orderup ") + ORDERUP_VERSION,
+                         "Print the version and exit");
     cli.add_option("--assets", o.assetsDir,
                    "Folder with content.json, the sprites and the sounds (default: 'assets' beside "
                    "the binary, "
@@ -227,7 +233,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
 
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help, --version
         exitCode = cli.exit(e);
         return Outcome::Exit;
     } catch (const CLI::ParseError& e) {
@@ -235,7 +241,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
         // A page's options come from its address, where no --help can be asked for.
         std::cerr << "orderup: " << e.what()
                   << "\nThe page takes seed, ads-interstitial, ads-rewarded, safe-area, audio "
-                     "and settings in its address (see the README).\n";
+                     "and settings in its address (see docs/browser.md).\n";
 #else
         std::cerr << "orderup: " << e.what() << "\nRun 'orderup --help' for the options.\n";
 #endif

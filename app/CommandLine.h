@@ -23,6 +23,7 @@ struct Options {
     std::optional<bool> adsRewarded;       // unset: the settings' ads.rewarded
     bool audio = true;                     // windowed: sound through the audio device
     std::string assetsDir;                 // resolved: never empty after Parse succeeds
+    bool verbose = false;                  // the terminal shows info lines too
 };
 
 class CommandLine {

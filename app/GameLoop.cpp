@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "KeyInput.h"
 #include "ScriptRunner.h"
 #include "StopSignals.h"
 #include "platform/audio/AudioService.h"
@@ -48,6 +49,9 @@ GameLoop::Events GameLoop::HandleEvents() {
                 break;
             case video::InputKind::Cancel:
                 input.PointerCancel({e.x, e.y});
+                break;
+            case video::InputKind::Key:
+                KeyInput::Route(e, input, renderer_);
                 break;
             case video::InputKind::Resized:
                 forcePresent_ = true;

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "KeyInput.h"
 #include "NodeLookup.h"
 #include "SceneDump.h"
 #include "ScriptText.h"
@@ -110,6 +111,12 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             c.kind = CommandKind::Tap;
             if (rest.empty()) return fail("tap needs a node name: tap NAME or tap PARENT/NAME");
             c.argument = rest;
+        } else if (name == "key") {
+            c.kind = CommandKind::Key;
+            video::InputEvent key;
+            if (words.size() != 2 || !KeyInput::FromName(words[1], key))
+                return fail(std::string("key needs one key name: ") + KeyInput::Names());
+            c.argument = words[1];
         } else if (name == "drag") {
             c.kind = CommandKind::Drag;
             if (words.size() < 5)
@@ -173,9 +180,9 @@ bool ScriptRunner::Parse(const std::string& text, const std::string& file, Scrip
             c.kind = CommandKind::Quit;
             if (words.size() != 1) return fail("quit takes no arguments");
         } else {
-            return fail(
-                "unknown command " + Quote(name) +
-                " (known: wait, tap, drag, autoplay, mistake, screenshot, dump, message, quit)");
+            return fail("unknown command " + Quote(name) +
+                        " (known: wait, tap, key, drag, autoplay, mistake, screenshot, dump, "
+                        "message, quit)");
         }
         script.commands.push_back(std::move(c));
     }
@@ -239,6 +246,14 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             Tap(rect.Center());
             finishing_ = true;
             break;
+        case CommandKind::Key: {
+            // As the window passes a key on: a key that presses nothing now does nothing.
+            video::InputEvent key;
+            KeyInput::FromName(c.argument, key);
+            KeyInput::Route(key, engine_.Events(), renderer_);
+            finishing_ = true;
+            break;
+        }
         case CommandKind::Drag:
             if (!FindTarget(c.argument, rect)) return;
             dragStart_ = rect.Center();

@@ -41,13 +41,13 @@ class Renderer;
 
 namespace app {
 
-enum class CommandKind { Wait, Tap, Drag, Autoplay, Mistake, Screenshot, Dump, Message, Quit };
+enum class CommandKind { Wait, Tap, Key, Drag, Autoplay, Mistake, Screenshot, Dump, Message, Quit };
 
 struct ScriptCommand {
     CommandKind kind = CommandKind::Wait;
     int line = 0;          // 1-based line in the script file
     std::string source;    // the line as written, without the comment
-    std::string argument;  // node path or file name; message: the node's name
+    std::string argument;  // node path or file name; message: the node's name; key: its name
     std::string method;    // message
     std::string text;      // message
     double seconds = 0;    // wait, drag

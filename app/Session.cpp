@@ -163,6 +163,12 @@ int Session::Build(int argc, char** argv, bool& exit) {
     exit = true;
     // Before SDL starts: it takes SIGINT and SIGTERM for itself only where nobody has.
     StopSignals::Install();
+#ifndef __EMSCRIPTEN__
+    // The terminal is the player's: what the game says as it goes is in orderup.log, and
+    // only what went wrong shows there unless asked for. A page's console is a developer's
+    // tool and keeps every line.
+    Log::SetConsoleLevel(core::LogLevel::Warning);
+#endif
     int exitCode = 0;
     if (CommandLine::Parse(argc, argv, options_, exitCode) == CommandLine::Outcome::Exit)
         return exitCode;
@@ -174,6 +180,12 @@ int Session::Build(int argc, char** argv, bool& exit) {
         Log::Error(error);
         return 1;
     }
+#ifndef __EMSCRIPTEN__
+    if (options_.verbose || settings_.log.console == "info")
+        Log::SetConsoleLevel(core::LogLevel::Info);
+    else if (settings_.log.console == "error")
+        Log::SetConsoleLevel(core::LogLevel::Error);
+#endif
 
     if (!storage::Files::EnsureWritableFolder(options_.dataDir, error)) {
         Log::Error("data folder " + options_.dataDir + " cannot be used: " + error +
@@ -187,8 +199,11 @@ int Session::Build(int argc, char** argv, bool& exit) {
 #ifndef __EMSCRIPTEN__
     // A page's log is the browser's console; a file in its data folder would only grow.
     // The log is no progress: without its file the game still plays, saying so on the console.
-    if (!Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"), {}, &error))
+    if (!Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"), {}, &error)) {
+        // Without its file every line goes to the terminal, or it would be lost.
+        Log::SetConsoleLevel(core::LogLevel::Info);
         Log::Warning(error + "; the log goes to standard error only");
+    }
     error.clear();
 #endif
     Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -78,6 +79,17 @@ class Section {
             }
             problem_ = "key \"" + key + "\" should be a string (the value is not shown)";
             return false;
+        };
+    }
+    Reader OneOf(std::optional<std::string>& field, std::vector<std::string> choices,
+                 std::string wanted) {
+        return [this, &field, choices = std::move(choices), wanted = std::move(wanted)](
+                   const json& v, const std::string& key) {
+            if (!v.is_string() ||
+                std::find(choices.begin(), choices.end(), v.get<std::string>()) == choices.end())
+                return Fail(key, wanted, v);
+            field = v.get<std::string>();
+            return true;
         };
     }
     Reader Bool(bool& field) {
@@ -209,6 +221,10 @@ bool Settings::Parse(const std::string& text, const std::string& fileName, Setti
         x.Key("interstitial", x.Bool(s.ads.interstitial));
         x.Key("rewarded", x.Bool(s.ads.rewarded));
         x.Key("closeAfterSeconds", x.AdSeconds(s.ads.closeAfterSeconds));
+    }));
+    top.Key("log", top.Object([&s](Section& x) {
+        x.Key("console", x.OneOf(s.log.console, {"info", "warning", "error"},
+                                 "\"info\", \"warning\" or \"error\""));
     }));
     top.Key(
         "attribution",

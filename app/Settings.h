@@ -37,6 +37,12 @@ struct AdsSettings {
     double closeAfterSeconds = 3;  // how long an ad runs; headless it then closes by itself
 };
 
+struct LogSettings {
+    // What the terminal shows besides the log file, which has every line: "info",
+    // "warning" or "error"; unset: warnings and errors (--verbose: everything).
+    std::optional<std::string> console;
+};
+
 struct AttributionSettings {
     std::string apiKey;  // a secret: never logged
 };
@@ -55,6 +61,7 @@ class Settings {
     RemoteConfigSettings remoteConfig;
     AdsSettings ads;
     AttributionSettings attribution;
+    LogSettings log;
 
     // Reads `text` as the content of `fileName` (named in every message). Unknown
     // keys add a warning each and are skipped. On a malformed file or a bad value:

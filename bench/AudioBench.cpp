@@ -65,9 +65,10 @@ constexpr const char* kFirstFrame = "video: the first frame is on the screen";
 Launch RunGame(const std::string& folder, bool sound) {
     const std::string script = folder + "/quit.txt";
     std::ofstream(script) << "quit\n";
-    std::vector<std::string> args = {ORDERUP_BINARY, "--data-dir",         folder + "/data",
-                                     "--audio",      sound ? "yes" : "no", "--script",
-                                     script};
+    // --verbose: the first frame's line is an info line, read from the terminal as it comes.
+    std::vector<std::string> args = {ORDERUP_BINARY,   "--verbose", "--data-dir",
+                                     folder + "/data", "--audio",   sound ? "yes" : "no",
+                                     "--script",       script};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

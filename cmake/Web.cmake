@@ -14,7 +14,7 @@ file(MAKE_DIRECTORY ${ORDERUP_WEB_INCLUDE})
 foreach(folder nlohmann spdlog fmt CLI)
   if(NOT IS_DIRECTORY ${ORDERUP_SYSTEM_INCLUDE}/${folder})
     message(FATAL_ERROR "the browser build needs ${ORDERUP_SYSTEM_INCLUDE}/${folder} "
-      "(bash scripts/setup.sh installs it)")
+      "(bash scripts/setup.sh game installs it)")
   endif()
   file(CREATE_LINK ${ORDERUP_SYSTEM_INCLUDE}/${folder} ${ORDERUP_WEB_INCLUDE}/${folder} SYMBOLIC)
 endforeach()
@@ -93,7 +93,7 @@ function(orderup_web_page target)
   foreach(face DejaVuSans DejaVuSans-Bold)
     if(NOT EXISTS ${ORDERUP_WEB_FONTS}/${face}.ttf)
       message(FATAL_ERROR "the browser build bundles ${ORDERUP_WEB_FONTS}/${face}.ttf "
-        "(Debian's fonts-dejavu-core; bash scripts/setup.sh installs it)")
+        "(Debian's fonts-dejavu-core; bash scripts/setup.sh game installs it)")
     endif()
     add_custom_command(OUTPUT ${out}/fonts/${face}.ttf
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORDERUP_WEB_FONTS}/${face}.ttf

@@ -8,8 +8,9 @@
 #   bash scripts/bench.sh --runs 3 --cpu-seconds 5 --repetitions 1
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake --preset default >/dev/null
+bash scripts/setup.sh game bench
+[ "${ORDERUP_SETUP_LIST:-0}" = 1 ] && exit 0
+cmake --preset default -DORDERUP_BUILD_BENCH=ON >/dev/null
 # At most four jobs: other builds may share the machine.
 cmake --build --preset default -j 4 --target orderup_bench_table >/dev/null
 exec ./build/default/bench/harness/orderup_bench_table --build build/default --source . "$@"

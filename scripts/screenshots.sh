@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the game and takes the README's screenshots without a display (SDL's
+# Builds the game and takes the screenshots of the README and docs/playing.md without a display (SDL's
 # offscreen driver draws the real window into memory), at two phone shapes: 9:16
 # (540x960) and 19.5:9 (1080x2340). For each shape, in docs/: start-WxH.png (the
 # start screen), settings-WxH.png (its settings panel, music switched off),

@@ -355,6 +355,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 620);
     Node& panel = BuildIngredientPanel(bottomBar, level, content, nodes);
     ui.menuPanel = &panel;
+    // The number keys tap the ingredients in the panel's order.
+    panel.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Numbered;
 
     auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75},
                               {140, 140}, kRed, [uiRef] { uiRef->Level0(); });
@@ -393,8 +395,12 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         ui.coinAmountLevelComplete = &total;
         ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 470}, 560, kGold,
                      [uiRef] { uiRef->ShowVideoAd(); });
+        // Enter and Space press each card's main button.
         ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
-                     [uiRef] { uiRef->LevelNext(); });
+                     [uiRef] { uiRef->LevelNext(); })
+            .node()
+            .AddComponent<engine::KeyShortcut>()
+            .key = engine::Shortcut::Confirm;
         ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
                      [uiRef] { uiRef->LevelRestart(); });
         ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
@@ -419,7 +425,10 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 300}, 560, kGold,
                      [uiRef] { uiRef->ShowVideoAd(); });
         ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
-                     [uiRef] { uiRef->LevelRestart(); });
+                     [uiRef] { uiRef->LevelRestart(); })
+            .node()
+            .AddComponent<engine::KeyShortcut>()
+            .key = engine::Shortcut::Confirm;
         ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
                      [uiRef] { uiRef->Level0(); });
     }

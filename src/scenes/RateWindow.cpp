@@ -58,8 +58,12 @@ Node& BuildRateWindow(engine::Engine& world) {
 
     rate.acceptButton = &WindowButton(card, "AcceptRating", "Rate", {0, 290}, {560, 160}, kGreen,
                                       [self] { self->AcceptRating(); });
+    // Escape puts the question off, as Later does.
     WindowButton(card, "RateLater", "Later", {-205, 100}, {360, 150}, kTeal,
-                 [self] { self->RateLater(); });
+                 [self] { self->RateLater(); })
+        .node()
+        .AddComponent<engine::KeyShortcut>()
+        .key = engine::Shortcut::Back;
     WindowButton(card, "RateNever", "Never", {205, 100}, {360, 150}, kRed,
                  [self] { self->RateNever(); });
     panel.SetActive(false);

@@ -98,6 +98,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
                                  if (uiRef) uiRef->ShowCoinLevel0();
                              });
     Picture(cross.node(), "Icon", "UI/cancel", {0, 4}, {76, 76});
+    cross.node().AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
     manager.crossBtn = &cross.node();
 
     // The panel's own coin counter; the flying coins land on its coin.

@@ -67,6 +67,7 @@ void BuildSettingsPanel(Node& canvas, Node& topBar) {
     auto& close = ButtonNode(card, "HideSettingsPanel", "UI/button-round", kTopRight, {-30, -30},
                              {140, 140}, kRed, [self] { self->HideSettingsPanel(); });
     Decoration(close.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80});
+    close.node().AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
 
     settings.soundToggle =
         &SwitchRow(card, "SoundToggle", "UI/sound", "Sound", 300, [self] { self->SoundToggle(); });

@@ -154,8 +154,12 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
         cell.Find("BuyItem")->GetComponent<Button>()->AddListener(showCoins);
     }
 
+    // Escape leaves each panel as its Back button does.
     PanelButton(card, "HideShopPanelNew", "UI/home", "Back", kBottom, {-250, 110}, 440, kTeal,
-                [uiRef] { uiRef->HideShopPanelNew(); });
+                [uiRef] { uiRef->HideShopPanelNew(); })
+        .node()
+        .AddComponent<engine::KeyShortcut>()
+        .key = engine::Shortcut::Back;
     PanelButton(card, "ShowGetMorePanel", "UI/star", "Burgers", kBottom, {250, 110}, 440, kGold,
                 [uiRef] { uiRef->ShowGetMorePanel(); });
     panel.SetActive(false);
@@ -254,6 +258,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     Button& back = PanelButton(card, "HideGetMorePanel", "UI/home", "Back", kBottom, {0, 110}, 440,
                                kTeal, [uiRef] { uiRef->HideGetMorePanel(); });
     back.AddListener(onBack);
+    back.node().AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
     panel.SetActive(false);
     return panel;
 }
@@ -307,7 +312,10 @@ Node& BuildHelpPanel(Node& canvas, game::UIManager& ui, const Content& content) 
         ++row;
     }
     PanelButton(card, "HideShopPanel", "UI/check", "Got it", kBottom, {0, 110}, 440, kGreen,
-                [uiRef] { uiRef->HideShopPanel(); });
+                [uiRef] { uiRef->HideShopPanel(); })
+        .node()
+        .AddComponent<engine::KeyShortcut>()
+        .key = engine::Shortcut::Back;
     panel.SetActive(false);
     return panel;
 }

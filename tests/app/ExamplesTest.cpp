@@ -1,4 +1,4 @@
-// The example scripts shipped in examples/ and named in the README, run as a newcomer
+// The example scripts shipped in examples/ and named in docs/automation.md, run as a newcomer
 // would run them: each must finish with status 0 and show what its comment promises.
 
 #include <gtest/gtest.h>

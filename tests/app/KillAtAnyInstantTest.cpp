@@ -458,9 +458,10 @@ TEST(KillAtAnyInstant, EveryRestartFindsTheProgressWholeAndPlaysOn) {
         const std::string script = dir.Write(
             "play.txt", PlayScript(launch, askedForARating, !placed || at.purchase == "ingredient",
                                    !placed || at.purchase == "upgrade"));
-        const Killed k = RunAndKill(
-            {"--headless", "--data-dir", data, "--script", script, "--seed", std::to_string(run)},
-            at);
+        // --verbose: the game announces each write on the terminal as it makes it.
+        const Killed k = RunAndKill({"--headless", "--verbose", "--data-dir", data, "--script",
+                                     script, "--seed", std::to_string(run)},
+                                    at);
         killed += k.exitedFirst ? 0 : 1;
         EXPECT_TRUE(k.errors.empty()) << k.errors.front();
         const std::map<std::string, Value> found = ReadFolder(data);

@@ -66,10 +66,11 @@ TEST_F(Orderup, HelpListsEveryOptionWithItsDefault) {
     EXPECT_EQ(r.status, 0);
     for (const char* option :
          {"--headless", "--data-dir", "--settings", "--script", "--seed", "--step", "--window",
-          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--audio", "--assets", "--help"})
+          "--safe-area", "--ads-interstitial", "--ads-rewarded", "--audio", "--assets", "--verbose",
+          "--version", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
     for (const char* fact : {"540x960", "1/60", "~/.local/share/orderup", "XDG_DATA_HOME",
-                             "autoplay", "screenshot", "message NODE"})
+                             "autoplay", "screenshot", "message NODE", "key NAME"})
         EXPECT_NE(r.out.find(fact), std::string::npos) << fact << " missing from\n" << r.out;
 }
 
@@ -104,7 +105,8 @@ TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-Kx81Qa")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
-    EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    EXPECT_NE(log.find("removed 2 unfinished temporary files"), std::string::npos) << log;
 }
 
 TEST_F(Orderup, AFolderWhereTheLogFileGoesIsNamedAndTheGamePlaysOnWithoutIt) {
@@ -132,6 +134,72 @@ TEST_F(Orderup, AFailingLineStopsTheRunWithStatusOne) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(Dumps(r).size(), 1u) << "nothing after the failing line runs";
+}
+
+TEST_F(Orderup, VersionPrintsTheVersion) {
+    const RunResult r = RunOrderup(dir, {"--version"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "orderup 1.0\n");
+}
+
+// The terminal is the player's: the game's diagnostic lines go to orderup.log in the data
+// folder, and the terminal shows what went wrong unless more is asked for. A script's dump
+// and its errors are the automation's output and come through whatever the setting.
+TEST_F(Orderup, TheTerminalShowsWarningsAndErrorsOnlyUnlessAskedForMore) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* settings;  // nullptr: none
+        bool info, warning;    // on the terminal
+    };
+    const std::vector<Case> cases = {
+        {"by default", {}, R"({"colour": "red"})", false, true},
+        {"--verbose", {"--verbose"}, R"({"colour": "red"})", true, true},
+        {"log.console info", {}, R"({"colour": "red", "log": {"console": "info"}})", true, true},
+        {"log.console warning",
+         {},
+         R"({"colour": "red", "log": {"console": "warning"}})",
+         false,
+         true},
+        {"log.console error",
+         {},
+         R"({"colour": "red", "log": {"console": "error"}})",
+         false,
+         false},
+        {"--verbose over log.console error",
+         {"--verbose"},
+         R"({"colour": "red", "log": {"console": "error"}})",
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir run;
+        std::vector<std::string> args{"--headless",
+                                      "--data-dir",
+                                      run.File("data"),
+                                      "--script",
+                                      run.Write("script.txt", "dump\ntap NoSuchButton\n"),
+                                      "--settings",
+                                      run.Write("device.json", c.settings)};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunOrderup(run, args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.find("[info] Order Up starting") != std::string::npos, c.info) << r.err;
+        EXPECT_EQ(r.err.find("[warning]") != std::string::npos, c.warning) << r.err;
+        EXPECT_NE(r.err.find("script.txt:2: tap NoSuchButton"), std::string::npos) << r.err;
+        EXPECT_EQ(Dumps(r).size(), 1u) << r.out;
+        const std::string log = app_test::ReadFile(run.File("data/orderup.log"));
+        for (const char* line : {"Order Up starting", "\"colour\"", "tap NoSuchButton"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << " not in the log file:\n"
+                                                         << log;
+    }
+    const RunResult bad = Headless(
+        "quit\n", {"--settings", dir.Write("loud.json", R"({"log": {"console": "loud"}})")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("\"log.console\" should be \"info\", \"warning\" or \"error\""),
+              std::string::npos)
+        << bad.err;
 }
 
 TEST_F(Orderup, BadSettingsStopStartUpNamingFileAndKey) {

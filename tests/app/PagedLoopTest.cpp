@@ -36,11 +36,12 @@ class PageRenderer final : public video::Renderer {
     }
     void WaitEvents(int) override { ++waits; }
     bool IsHeadless() const override { return false; }
+    void ToggleFullScreen() override { ++fullScreenToggles; }
 
     int width = 540, height = 960;
     video::RectF safeArea{0, 0, 540, 960};
     std::vector<video::InputEvent> pending;
-    int presents = 0, waits = 0;
+    int presents = 0, waits = 0, fullScreenToggles = 0;
 };
 
 class PagedLoop : public ::testing::Test {
@@ -120,6 +121,27 @@ TEST_F(PagedLoop, AHiddenPageRunsNoFramesUntilItIsShownAgain) {
     Steps(1);
     EXPECT_EQ(Loop().FramesRun(), 3u);
     EXPECT_EQ(renderer.presents, 2) << "shown again, the screen is drawn anew";
+}
+
+// The window's keys reach the game through the loop: Escape presses the button marked for
+// it, F11 toggles the window's full screen, and no key ends the loop.
+TEST_F(PagedLoop, TheWindowsKeysReachTheGameAndNoneOfThemQuits) {
+    int closes = 0;
+    engine::Node& close = world.Find("Canvas")->AddChild("Close");
+    close.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {0, 500}, {140, 140});
+    close.AddComponent<engine::Image>();
+    close.AddComponent<engine::Button>().AddListener([&closes] { ++closes; });
+    close.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
+    Loop();
+    using video::InputKind;
+    using video::Key;
+    for (const Key key : {Key::Escape, Key::Enter, Key::Space, Key::FullScreen, Key::Escape})
+        renderer.pending.push_back({InputKind::Key, 0, 0, key});
+    renderer.pending.push_back({InputKind::Key, 0, 0, Key::Digit, 1});
+    Steps(3);
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(renderer.fullScreenToggles, 1);
+    EXPECT_EQ(Loop().FramesRun(), 3u) << "a key ended the loop";
 }
 
 }  // namespace

@@ -195,7 +195,11 @@ TEST(OrderupSound, WithoutASoundDeviceAWindowedGamePlaysOnSilentWithOneInfoLine)
                               "tap HideSettingsPanel\ndump\nquit\n")},
                    kOffscreen + "SDL_AUDIODRIVER=no-such-audio-driver");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Lines(r.err, "no sound device"), 1) << r.err;
+    // The line is in the log file; the terminal keeps to warnings and errors, of which
+    // there are none.
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    EXPECT_EQ(Lines(log, "no sound device"), 1) << log;
+    EXPECT_EQ(Lines(r.err, "no sound device"), 0) << r.err;
     EXPECT_EQ(Lines(r.err, "[error]"), 0) << r.err;
     EXPECT_EQ(Lines(r.err, "[warning] audio"), 0) << r.err;
     const std::vector<json> dumps = Dumps(r);
@@ -220,10 +224,11 @@ TEST(OrderupSound, AWindowedGameOpensItsDeviceOnceTheWindowShowsAndNeverWithAudi
                         dir.Write("device.txt", "wait 0.2\ntap ShowSettingsPanel\nquit\n")},
                        kOffscreen + "SDL_AUDIODRIVER=dummy LD_DEBUG=files");
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(Lines(r.err, "audio: dummy device open"), c.deviceLines) << r.err;
+        const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+        EXPECT_EQ(Lines(log, "audio: dummy device open"), c.deviceLines) << log;
         if (c.deviceLines) {
-            EXPECT_LT(r.err.find("video: the first frame is on the screen"),
-                      r.err.find("audio: dummy device open"))
+            EXPECT_LT(log.find("video: the first frame is on the screen"),
+                      log.find("audio: dummy device open"))
                 << "the device opened before the first frame";
         }
         EXPECT_EQ(r.err.find("file=libSDL2_mixer"), std::string::npos)

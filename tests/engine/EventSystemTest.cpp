@@ -1,4 +1,5 @@
-// Pointer input: hit testing in drawing order, clicks, selection and drags.
+// Pointer input: hit testing in drawing order, clicks, selection and drags; the keys that
+// stand for taps.
 
 #include <gtest/gtest.h>
 
@@ -403,6 +404,123 @@ TEST(EngineTapDelay, APressMadeWhileHeldDoesNotClickOnReleaseLater) {
     t.panel->SetActive(true);
     Tap(t.engine, kBackOnly);
     EXPECT_EQ(t.panelClicks, 0);
+}
+
+// A key stands for a tap at the centre of the node marked for it: whatever would take that
+// tap takes the key's, and the node drawn last among those marked gets it.
+struct KeyScene : ButtonScene {
+    Node* row = nullptr;
+    int rowClicks[3] = {0, 0, 0};
+    KeyScene() {
+        row = &canvas->AddChild("Row");
+        row->AddComponent<RectTransform>().Stretch();
+        row->AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Numbered;
+        for (int i = 0; i < 3; ++i)
+            MakeButton(*row,
+                       i == 0   ? "A"
+                       : i == 1 ? "B"
+                                : "C",
+                       {-300.0f + 300.0f * i, -600}, rowClicks[i]);
+        back->AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
+        front->AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
+    }
+    void Key(engine::Shortcut key, int number = 0) {
+        engine.Events().KeyPress(key, number);
+        engine.Frame(kFrame);
+    }
+};
+
+TEST(EngineKeys, ANumberTapsThatActiveChildAndAKeyTheTopmostMarkedNode) {
+    struct Case {
+        const char* name;
+        std::function<void(KeyScene&)> act;
+        int a, b, c, back, front;
+    };
+    using engine::Shortcut;
+    const std::vector<Case> cases = {
+        {"1 taps the first child", [](KeyScene& t) { t.Key(Shortcut::Numbered, 1); }, 1, 0, 0, 0,
+         0},
+        {"3 taps the third", [](KeyScene& t) { t.Key(Shortcut::Numbered, 3); }, 0, 0, 1, 0, 0},
+        {"an inactive child is not counted",
+         [](KeyScene& t) {
+             t.row->Child(1)->SetActive(false);
+             t.Key(Shortcut::Numbered, 2);
+         },
+         0, 0, 1, 0, 0},
+        {"the children count in reading order: rows from the top, each from the left",
+         [](KeyScene& t) {
+             // C, last of the children, moves up a row above A and B.
+             t.row->Child(2)->rectTransform()->Place({0.5f, 0.5f}, {0, -300}, {400, 200});
+             t.Key(Shortcut::Numbered, 1);
+             t.Key(Shortcut::Numbered, 3);
+             t.Key(Shortcut::Numbered, 3);
+         },
+         0, 2, 1, 0, 0},
+        {"a number past the children taps nothing",
+         [](KeyScene& t) { t.Key(Shortcut::Numbered, 4); }, 0, 0, 0, 0, 0},
+        {"the later drawn of two marked nodes gets the key",
+         [](KeyScene& t) { t.Key(Shortcut::Back); }, 0, 0, 0, 0, 1},
+        {"an inactive marked node is passed over",
+         [](KeyScene& t) {
+             t.front->SetActive(false);
+             t.Key(Shortcut::Back);
+         },
+         0, 0, 0, 1, 0},
+        {"a key nothing is marked for taps nothing", [](KeyScene& t) { t.Key(Shortcut::Confirm); },
+         0, 0, 0, 0, 0},
+        {"a cover over the node takes the key's tap",
+         [](KeyScene& t) {
+             t.Cover(true);
+             t.Key(Shortcut::Numbered, 1);
+             t.Key(Shortcut::Back);
+         },
+         0, 0, 0, 0, 0},
+        {"a button that is not interactable is not clicked",
+         [](KeyScene& t) {
+             t.row->Child(0)->GetComponent<Button>()->interactable = false;
+             t.Key(Shortcut::Numbered, 1);
+         },
+         0, 0, 0, 0, 0},
+        {"a key while a finger is down does not cut into its press",
+         [](KeyScene& t) {
+             t.engine.Events().PointerDown(kBackOnly);
+             t.engine.Frame(kFrame);
+             t.Key(Shortcut::Numbered, 1);
+             t.engine.Events().PointerUp(kBackOnly);
+             t.engine.Frame(kFrame);
+         },
+         0, 0, 0, 1, 0},
+        {"each press of a key is one tap",
+         [](KeyScene& t) {
+             t.Key(Shortcut::Numbered, 2);
+             t.Key(Shortcut::Numbered, 2);
+         },
+         0, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KeyScene t;
+        c.act(t);
+        EXPECT_EQ(t.rowClicks[0], c.a) << c.name;
+        EXPECT_EQ(t.rowClicks[1], c.b) << c.name;
+        EXPECT_EQ(t.rowClicks[2], c.c) << c.name;
+        EXPECT_EQ(t.backClicks, c.back) << c.name;
+        EXPECT_EQ(t.frontClicks, c.front) << c.name;
+    }
+}
+
+TEST(EngineKeys, APanelThatHasJustOpenedTakesNoKeysEither) {
+    OpeningPanel t;
+    Node& menu = *t.panel->Child(0);
+    menu.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Confirm;
+    t.panel->SetActive(true);
+    t.engine.Events().KeyPress(engine::Shortcut::Confirm);
+    t.engine.Frame(kFrame);
+    EXPECT_EQ(t.panelClicks, 0);
+    t.engine.Advance(0.3);
+    t.engine.Events().KeyPress(engine::Shortcut::Confirm);
+    t.engine.Frame(kFrame);
+    EXPECT_EQ(t.panelClicks, 1);
+    EXPECT_EQ(t.backClicks, 0);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ TEST(EndToEnd, FirstLevelWithItsTutorialThenAgainWithAMistake) {
                                  "dump\n"
                                  "quit\n");
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_NE(second.output.find("Vibrate"), std::string::npos) << "the mistake buzzes";
+    EXPECT_NE(progress_test::ReadFile(data + "/orderup.log").find("Vibrate"), std::string::npos)
+        << "the mistake buzzes";
     EXPECT_EQ(LastDump(second.output)["levelOver"], true);
     nlohmann::json wallet = SavedWallet(data);
     EXPECT_EQ(wallet["coinNumber"], 50.0) << "no second grant of the starting coins";

@@ -161,6 +161,33 @@ TEST_F(LocalAds, AnInterstitialCanBeClosedOnlyOnceItHasRunAndThenWaitsForThePlay
     EXPECT_EQ(closes, std::vector<bool>{true});
 }
 
+// Escape closes an ad as its close control does, and only once there is one: until then the
+// key, like a tap, goes to the overlay, never to a way out of the game's own under it.
+TEST_F(LocalAds, EscapeClosesAnAdOnlyOnceItCanBeClosed) {
+    for (AdKind kind : {AdKind::Interstitial, AdKind::Rewarded}) {
+        SCOPED_TRACE(kind == AdKind::Interstitial ? "interstitial" : "rewarded video");
+        Start({true, true, 3, false});
+        world->Find("Behind")->AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
+        package->Initialize();
+        Show(kind);
+        Wait(1);
+        world->Events().KeyPress(engine::Shortcut::Back);
+        world->Frame(kFrame);
+        EXPECT_EQ(gameTaps, 0) << "the key went through the ad to the game";
+        if (kind == AdKind::Interstitial) {
+            ASSERT_NE(package->Showing(), nullptr) << "closed before it could be";
+            Wait(2);
+            world->Events().KeyPress(engine::Shortcut::Back);
+            world->Frame(kFrame);
+        }
+        EXPECT_EQ(package->Showing(), nullptr);
+        // The rewarded video was left early: no reward.
+        EXPECT_EQ(closes, std::vector<bool>{kind == AdKind::Interstitial});
+        EXPECT_EQ(gameTaps, 0);
+        closes.clear();
+    }
+}
+
 TEST_F(LocalAds, ARewardedVideoEarnsItsRewardOnlyWhenWatchedToTheEnd) {
     struct Case {
         double closeAfter;

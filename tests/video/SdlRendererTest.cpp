@@ -833,6 +833,46 @@ TEST_F(SdlRendererInputTest, TouchCountsOnceAndOnlyTheFirstFinger) {
     EXPECT_EQ(next[0].kind, InputKind::Press);
 }
 
+// The keys that stand for taps come through once per press, the main row's numbers and the
+// keypad's alike; F11 and Alt+Enter ask for full screen; every other key is left alone.
+TEST_F(SdlRendererInputTest, KeysThatStandForTapsComeThroughOncePerPress) {
+    auto key = [](SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        return e;
+    };
+    SDL_Event up = key(SDLK_1);
+    up.type = SDL_KEYUP;
+    const auto events =
+        Push({key(SDLK_1), key(SDLK_1, KMOD_NONE, 1), up, key(SDLK_9), key(SDLK_KP_3), key(SDLK_0),
+              key(SDLK_a), key(SDLK_RETURN), key(SDLK_KP_ENTER), key(SDLK_SPACE), key(SDLK_ESCAPE),
+              key(SDLK_F11), key(SDLK_RETURN, KMOD_LALT), key(SDLK_F12)});
+    struct Want {
+        Key key;
+        int digit;
+    };
+    const std::vector<Want> wanted = {{Key::Digit, 1},  {Key::Digit, 9},      {Key::Digit, 3},
+                                      {Key::Enter, 0},  {Key::Enter, 0},      {Key::Space, 0},
+                                      {Key::Escape, 0}, {Key::FullScreen, 0}, {Key::FullScreen, 0}};
+    ASSERT_EQ(events.size(), wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(events[i].kind, InputKind::Key) << i;
+        EXPECT_EQ(events[i].key, wanted[i].key) << i;
+        EXPECT_EQ(events[i].digit, wanted[i].digit) << i;
+    }
+}
+
+TEST_F(SdlRendererInputTest, FullScreenTogglesAndComesBack) {
+    const auto windowed = SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN;
+    r_->ToggleFullScreen();
+    EXPECT_NE(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
+    r_->ToggleFullScreen();
+    EXPECT_EQ(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
+}
+
 TEST_F(SdlRendererInputTest, ResizeKeepsPointerAndDrawingMapped) {
     SDL_SetWindowSize(r_->Window(), 540, 960);
     const auto resized = Push({});

@@ -1,4 +1,4 @@
-// The README's pictures of the browser version, taken by Chromium (page.screenshot):
+// The pictures (README, docs/playing.md) of the browser version, taken by Chromium (page.screenshot):
 // the start screen and the first level two taps in, at a 9:16 phone (540 x 960 CSS
 // pixels at ratio 1) and at a 19.5:9 one (360 x 780 at ratio 3, so 1080 x 2340 pixels).
 // Writes docs/web-start-WxH.png and docs/web-level-WxH.png; scripts/screenshots.sh runs it.

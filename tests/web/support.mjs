@@ -74,7 +74,7 @@ export function chromiumPath() {
 // `args`: more of Chromium's switches.
 export function launch(args = []) {
   const executablePath = chromiumPath();
-  if (!executablePath) throw new Error('no chromium on PATH (bash scripts/setup.sh installs it)');
+  if (!executablePath) throw new Error('no chromium on PATH (bash scripts/setup.sh tests installs it)');
   return chromium.launch({
     executablePath,
     headless: true,

@@ -180,6 +180,10 @@ void Log::SetConsole(bool on) {
     State().console->set_level(on ? spdlog::level::trace : spdlog::level::off);
 }
 
+void Log::SetConsoleLevel(LogLevel lowest) {
+    State().console->set_level(ToSpd(lowest));
+}
+
 LogCapture::LogCapture() {
     State().capture->Attach(this);
 }

@@ -58,6 +58,8 @@ class Log {
                         std::string* error = nullptr);
     // Console output on or off (tests keep the console quiet unless asked).
     static void SetConsole(bool on);
+    // Console output from this level up; the file and the captures get every line still.
+    static void SetConsoleLevel(LogLevel lowest);
 };
 
 // Collects every line logged while it lives; thread-safe.

@@ -122,9 +122,57 @@ void EventSystem::ProcessInput(Engine& engine) {
             case Kind::Cancel:
                 Up(engine, e.point, false);
                 break;
+            case Kind::Key: {
+                Vec2 at;
+                if (down_ || !KeyTarget(engine, e.key, e.number, at)) break;
+                Down(engine, at);
+                Up(engine, at, true);
+                break;
+            }
         }
     }
     queue_.clear();
+}
+
+bool EventSystem::KeyTarget(const Engine& engine, Shortcut key, int number, Vec2& out) const {
+    const Node* target = nullptr;
+    const Canvas* targetCanvas = nullptr;
+    ForEachDrawnNode(engine, [&](Node& n, const Canvas* canvas) {
+        const KeyShortcut* shortcut = n.GetComponent<KeyShortcut>();
+        if (!shortcut || !shortcut->enabled() || shortcut->key != key) return;
+        if (key != Shortcut::Numbered) {
+            target = &n;
+            targetCanvas = canvas;
+            return;
+        }
+        // The order the player reads them in: rows from the top, each from the left (the
+        // children may be in another order, such as the lower row first to draw on top).
+        struct Placed {
+            const Node* node;
+            Rect rect;
+        };
+        std::vector<Placed> placed;
+        for (int i = 0; i < n.ChildCount(); ++i) {
+            const Node* child = n.Child(i);
+            Rect r;
+            if (!child->ActiveSelf() || child->IsDestroyed() || !CanvasRectOf(*child, canvas, r))
+                continue;
+            placed.push_back({child, r});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            const float ay = a.rect.Center().y, by = b.rect.Center().y;
+            if (std::abs(ay - by) > std::min(a.rect.height, b.rect.height) / 2) return ay > by;
+            return a.rect.Center().x < b.rect.Center().x;
+        });
+        if (number >= 1 && static_cast<size_t>(number) <= placed.size()) {
+            target = placed[static_cast<size_t>(number) - 1].node;
+            targetCanvas = canvas;
+        }
+    });
+    Rect r;
+    if (!target || !CanvasRectOf(*target, targetCanvas, r)) return false;
+    out = r.Center();
+    return true;
 }
 
 void EventSystem::Down(Engine& engine, Vec2 p) {

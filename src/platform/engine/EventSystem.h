@@ -10,6 +10,7 @@
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Widgets.h"
 
 namespace engine {
 
@@ -36,6 +37,13 @@ class EventSystem {
     // The system took the press away (a touch the browser cancels): it ends as a release
     // does, a drag included, but clicks nothing.
     void PointerCancel(Vec2 canvasPoint) { queue_.push_back({Kind::Cancel, canvasPoint}); }
+    // A key that stands for a tap (see KeyShortcut): a press and a release at the centre
+    // of the node marked for it, taken as a finger's would be. `number` counts the
+    // children of a Numbered node from 1, in reading order. Nothing when no node is marked for it,
+    // or while a finger is down (the key does not cut into that press).
+    void KeyPress(Shortcut key, int number = 0) { queue_.push_back({Kind::Key, {}, key, number}); }
+    // Where KeyPress would tap, in canvas units; false when nothing is marked for the key.
+    bool KeyTarget(const Engine& engine, Shortcut key, int number, Vec2& out) const;
 
     void ProcessInput(Engine& engine);
 
@@ -51,10 +59,12 @@ class EventSystem {
     void Reset();
 
   private:
-    enum class Kind { Down, Move, Up, Cancel };
+    enum class Kind { Down, Move, Up, Cancel, Key };
     struct Event {
         Kind kind;
         Vec2 point;
+        Shortcut key = Shortcut::Confirm;
+        int number = 0;
     };
     void Down(Engine& engine, Vec2 p);
     void Move(Engine& engine, Vec2 p);

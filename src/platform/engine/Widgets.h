@@ -129,6 +129,18 @@ class TapDelay final : public ComponentOf<TapDelay> {
     double shownAt_ = 0;
 };
 
+// Marks what a key presses, as a tap at its centre would (so whatever would take that tap,
+// a panel over it, a lock, takes the key's): Confirm (Enter, Space) and Back (Escape)
+// the node itself; Numbered the digit's active child, counting from 1 in the order the
+// player reads them (rows from the top, each from the left).
+// Of the nodes marked for a key, the one drawn last (on top) gets it.
+enum class Shortcut { Confirm, Back, Numbered };
+
+class KeyShortcut final : public ComponentOf<KeyShortcut> {
+  public:
+    Shortcut key = Shortcut::Confirm;
+};
+
 // A small state player: a parameter value selects a clip, a clip animates the node's
 // scale, offset and turn in a loop and may swap the image sprite while it plays.
 struct AnimationClip {

@@ -114,6 +114,8 @@ void AdOverlay::Build() {
     close.AddComponent<engine::Button>().AddListener([self] {
         if (self) self->Close();
     });
+    // Escape closes the ad as this button does, and only once it may be closed.
+    close.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Back;
     Label(close, "Label", "\u2715", {0.5f, 0.5f}, {0, 4}, {140, 140}, 76, kCream, true);
     close_ = &close;
     Refresh();

@@ -65,11 +65,18 @@ struct TextDraw {
 // then (a picture still loading); the next frame is to be presented even if unchanged.
 // Cancel: the system took the press away (a touch the browser cancels); it ends the press
 // without a click.
-enum class InputKind { Press, Move, Release, Cancel, Quit, Resized, Hidden, Shown, Exposed };
+// Key: one of the keys that stand for a tap, pressed once (a key held down does not
+// repeat it).
+enum class InputKind { Press, Move, Release, Cancel, Quit, Resized, Hidden, Shown, Exposed, Key };
+
+// Digit: 1 to 9 (`digit`), the main row's or the keypad's. FullScreen: F11 or Alt+Enter.
+enum class Key { None, Digit, Enter, Space, Escape, FullScreen };
 
 struct InputEvent {
     InputKind kind;
     float x = 0, y = 0;  // canvas units, for pointer events
+    Key key = Key::None;
+    int digit = 0;
 };
 
 class Renderer {
@@ -112,6 +119,10 @@ class Renderer {
     virtual void WaitEvents(int timeoutMs) = 0;
 
     virtual bool IsHeadless() const = 0;
+
+    // Between a window and the whole screen; nothing where the backend has no window of
+    // its own (headless, a page: the browser has its own key for that).
+    virtual void ToggleFullScreen() {}
 };
 
 }  // namespace video

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audio/sdl/AlsaMessages.h"
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
 
@@ -79,6 +80,7 @@ void SdlAudio::Fill(void* self, uint8_t* stream, int bytes) {
 bool SdlAudio::Open() {
     if (device_ != Device::NotOpened) return device_ == Device::Open;
     device_ = Device::Unavailable;
+    AlsaMessages::IntoTheLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         core::Log::Infof("audio: no sound device ({}); the game plays silent", SDL_GetError());
         return false;

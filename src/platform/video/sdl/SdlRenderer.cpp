@@ -931,6 +931,39 @@ PointF SdlRenderer::PointerToWindowPixels(float x, float y) const {
     return {x * sx, y * sy};
 }
 
+std::optional<InputEvent> SdlRenderer::KeyEvent(const SDL_Keysym& key) {
+    InputEvent e{InputKind::Key};
+    const SDL_Keycode k = key.sym;
+    if (k >= SDLK_1 && k <= SDLK_9) {
+        e.key = Key::Digit;
+        e.digit = static_cast<int>(k - SDLK_1) + 1;
+    } else if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
+        e.key = Key::Digit;
+        e.digit = static_cast<int>(k - SDLK_KP_1) + 1;
+    } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+        e.key = (key.mod & KMOD_ALT) ? Key::FullScreen : Key::Enter;
+    } else if (k == SDLK_SPACE) {
+        e.key = Key::Space;
+    } else if (k == SDLK_ESCAPE) {
+        e.key = Key::Escape;
+    } else if (k == SDLK_F11) {
+        e.key = Key::FullScreen;
+    } else {
+        return std::nullopt;
+    }
+    return e;
+}
+
+void SdlRenderer::ToggleFullScreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // The desktop's own resolution: the game's canvas grows to the screen's shape, and
+    // nothing has to change the display's mode.
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        core::Log::Warningf("video: cannot {} full screen: {}", full ? "leave" : "enter",
+                            SDL_GetError());
+}
+
 void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
     auto pointer = [&](InputKind kind, PointF windowPixels) {
         const PointF c = mapping_.ToCanvas(windowPixels.x, windowPixels.y);
@@ -1011,6 +1044,12 @@ void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
                 }
                 break;
             }
+            case SDL_KEYDOWN:
+                // A key held down presses once, as a finger held on a button clicks once.
+                if (e.key.repeat) break;
+                if (const std::optional<InputEvent> key = KeyEvent(e.key.keysym))
+                    out.push_back(*key);
+                break;
             case SDL_RENDER_TARGETS_RESET:
                 // The frame copy is gone; the next frame draws it all again.
                 targetHolds_ = presented_ = false;

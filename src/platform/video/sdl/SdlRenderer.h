@@ -92,6 +92,9 @@ class SdlRenderer final : public WindowRenderer {
 
     void PollEvents(std::vector<InputEvent>& out) override;
     void WaitEvents(int timeoutMs) override;
+    void ToggleFullScreen() override;
+    // The keys that stand for taps (and F11, Alt+Enter); nothing for any other key.
+    static std::optional<InputEvent> KeyEvent(const SDL_Keysym& key);
 
     bool IsHeadless() const override { return false; }
 

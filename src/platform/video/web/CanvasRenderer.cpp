@@ -122,6 +122,16 @@ EM_BOOL OnTouchEvent(int type, const EmscriptenTouchEvent* e, void* data) {
     return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
 }
 
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
+    // The browser's own shortcuts stay the browser's; a key held down presses once.
+    if (e->ctrlKey || e->metaKey || e->altKey || e->repeat) return EM_FALSE;
+    const std::optional<InputEvent> key = CanvasRenderer::KeyEvent(e->key);
+    if (!key) return EM_FALSE;
+    ToRenderer(data)->OnKey(*key);
+    // Handled: Space does not scroll the page as well.
+    return EM_TRUE;
+}
+
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
     ToRenderer(data)->OnVisibility(e->hidden);
     return EM_FALSE;
@@ -148,6 +158,7 @@ std::unique_ptr<CanvasRenderer> CanvasRenderer::Open(const CanvasOptions& option
     emscripten_set_touchend_callback(canvas, self, EM_FALSE, OnTouchEvent);
     emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, OnTouchEvent);
     emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibilityChange);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKeyDown);
     EmscriptenVisibilityChangeEvent status{};
     if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
         renderer->hidden_ = status.hidden;
@@ -167,6 +178,7 @@ CanvasRenderer::~CanvasRenderer() {
     emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
     emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     orderup_canvas_detach();
 }
 
@@ -387,6 +399,27 @@ bool CanvasRenderer::OnTouch(InputKind kind, long finger, float clientX, float c
     }
     OnPointer(kind, clientX, clientY);
     return true;
+}
+
+std::optional<InputEvent> CanvasRenderer::KeyEvent(const std::string& key) {
+    InputEvent e{InputKind::Key};
+    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') {
+        e.key = Key::Digit;
+        e.digit = key[0] - '0';
+    } else if (key == "Enter") {
+        e.key = Key::Enter;
+    } else if (key == " ") {
+        e.key = Key::Space;
+    } else if (key == "Escape") {
+        e.key = Key::Escape;
+    } else {
+        return std::nullopt;
+    }
+    return e;
+}
+
+void CanvasRenderer::OnKey(const InputEvent& key) {
+    pending_.push_back(key);
 }
 
 void CanvasRenderer::OnVisibility(bool hidden) {

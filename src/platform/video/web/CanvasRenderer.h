@@ -73,6 +73,10 @@ class CanvasRenderer final : public Renderer, private TextMeasurer {
     // The page's event handlers (html5 callbacks) hand their events in here.
     void OnPointer(InputKind kind, float clientX, float clientY);
     void OnVisibility(bool hidden);
+    void OnKey(const InputEvent& key);
+    // A key of the page's (the DOM's KeyboardEvent.key) that stands for a tap; nothing for
+    // any other. Full screen is the browser's own key there.
+    static std::optional<InputEvent> KeyEvent(const std::string& key);
 
     // Fingers: the first one down is the pointer until it lifts; others are ignored.
     // Returns whether the touch was the pointer's.
