@@ -328,14 +328,16 @@ void ShopPanelUpgrade::unlockAniamtion(int tag) {
     core::Log::Info(std::string(21, '.') + picture.name);
     picture.SetActive(true);
     picture.SetLocalScale({0.5f, 0.5f, 0.5f});
-    const Vec3 home = picture.Position();
+    // The hop is the picture's own, in its button's coordinates: the grid may be dragged,
+    // glide or be laid out anew while it plays, and the picture must land on its button.
+    const Vec3 home = picture.LocalPosition();
     const Vec3 up = home + Vec3{0, 20, 0};
 
     engine::TweenManager& tweens = engine::Tweens();
     tweens.NewSequence(*this).Append(tweens.Scale(picture, Vec3::One(), 0.4f));
     engine::Sequence& hop = tweens.NewSequence(*this);
-    hop.Append(tweens.Move(picture, up, 0.2f).SetEase(engine::Ease::Linear));
-    hop.Append(tweens.Move(picture, home, 0.2f).SetEase(engine::Ease::Linear));
+    hop.Append(tweens.LocalMove(picture, up, 0.2f));
+    hop.Append(tweens.LocalMove(picture, home, 0.2f));
     hop.SetEase(engine::Ease::Linear);
 
     checkPurchaseButtonHighlight();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ShopFixture.h"
+#include "platform/engine/Tween.h"
 #include "progress/ProgressFixture.h"
 
 namespace shop_test {
@@ -27,6 +28,33 @@ class UpgradeShop : public ShopTest {
         Node* logo = Game().World().Find("Logo");
         EXPECT_TRUE(logo);
         return *logo->GetComponent<engine::Image>();
+    }
+
+    // A finger on the grid, through the event system: pressed at the view's centre,
+    // moved by `dx` in even steps over `seconds`, one step a frame, and lifted.
+    void DragGrid(float dx, double seconds) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(*Upgrades().ScrollSnap,
+                                         engine::CanvasOf(*Upgrades().ScrollSnap), r));
+        const engine::Vec2 start = r.Center();
+        auto& events = Game().World().Events();
+        events.PointerDown(start);
+        Game().World().Frame(game_test::kFrame);
+        const int frames = static_cast<int>(std::lround(seconds / game_test::kFrame));
+        engine::Vec2 at = start;
+        for (int f = 1; f <= frames; ++f) {
+            at = {start.x + dx * static_cast<float>(f) / static_cast<float>(frames), start.y};
+            events.PointerMove(at);
+            Game().World().Frame(game_test::kFrame);
+        }
+        events.PointerUp(at);
+        Game().World().Frame(game_test::kFrame);
+    }
+    // Where a node's rect is centred on the screen canvas.
+    static engine::Vec2 CentreOf(const Node& node) {
+        engine::Rect r;
+        EXPECT_TRUE(engine::CanvasRectOf(node, engine::CanvasOf(node), r)) << node.name;
+        return r.Center();
     }
 };
 
@@ -87,6 +115,43 @@ TEST_F(UpgradeShop, TheRouletteFlashesSixteenTimesOverTwoAndAHalfSecondsThenBuys
     EXPECT_FALSE(AnyGlow()) << "the last glow goes out";
     EXPECT_FLOAT_EQ(In(Item(1), "ballImage").LocalScale().x, 1) << "the pop-up ends at full size";
     EXPECT_EQ(FlashesDuring(1), 0);
+}
+
+// The pop-up hop of a new item plays in its button's own coordinates: a finger that
+// drags the grid while it plays (here through the whole hop, from 0.2 s before the
+// purchase) leaves the picture on its button, not where the button was at the unlock.
+TEST_F(UpgradeShop, AnUnlockedPictureLandsOnItsButtonWhenTheGridIsDraggedDuringItsHop) {
+    OpenUpgrades();
+    Game().Wait(0.5);  // the view's start-up glide is over
+    Game().Tap(RandomButton());
+    Game().Wait(2.2);
+    ASSERT_FALSE(Owned(1));
+    DragGrid(-200, 1.0);
+    ASSERT_TRUE(Owned(1)) << "bought while the finger was on the grid";
+    Game().Wait(1.5);  // the hop is over and the grid has glided back to its page
+    EXPECT_FLOAT_EQ(Upgrades().PanelHolder->rectTransform()->AnchoredPosition().x, 0);
+    const Node& picture = In(Item(1), "ballImage");
+    const engine::Vec2 on = CentreOf(picture), button = CentreOf(Item(1));
+    EXPECT_NEAR(on.x, button.x, 0.01) << "centred in its button";
+    EXPECT_NEAR(on.y, button.y, 0.01);
+    EXPECT_NEAR(picture.LocalPosition().x, 0, 0.01);
+    EXPECT_NEAR(picture.LocalPosition().y, 0, 0.01);
+}
+
+// The sequence plays linearly; each of its two moves (20 units up in 0.2 s, and back)
+// keeps the tweens' default ease.
+TEST_F(UpgradeShop, EachMoveOfTheUnlockHopKeepsTheDefaultEase) {
+    OpenUpgrades();
+    Game().Tap(RandomButton());
+    int frames = 0;
+    while (!Owned(1) && frames++ < 600) Game().World().Frame(game_test::kFrame);
+    ASSERT_TRUE(Owned(1));
+    // The frame of the purchase played the hop's first frame: five more make 0.1 s.
+    Game().World().Advance(5 * game_test::kFrame, game_test::kFrame);
+    const float y = In(Item(1), "ballImage").LocalPosition().y;
+    EXPECT_NEAR(y, 20 * engine::EaseValue(engine::kDefaultEase, 0.5f), 0.05)
+        << "half-way through the rise (" << 20 * engine::EaseValue(engine::Ease::Linear, 0.5f)
+        << " if it were linear)";
 }
 
 // The unlock and the wallet live in different files: the item is stored first, so a
