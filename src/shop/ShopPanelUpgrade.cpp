@@ -86,6 +86,9 @@ void ShopPanelUpgrade::Awake() {
 
 void ShopPanelUpgrade::OnEnable() {
     updateCoin();
+    // The wallet may have changed while the shop was closed: the button's colour is worked
+    // out again at every opening (the first one, before the grid exists, leaves it to Start).
+    if (!allBallItem.empty()) checkPurchaseButtonHighlight();
 }
 
 void ShopPanelUpgrade::Start() {
@@ -134,6 +137,8 @@ void ShopPanelUpgrade::setPurchasePrice() {
     basePrice = static_cast<int>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
     PlayerPrefs::SetInt(basePriceKey, basePrice);
     menuBallPrice->text = std::to_string(basePrice);
+    // A new price may be more than the wallet holds: the button says so at once.
+    checkPurchaseButtonHighlight();
 }
 
 void ShopPanelUpgrade::checkPurchaseButtonHighlight() {

@@ -234,6 +234,32 @@ TEST_F(UpgradeShop, TheUnlockButtonIsGreenOnlyWhenThePriceCanBePaidAndSomethingI
     }
 }
 
+// The colour follows the price and the wallet: it is worked out again when an unlock
+// raises the price and whenever the shop opens (the wallet may have changed meanwhile).
+TEST_F(UpgradeShop, TheUnlockButtonsColourFollowsEachNewPriceAndEachOpening) {
+    SetCoins(5);
+    OpenUpgrades();
+    ASSERT_FALSE(Green()) << "5 coins cannot pay 10";
+    CloseUpgrades();
+    SetCoins(25);  // earned elsewhere, the shop closed
+    OpenUpgrades();
+    EXPECT_TRUE(Green()) << "25 coins pay 10";
+    CloseUpgrades();
+    SetCoins(9.5f);
+    OpenUpgrades();
+    EXPECT_FALSE(Green()) << "9.5 coins count as 9";
+    CloseUpgrades();
+    SetCoins(25);
+    OpenUpgrades();
+    ASSERT_TRUE(Green());
+
+    Game().Tap(RandomButton());
+    Game().Wait(3);
+    ASSERT_FLOAT_EQ(Game().Coins(), 15);
+    ASSERT_EQ(PriceLabel(), "20");
+    EXPECT_FALSE(Green()) << "15 coins cannot pay the new price 20";
+}
+
 TEST_F(UpgradeShop, ABalanceThatFallsBelowThePriceDuringTheRouletteBuysNothing) {
     OpenUpgrades();
     Game().Tap(RandomButton());
