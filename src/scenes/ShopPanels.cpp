@@ -344,6 +344,16 @@ void BuildShopPanels(Node& canvas, game::UIManager& ui, const Content& content) 
         if (hero) hero->sprite = engine::LoadSprite(SelectedBurgerSprite());
     });
 
+    // The first opening of the upgrade shop makes the gift of coins the telemetry
+    // reports; later openings find the key there and leave it.
+    engine::Ref<shop::ShopPanelUpgrade> upgradeShop(
+        upgrades.GetComponent<shop::ShopPanelUpgrade>());
+    ingredients.panel.FindDeep("ShowGetMorePanel")
+        ->GetComponent<Button>()
+        ->AddListener([upgradeShop] {
+            if (upgradeShop) upgradeShop->give10BucksForFirstTime();
+        });
+
     Node& help = BuildHelpPanel(canvas, ui, content);
     Ref<Node> helpRef(&help);
     ingredients.panel.FindDeep("ShowShopPanel")->GetComponent<Button>()->AddListener([helpRef] {

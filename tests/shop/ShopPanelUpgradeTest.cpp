@@ -523,12 +523,19 @@ TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
     EXPECT_FALSE(GetMorePanel().ActiveSelf());
 }
 
-TEST_F(UpgradeShop, TheFirstGiftOfTelemetryCoinsIsWrittenOnce) {
-    OpenUpgrades();
+// The gift is bound to the opening of the upgrade shop: the first one writes it, and
+// no later one (nor a relaunch) writes over what the key holds.
+TEST_F(UpgradeShop, TheFirstOpeningWritesTheGiftOfTelemetryCoinsOnce) {
     EXPECT_FALSE(progress::PlayerPrefs::HasKey(PrefKeys::kTotalCoinsCount));
-    Upgrades().give10BucksForFirstTime();
+    OpenUpgrades();
     EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 10000);
     progress::PlayerPrefs::SetInt(PrefKeys::kTotalCoinsCount, 3);
+    CloseUpgrades();
+    OpenUpgrades();
+    EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
+    Game().Relaunch();
+    OpenUpgrades();
+    EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
     Upgrades().give10BucksForFirstTime();
     EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
     EXPECT_FLOAT_EQ(Game().Coins(), 35) << "the wallet is another matter";
