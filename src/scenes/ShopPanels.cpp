@@ -201,9 +201,11 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     Decoration(preview).preserveAspect = true;
     upgrade.ItemPreview = &preview;
 
-    // The scroll view shows one page; its content holds the pages the shop builds.
+    // The scroll view shows one page; its content holds the pages the shop builds, cut to
+    // the view while a finger drags it.
     Node& scroll = Rect(card, "ScrollSnap", kTop, {0, -820}, kPageSize);
     AddFlat(scroll, kTray);  // catches the finger between the items, so a drag starts anywhere
+    scroll.AddComponent<engine::RectMask>();
     auto& view = scroll.AddComponent<engine::ScrollRect>();
     view.horizontal = true;
     view.vertical = false;
@@ -229,7 +231,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
         Decoration(arrow);
         if (!next) arrow.SetLocalEulerAngles({0, 0, 180});
         (next ? snap.nextButton : snap.prevButton) = &step.node();
-    }
+    }  // shown only when there is more than one page (the scroll view decides)
     // One icon per page; the shop has one page.
     Node& icons = Rect(card, "PageIcons", kTop, {0, -1185}, {300, 50});
     Decoration(ImageNode(icons, "Page0", "UI/star-empty", kCenter, {0, 0}, {50, 50}));

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "ShopFixture.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
+#include "platform/video/SceneDrawer.h"
+#include "platform/video/null/NullRenderer.h"
 #include "progress/ProgressFixture.h"
 
 namespace shop_test {
@@ -506,6 +509,68 @@ TEST_F(UpgradeShop, ADragOnTheOnePageGridSnapsBackToIt) {
         EXPECT_EQ(Upgrades().ShownPage(), 0);
     }
     EXPECT_EQ(Upgrades().selectedBallNo, 0) << "a drag that started on a button is no tap";
+}
+
+// While a finger drags the grid, the cells are drawn only within the view (the tray),
+// not under the panel's other controls or past its edge, and a cell dragged out of it can
+// be neither seen nor tapped there. With its one page the shop shows no page buttons.
+TEST_F(UpgradeShop, TheGridIsCutToItsViewWhileDraggedAndHasNoPageButtons) {
+    Own(1);  // a tap on it would select it
+    OpenUpgrades();
+    Game().Wait(0.5);
+    EXPECT_FALSE(In(GetMorePanel(), "PreviousScreen").ActiveSelf());
+    EXPECT_FALSE(In(GetMorePanel(), "NextScreen").ActiveSelf());
+
+    Node& view = *Upgrades().ScrollSnap;
+    engine::Rect viewRect;
+    ASSERT_TRUE(engine::CanvasRectOf(view, engine::CanvasOf(view), viewRect));
+    auto& events = Game().World().Events();
+    const engine::Vec2 start = viewRect.Center();
+    events.PointerDown(start);
+    Game().World().Frame(game_test::kFrame);
+    for (int f = 1; f <= 20; ++f) {
+        events.PointerMove({start.x + 20.0f * static_cast<float>(f), start.y});
+        Game().World().Frame(game_test::kFrame);
+    }
+    // The finger is 400 units to the right: the middle column's cells are partly, the
+    // right column's wholly past the view's right edge (it is 660 wide, the cells 190).
+    int cut = 0, cells = 0;
+    engine::ForEachDrawnNode(
+        Game().World(), [&](Node& node, const engine::Canvas* canvas, const engine::Rect* clip) {
+            bool underGrid = false;
+            for (const Node* n = node.Parent(); n; n = n->Parent())
+                underGrid |= n == Upgrades().PanelHolder.Get();
+            if (!underGrid) return;
+            ++cells;
+            if (!clip) {
+                ADD_FAILURE() << node.name << " is drawn without the view's clip";
+                return;
+            }
+            EXPECT_EQ(*clip, viewRect) << node.name;
+            engine::Rect r;
+            if (engine::CanvasRectOf(node, canvas, r) && r.Intersection(*clip).Empty()) ++cut;
+        });
+    EXPECT_GT(cells, 0);
+    EXPECT_GT(cut, 0) << "the right column is out of sight";
+
+    video::SceneDrawer drawer;
+    video::NullRenderer renderer;
+    drawer.DrawFrame(Game().World(), renderer);
+    EXPECT_GT(renderer.CutAwayDraws(), 0);
+
+    // Item 1's button (top middle) now sits across the view's right edge: a press beside
+    // the view, on the part of it out of sight, reaches the panel, not the item.
+    const engine::Vec2 item = CentreOf(Item(1));
+    ASSERT_GT(item.x + 95, viewRect.x + viewRect.width);
+    const engine::Vec2 beside{viewRect.x + viewRect.width + 10, item.y};
+    Node* hit = Game().World().Events().HitTest(Game().World(), beside);
+    ASSERT_TRUE(hit);
+    for (const Node* n = hit; n; n = n->Parent())
+        EXPECT_NE(n, Upgrades().PanelHolder.Get()) << "hit " << hit->name;
+
+    events.PointerUp({start.x + 400, start.y});
+    Game().Wait(1);
+    EXPECT_EQ(Upgrades().selectedBallNo, 0);
 }
 
 TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
