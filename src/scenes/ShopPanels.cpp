@@ -111,6 +111,11 @@ Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredie
     Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70}));
     Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6}, {160, 100}, 64,
           kWhite, true);
+    // Shown by the shop in place of the coin and the price once the item is bought.
+    Label(buy.node(), shop::ShopManager::ownedMark, "Owned", kCenter, {0, 6}, {230, 100}, 56,
+          kCream, true)
+        .node()
+        .SetActive(false);
     return cell;
 }
 
@@ -144,6 +149,11 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
                           {3 * kCellWidth + 2 * kCellGap, gridHeight});
     auto& shop = shopNode.AddComponent<shop::ShopManager>();
     shop.ui = &ui;
+    // Green as the unlock button of the upgrade shop when the price can be paid, red as it
+    // when it cannot; a bought item's button goes quiet.
+    shop.canBuyTint = kGreen;
+    shop.cannotBuyTint = kRed;
+    shop.ownedTint = kBrown;
     Node& items = Stretched(shopNode, "Items");
     for (size_t i = 0; i < content.shop.size(); ++i) {
         const ShopOffer& offer = content.shop[i];
