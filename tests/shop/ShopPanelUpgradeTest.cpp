@@ -578,7 +578,7 @@ TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
     Game().Tap(RandomButton());
     Game().Wait(3);
     ASSERT_FLOAT_EQ(Game().Coins(), 25);
-    EXPECT_EQ(StartLabel(), "35") << "the start screen's label waits for the shop to close";
+    EXPECT_EQ(StartLabel(), "25") << "the start screen's label, under the shop, follows the wallet";
     core::LogCapture log;
     CloseUpgrades();
     EXPECT_EQ(CountLines(log, "Save is Complete"), 1);
