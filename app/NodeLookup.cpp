@@ -54,18 +54,22 @@ engine::Node* NodeLookup::FindOnScreen(const engine::Engine& engine, std::string
     const std::vector<std::string_view> parts = SplitPath(path);
     engine::Node* found = nullptr;
     bool activeButHidden = false;
-    engine::ForEachDrawnNode(engine, [&](engine::Node& node, const engine::Canvas* canvas) {
-        if (found || !MatchesPath(node, parts)) return;
-        if (RectOnCanvas(node, canvas, rect))
-            found = &node;
-        else
-            activeButHidden = true;
-    });
+    engine::ForEachDrawnNode(
+        engine, [&](engine::Node& node, const engine::Canvas* canvas, const engine::Rect* clip) {
+            if (found || !MatchesPath(node, parts)) return;
+            // Only the part a mask leaves of it can be seen and tapped.
+            if (RectOnCanvas(node, canvas, rect) &&
+                (!clip || !(rect = rect.Intersection(*clip)).Empty()))
+                found = &node;
+            else
+                activeButHidden = true;
+        });
     if (found) return found;
 
     const std::string quoted = ScriptText::Quote(path);
     if (activeButHidden) {
-        why = "no visible node " + quoted + ": the active ones have no size or lie off the screen";
+        why = "no visible node " + quoted +
+              ": the active ones have no size, lie off the screen or are cut away by a view";
         return nullptr;
     }
     bool inactive = false;

@@ -6,6 +6,7 @@
 #include "game/ItemManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "progress/CoinLabel.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
@@ -392,6 +393,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
         engine::Text& total =
             Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
         total.minFontSize = 26;
+        total.node().AddComponent<progress::CoinLabel>();
         ui.coinAmountLevelComplete = &total;
         ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 470}, 560, kGold,
                      [uiRef] { uiRef->ShowVideoAd(); });

@@ -1,5 +1,6 @@
 #include "scenes/SceneKit.h"
 
+#include "progress/CoinLabel.h"
 #include "services/NotchFix.h"
 #include "services/Sounds.h"
 
@@ -128,6 +129,7 @@ engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::s
     engine::Text& label =
         Label(panel, labelName, "0", kCenter, {40, 0}, {212, 100}, 56, kCream, true);
     label.minFontSize = 30;
+    label.node().AddComponent<progress::CoinLabel>();
     return label;
 }
 

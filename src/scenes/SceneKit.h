@@ -97,8 +97,9 @@ engine::Button& ButtonNode(Node& parent, const std::string& name, const std::str
 // (by the panel it opens, by the component that drives it).
 void Clicks(engine::Button& button);
 // The coin balance in the top bar's right corner: a dark pill with the coin and the
-// count. The label is returned; its parent is the panel. The count shrinks to fit, and
-// the pill has room for nine characters ("1234.567K") at the smallest size.
+// count, which follows the wallet (progress::CoinLabel). The label is returned; its parent
+// is the panel. The count shrinks to fit, and the pill has room for nine characters
+// ("1234.567K") at the smallest size.
 engine::Text& CoinPanel(Node& topBar, const std::string& panelName, const std::string& labelName);
 // A sprite on a world canvas, `size` in world units.
 Node& WorldSprite(Node& parent, const std::string& name, const std::string& sprite,

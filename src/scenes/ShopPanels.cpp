@@ -8,6 +8,7 @@
 #include "game/UIManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "progress/CoinLabel.h"
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
@@ -73,13 +74,15 @@ Button& PanelButton(Node& parent, const std::string& name, const std::string& ic
     return button;
 }
 
-// The coins as a dark pill: the coin and the count.
-Text& CoinPill(Node& parent, const std::string& name, Vec2 anchor, Vec2 at) {
+// The coins as a dark pill: the coin and the count, which follows the wallet in `form`.
+Text& CoinPill(Node& parent, const std::string& name, Vec2 anchor, Vec2 at,
+               progress::CoinLabel::Form form) {
     Node& pill = ImageNode(parent, name, "UI/coin-panel", anchor, at, {300, 100});
     Decoration(pill);
     Decoration(ImageNode(pill, "Coin", "UI/coin", kLeft, {52, 0}, {72, 72}));
     Text& count = Label(pill, "Amount", "0", kCenter, {36, 0}, {190, 90}, 52, kCream, true);
     count.minFontSize = 28;
+    count.node().AddComponent<progress::CoinLabel>().form = form;
     return count;
 }
 
@@ -111,26 +114,21 @@ Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredie
     Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70}));
     Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6}, {160, 100}, 64,
           kWhite, true);
+    // Shown by the shop in place of the coin and the price once the item is bought.
+    Label(buy.node(), shop::ShopManager::ownedMark, "Owned", kCenter, {0, 6}, {230, 100}, 56,
+          kCream, true)
+        .node()
+        .SetActive(false);
     return cell;
 }
 
-struct IngredientShop {
-    Node& panel;
-    // Copies the screen's coin count onto the card's.
-    std::function<void()> showCoins;
-};
-
-IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& content) {
+Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& content) {
     Node& panel = Stretched(canvas, "ShopPanelNew");
     Node& card = PanelCard(panel, 1010, {1040, 1630}, "INGREDIENTS");
     Ref<game::UIManager> uiRef(&ui);
 
-    // The screen's coin count is under the dim, so the card shows it too: copied when the
-    // shop opens, after each purchase and on the way back from the upgrade shop, each
-    // after the controller has refreshed the screen's own.
-    Ref<Text> coins(&CoinPill(card, "Coins", kTopLeft, {192, -242}));
-    auto showCoins = [coins, uiRef] { coins->text = uiRef->coinMainMenuShop->text; };
-    ui.shopButton->GetComponent<Button>()->AddListener(showCoins);
+    // The screen's coin count is under the dim, so the card shows it too, in its form.
+    CoinPill(card, "Coins", kTopLeft, {192, -242}, progress::CoinLabel::Form::Short);
 
     Label(card, "Hint", "New ingredients\nbring new orders", kTop, {0, -242}, {420, 110}, 38,
           kBrown);
@@ -144,14 +142,18 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
                           {3 * kCellWidth + 2 * kCellGap, gridHeight});
     auto& shop = shopNode.AddComponent<shop::ShopManager>();
     shop.ui = &ui;
+    // Green as the unlock button of the upgrade shop when the price can be paid, red as it
+    // when it cannot; a bought item's button goes quiet.
+    shop.canBuyTint = kGreen;
+    shop.cannotBuyTint = kRed;
+    shop.ownedTint = kBrown;
     Node& items = Stretched(shopNode, "Items");
     for (size_t i = 0; i < content.shop.size(); ++i) {
         const ShopOffer& offer = content.shop[i];
         const float column = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
         const Vec2 at{(column - 1) * (kCellWidth + kCellGap),
                       gridHeight / 2 - kCellHeight / 2 - row * (kCellHeight + kCellGap)};
-        Node& cell = BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop);
-        cell.Find("BuyItem")->GetComponent<Button>()->AddListener(showCoins);
+        BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop);
     }
 
     // Escape leaves each panel as its Back button does.
@@ -163,7 +165,7 @@ IngredientShop BuildIngredientShop(Node& canvas, game::UIManager& ui, const Cont
     PanelButton(card, "ShowGetMorePanel", "UI/star", "Burgers", kBottom, {250, 110}, 440, kGold,
                 [uiRef] { uiRef->ShowGetMorePanel(); });
     panel.SetActive(false);
-    return {panel, showCoins};
+    return panel;
 }
 
 // ---- the upgrade shop ---------------------------------------------------------------------
@@ -198,16 +200,21 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     Ref<game::UIManager> uiRef(&ui);
     upgrade.ui = &ui;
 
-    upgrade.coinLabel = &CoinPill(card, "Coins", kTopRight, {-184, -252});
+    // The shop's own label writes the balance as a plain number (its updateCoin); the
+    // pill keeps it so between the shop's own refreshes.
+    upgrade.coinLabel =
+        &CoinPill(card, "Coins", kTopRight, {-184, -252}, progress::CoinLabel::Form::Plain);
     Label(card, "Hint", "Tap one of\nyours to put it\non the menu", kTopLeft, {190, -330},
           {310, 170}, 36, kBrown);
     Node& preview = ImageNode(card, "ItemPreview", "", kTop, {0, -330}, {330, 275});
     Decoration(preview).preserveAspect = true;
     upgrade.ItemPreview = &preview;
 
-    // The scroll view shows one page; its content holds the pages the shop builds.
+    // The scroll view shows one page; its content holds the pages the shop builds, cut to
+    // the view while a finger drags it.
     Node& scroll = Rect(card, "ScrollSnap", kTop, {0, -820}, kPageSize);
     AddFlat(scroll, kTray);  // catches the finger between the items, so a drag starts anywhere
+    scroll.AddComponent<engine::RectMask>();
     auto& view = scroll.AddComponent<engine::ScrollRect>();
     view.horizontal = true;
     view.vertical = false;
@@ -233,7 +240,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
         Decoration(arrow);
         if (!next) arrow.SetLocalEulerAngles({0, 0, 180});
         (next ? snap.nextButton : snap.prevButton) = &step.node();
-    }
+    }  // shown only when there is more than one page (the scroll view decides)
     // One icon per page; the shop has one page.
     Node& icons = Rect(card, "PageIcons", kTop, {0, -1185}, {300, 50});
     Decoration(ImageNode(icons, "Page0", "UI/star-empty", kCenter, {0, 0}, {50, 50}));
@@ -342,23 +349,30 @@ void BuildShopButton(Node& canvas, game::UIManager& ui) {
 }
 
 void BuildShopPanels(Node& canvas, game::UIManager& ui, const Content& content) {
-    IngredientShop ingredients = BuildIngredientShop(canvas, ui, content);
+    Node& ingredients = BuildIngredientShop(canvas, ui, content);
 
     Node* logo = canvas.Find("Logo");
     Ref<Image> hero(logo ? logo->GetComponent<Image>() : nullptr);
-    Node& upgrades = BuildUpgradeShop(canvas, ui, [showCoins = ingredients.showCoins, hero] {
-        showCoins();
+    Node& upgrades = BuildUpgradeShop(canvas, ui, [hero] {
         // The screen's burger is the one just picked.
         if (hero) hero->sprite = engine::LoadSprite(SelectedBurgerSprite());
     });
 
+    // The first opening of the upgrade shop makes the gift of coins the telemetry
+    // reports; later openings find the key there and leave it.
+    engine::Ref<shop::ShopPanelUpgrade> upgradeShop(
+        upgrades.GetComponent<shop::ShopPanelUpgrade>());
+    ingredients.FindDeep("ShowGetMorePanel")->GetComponent<Button>()->AddListener([upgradeShop] {
+        if (upgradeShop) upgradeShop->give10BucksForFirstTime();
+    });
+
     Node& help = BuildHelpPanel(canvas, ui, content);
     Ref<Node> helpRef(&help);
-    ingredients.panel.FindDeep("ShowShopPanel")->GetComponent<Button>()->AddListener([helpRef] {
+    ingredients.FindDeep("ShowShopPanel")->GetComponent<Button>()->AddListener([helpRef] {
         helpRef->SetActive(true);
     });
 
-    ui.shopPanelNew = &ingredients.panel;
+    ui.shopPanelNew = &ingredients;
     ui.getMorePanel = &upgrades;
     ui.shopPanel = &help;
 }

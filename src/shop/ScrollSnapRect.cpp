@@ -71,6 +71,10 @@ void ScrollSnapRect::loadScroll() {
     if (engine::Node* prev = prevButton.Get())
         if (auto* button = prev->GetComponent<engine::Button>())
             button->AddListener([this] { PreviousScreen(); });
+    // With one page there is no other to step to: the buttons would only invite taps
+    // that do nothing.
+    for (engine::Node* step : {nextButton.Get(), prevButton.Get()})
+        if (step) step->SetActive(_pageCount > 1);
 }
 
 void ScrollSnapRect::SetPagePositions() {

@@ -40,6 +40,47 @@ void ShopManager::RemapReferences(const engine::Remapper& remap) {
 
 void ShopManager::Start() {
     HideLockIcons();
+    ShowOffers();
+}
+
+void ShopManager::OnEnable() {
+    // The first time, before Start has hidden the locks of what was bought, Start marks them.
+    if (shown_) ShowOffers();
+}
+
+void ShopManager::Update() {
+    const SaveLevel& wallet = *SaveLevel::Instance;
+    if (shown_ && wallet.coinNumber == shownCoins_ &&
+        wallet.itemPurchased.size() == shownPurchases_)
+        return;
+    ShowOffers();
+}
+
+void ShopManager::ShowOffers() {
+    const SaveLevel& wallet = *SaveLevel::Instance;
+    shownCoins_ = wallet.coinNumber;
+    shownPurchases_ = wallet.itemPurchased.size();
+    shown_ = true;
+    Node& items = *node().Child(0);
+    for (int i = 0; i < items.ChildCount(); ++i) {
+        Node& item = *items.Child(i);
+        Node* button = nullptr;
+        for (int c = 0; c < item.ChildCount() && !button; ++c)
+            if (item.Child(c)->GetComponent<engine::Button>()) button = item.Child(c);
+        if (!button || button->ChildCount() < 2) continue;
+        // As a tap would decide: bought when its lock is off, affordable when the wallet
+        // holds the price.
+        const bool owned = !item.Child(1)->ActiveSelf();
+        const engine::Text* label = button->Child(1)->GetComponent<engine::Text>();
+        const std::optional<float> price = label ? ParsePrice(label->text) : std::nullopt;
+        const bool affordable = price && *price <= wallet.coinNumber;
+        if (auto* image = button->GetComponent<engine::Image>())
+            image->color = owned ? ownedTint : affordable ? canBuyTint : cannotBuyTint;
+        for (int c = 0; c < button->ChildCount(); ++c) {
+            Node& part = *button->Child(c);
+            part.SetActive(part.name == ownedMark ? owned : !owned);
+        }
+    }
 }
 
 void ShopManager::HideLockIcons() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Core.h"
 #include "platform/engine/Object.h"
 
 namespace game {
@@ -21,6 +22,17 @@ class ShopManager final : public engine::ComponentOf<ShopManager> {
   public:
     // The start screen's controller: its coin label is refreshed after a purchase.
     engine::Ref<game::UIManager> ui;
+    // How a buy button tells what a tap on it would do, set by the scene: its tint when
+    // the wallet holds the price, when it does not, and once the item is bought. A bought
+    // item's button shows its child named `ownedMark` instead of its other children (the
+    // coin and the price).
+    engine::Color canBuyTint = engine::Color::White();
+    engine::Color cannotBuyTint = engine::Color::White();
+    engine::Color ownedTint = engine::Color::White();
+    static constexpr const char* ownedMark = "OwnedLabel";
+
+    // Marks every offer as bought, affordable or not, by the wallet as it is now.
+    void ShowOffers();
 
     // Hides the lock icons of every ingredient already bought.
     void HideLockIcons();
@@ -36,6 +48,15 @@ class ShopManager final : public engine::ComponentOf<ShopManager> {
 
   protected:
     void Start() override;
+    void OnEnable() override;
+    // The wallet changes under the shop (a purchase, coins won elsewhere): the offers
+    // are marked again whenever the balance or the purchases differ from those shown.
+    void Update() override;
+
+  private:
+    float shownCoins_ = 0;
+    size_t shownPurchases_ = 0;
+    bool shown_ = false;
 };
 
 }  // namespace shop

@@ -87,6 +87,9 @@ void ShopPanelUpgrade::Awake() {
 
 void ShopPanelUpgrade::OnEnable() {
     updateCoin();
+    // The wallet may have changed while the shop was closed: the button's colour is worked
+    // out again at every opening (the first one, before the grid exists, leaves it to Start).
+    if (!allBallItem.empty()) checkPurchaseButtonHighlight();
 }
 
 void ShopPanelUpgrade::Start() {
@@ -139,6 +142,8 @@ void ShopPanelUpgrade::setPurchasePrice() {
     basePrice = RaisedPrice();
     PlayerPrefs::SetInt(basePriceKey, basePrice);
     menuBallPrice->text = std::to_string(basePrice);
+    // A new price may be more than the wallet holds: the button says so at once.
+    checkPurchaseButtonHighlight();
 }
 
 void ShopPanelUpgrade::checkPurchaseButtonHighlight() {
@@ -344,14 +349,16 @@ void ShopPanelUpgrade::unlockAniamtion(int tag) {
     core::Log::Info(std::string(21, '.') + picture.name);
     picture.SetActive(true);
     picture.SetLocalScale({0.5f, 0.5f, 0.5f});
-    const Vec3 home = picture.Position();
+    // The hop is the picture's own, in its button's coordinates: the grid may be dragged,
+    // glide or be laid out anew while it plays, and the picture must land on its button.
+    const Vec3 home = picture.LocalPosition();
     const Vec3 up = home + Vec3{0, 20, 0};
 
     engine::TweenManager& tweens = engine::Tweens();
     tweens.NewSequence(*this).Append(tweens.Scale(picture, Vec3::One(), 0.4f));
     engine::Sequence& hop = tweens.NewSequence(*this);
-    hop.Append(tweens.Move(picture, up, 0.2f).SetEase(engine::Ease::Linear));
-    hop.Append(tweens.Move(picture, home, 0.2f).SetEase(engine::Ease::Linear));
+    hop.Append(tweens.LocalMove(picture, up, 0.2f));
+    hop.Append(tweens.LocalMove(picture, home, 0.2f));
     hop.SetEase(engine::Ease::Linear);
 
     checkPurchaseButtonHighlight();

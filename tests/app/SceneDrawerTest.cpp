@@ -233,6 +233,83 @@ TEST_F(SceneDrawing, AnUnchangedSceneIsRecognised) {
     EXPECT_FALSE(drawer.Unchanged());
 }
 
+// A view with a mask: what is under it is cut to its rect, masks inside masks to what
+// they share; the view's own picture, and what is drawn beside it, are not cut.
+void BuildMaskedScene(engine::Engine& e) {
+    Node& screen = e.CreateNode("Screen");
+    screen.AddComponent<engine::Canvas>();
+    screen.AddComponent<RectTransform>();
+    // The canvas is 1080 x 1920: the view spans x 340..740, y 860..1060.
+    Node& view = Ui(screen, "View", {0, 0}, {400, 200});
+    Picture(view, "view.svg");
+    view.AddComponent<engine::RectMask>();
+    Picture(Ui(view, "Cell", {-300, 0}, {300, 100}), "cell.svg");
+    // x 440..840 inside the view: what the two share is x 440..740.
+    Node& inner = Ui(view, "Inner", {100, 0}, {400, 120});
+    inner.AddComponent<engine::RectMask>();
+    Picture(Ui(inner, "Deep", {0, 0}, {500, 500}), "deep.svg");
+    Node& label = Ui(inner, "Label", {0, 0}, {600, 100});
+    label.AddComponent<engine::Text>().text = "cut";
+    Picture(Ui(screen, "Beside", {0, 300}, {100, 100}), "beside.svg");
+}
+
+TEST(SceneDrawingMasks, DrawsUnderAMaskAreCutToItAndMasksInsideMasksToWhatTheyShare) {
+    engine::Engine e;
+    e.RegisterScene(0, BuildMaskedScene);
+    e.LoadSceneNow(0);
+    RecordingRenderer renderer;
+    video::SceneDrawer drawer;
+    drawer.DrawFrame(e, renderer);
+    ASSERT_EQ(renderer.draws.size(), 5u);
+    EXPECT_EQ(renderer.Sprite(0).spritePath, "view.svg");
+    EXPECT_FALSE(renderer.Sprite(0).clip) << "the view's own picture is its rect";
+    EXPECT_EQ(renderer.Sprite(1).spritePath, "cell.svg");
+    ExpectRect(renderer.Sprite(1).rect, 90, 910, 300, 100);
+    ASSERT_TRUE(renderer.Sprite(1).clip);
+    ExpectRect(*renderer.Sprite(1).clip, 340, 860, 400, 200);
+    EXPECT_EQ(renderer.Sprite(2).spritePath, "deep.svg");
+    ASSERT_TRUE(renderer.Sprite(2).clip);
+    ExpectRect(*renderer.Sprite(2).clip, 440, 900, 300, 120);
+    ASSERT_TRUE(renderer.Text(3).clip);
+    ExpectRect(*renderer.Text(3).clip, 440, 900, 300, 120);
+    EXPECT_EQ(renderer.Sprite(4).spritePath, "beside.svg");
+    EXPECT_FALSE(renderer.Sprite(4).clip);
+
+    // A clip that changes changes the frame, though nothing under it moves.
+    drawer.Collect(e);
+    EXPECT_TRUE(drawer.Unchanged());
+    e.Find("View")->rectTransform()->sizeDelta = {420, 200};
+    drawer.Collect(e);
+    EXPECT_FALSE(drawer.Unchanged());
+    drawer.Present(renderer);
+    ExpectRect(renderer.Sprite(1).rect, 90, 910, 300, 100);
+    ExpectRect(*renderer.Sprite(1).clip, 330, 860, 420, 200);
+
+    // A mask switched off cuts nothing.
+    e.Find("View")->GetComponent<engine::RectMask>()->SetEnabled(false);
+    drawer.DrawFrame(e, renderer);
+    EXPECT_FALSE(renderer.Sprite(1).clip);
+    ASSERT_TRUE(renderer.Sprite(2).clip);
+    ExpectRect(*renderer.Sprite(2).clip, 440, 900, 400, 120);
+}
+
+// The headless renderer counts a draw its clip cuts away whole apart from those it draws.
+TEST(SceneDrawingMasks, TheHeadlessRendererCountsADrawCutAwayWholeApart) {
+    engine::Engine e;
+    e.RegisterScene(0, BuildMaskedScene);
+    e.LoadSceneNow(0);
+    video::NullRenderer renderer;
+    video::SceneDrawer drawer;
+    drawer.DrawFrame(e, renderer);
+    EXPECT_EQ(renderer.SpriteDraws(), 4);
+    EXPECT_EQ(renderer.TextDraws(), 1);
+    EXPECT_EQ(renderer.CutAwayDraws(), 0);
+    e.Find("Cell")->rectTransform()->SetAnchoredPosition({-400, 0});  // x -10..290: outside
+    drawer.DrawFrame(e, renderer);
+    EXPECT_EQ(renderer.SpriteDraws(), 3);
+    EXPECT_EQ(renderer.CutAwayDraws(), 1);
+}
+
 // The renderer hears of a scene's first frame, so it can let the old scene's pictures
 // go; a reload of the same scene is a new scene too.
 TEST_F(SceneDrawing, TheFirstFrameOfEverySceneTellsTheRenderer) {

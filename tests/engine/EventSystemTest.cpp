@@ -56,6 +56,27 @@ struct ButtonScene {
     }
 };
 
+// A view over Back's left part (x 340..600) with a mask, and under it a picture that
+// reaches over both buttons (x 340..940); inside the view, a second mask over x 500..700
+// with a picture as large.
+Node& MaskedView(ButtonScene& t, bool nested) {
+    Node& view = t.canvas->AddChild("View");
+    view.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {-70, 0}, {260, 200});
+    view.AddComponent<engine::RectMask>();
+    Node& inside = view.AddChild("Inside");
+    inside.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {170, 0}, {600, 200});
+    inside.AddComponent<Image>();
+    if (nested) {
+        Node& inner = view.AddChild("Inner");
+        inner.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {130, 0}, {200, 200});
+        inner.AddComponent<engine::RectMask>();
+        Node& deep = inner.AddChild("Deep");
+        deep.AddComponent<RectTransform>().Place({0.5f, 0.5f}, {40, 0}, {600, 200});
+        deep.AddComponent<Image>();
+    }
+    return view;
+}
+
 TEST(EngineButtonInput, HitTestFindsTheTopmostNodeThatCatchesThePointer) {
     struct Case {
         const char* name;
@@ -90,6 +111,27 @@ TEST(EngineButtonInput, HitTestFindsTheTopmostNodeThatCatchesThePointer) {
          kBackOnly, "Cover"},
         {"a covering panel without an image is not", [](ButtonScene& t) { t.Cover(false); },
          kBackOnly, "Back"},
+        {"what a mask shows catches the pointer", [](ButtonScene& t) { MaskedView(t, false); },
+         kBackOnly, "Inside"},
+        {"what a mask hides lets it through", [](ButtonScene& t) { MaskedView(t, false); },
+         kFrontOnly, "Front"},
+        {"a mask inside a mask shows what both show",
+         [](ButtonScene& t) { MaskedView(t, true); },
+         {550, 960},
+         "Deep"},
+        {"a mask inside a mask hides what it hides",
+         [](ButtonScene& t) { MaskedView(t, true); },
+         {450, 960},
+         "Inside"},
+        {"a mask inside a mask hides what the outer one hides",
+         [](ButtonScene& t) { MaskedView(t, true); },
+         {650, 960},
+         "Front"},
+        {"a mask switched off hides nothing",
+         [](ButtonScene& t) {
+             MaskedView(t, false).GetComponent<engine::RectMask>()->SetEnabled(false);
+         },
+         kFrontOnly, "Inside"},
         {"scaled node grows its rectangle",
          [](ButtonScene& t) {
              t.front->SetLocalScale({2, 1, 1});

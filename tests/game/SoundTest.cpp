@@ -372,14 +372,13 @@ TEST_F(SoundTest, TheShopsSoundAPurchaseEachFlashOfTheRouletteAndItsUnlock) {
 TEST_F(SoundTest, EveryButtonOfTheStartScreenAndItsPanelsClicks) {
     game.Wait(1);
     // In the order a player gets to them; "PanelHolder/0/0" is the first burger, owned.
+    // The upgrade shop has one page, so no page buttons to press.
     const std::pair<const char*, const char*> presses[] = {
         {"SHOP", "ShowShopPanelNew"},
         {"the shop's help", "ShowShopPanel"},
         {"its Got it", "HideShopPanel"},
         {"Burgers", "ShowGetMorePanel"},
         {"a burger owned", "PanelHolder/0/0"},
-        {"the next page", "NextScreen"},
-        {"the previous page", "PreviousScreen"},
         {"Back from the burgers", "HideGetMorePanel"},
         {"Back from the shop", "HideShopPanelNew"},
         {"REWARDS", "OpenRewardPanel"},

@@ -73,6 +73,8 @@ TEST(RewardPanelRun, ABoxOpenedThroughTheStartScreenPaysIntoTheWalletAndTheSaveF
     EXPECT_EQ((*amount)["text"], std::to_string(paid));
     EXPECT_EQ((*FindInTree((*panel)["children"], "coinCounterText"))["text"],
               progress::FloatText(coins));
+    EXPECT_EQ((*FindInTree(open["tree"], "CoinMainMenuShop"))["text"], progress::CoinText(coins))
+        << "the start screen's label, under the open panel, shows what the box paid";
 
     const json saved = json::parse(app_test::ReadFile(dir.File("data/levels.json")));
     EXPECT_EQ(saved["coinNumber"].get<float>(), coins);

@@ -306,6 +306,15 @@ TEST(ScrollSnapRect, IconsThatDoNotMatchThePagesAreSwitchedOff) {
     EXPECT_EQ(ScrollSnapRect::_currentPage, 2);  // paging works without them
 }
 
+TEST(ScrollSnapRect, ThePageButtonsShowOnlyWhenThereIsAnotherPageToStepTo) {
+    for (const auto& [pages, shown] : {std::pair{0, false}, {1, false}, {2, true}, {3, true}}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages");
+        PagedScene scene(pages);
+        EXPECT_EQ(scene.next->ActiveSelf(), shown);
+        EXPECT_EQ(scene.prev->ActiveSelf(), shown);
+    }
+}
+
 TEST(ScrollSnapRect, AViewWithoutPagesIgnoresTheStartUpGlideAndTheButtons) {
     PagedScene scene(0);
     scene.next->GetComponent<Button>()->Click();

@@ -122,6 +122,66 @@ TEST_F(IngredientShop, APriceLabelThatIsNotANumberSellsNothingAndSaysWhichItem) 
     }
 }
 
+// Each buy button tells what a tap on it would do: the price in one tint while the
+// wallet holds it, in another while it does not, and once the item is bought the mark
+// that it is owned in place of the price. The marks follow the wallet as it changes; a tap
+// that cannot buy still does nothing.
+TEST_F(IngredientShop, EachOfferShowsWhetherItsPriceCanBePaidOrItIsOwned) {
+    enum class Look { CanBuy, CannotBuy, Owned, Unclear };
+    // The shop of the launch running now.
+    auto manager = [&]() -> shop::ShopManager& {
+        return *In(ShopPanelNew(), "ShopManager").GetComponent<shop::ShopManager>();
+    };
+    auto color = [](const engine::Color& c) { return std::vector<float>{c.r, c.g, c.b, c.a}; };
+    ASSERT_NE(color(manager().canBuyTint), color(manager().cannotBuyTint));
+    ASSERT_NE(color(manager().canBuyTint), color(manager().ownedTint));
+    ASSERT_NE(color(manager().cannotBuyTint), color(manager().ownedTint));
+    auto look = [&](const std::string& ingredient) {
+        const shop::ShopManager& shop = manager();
+        Node& buy = In(Offer(ingredient), "BuyItem");
+        const auto tint = color(buy.GetComponent<engine::Image>()->color);
+        const bool priced = buy.Child(1)->ActiveSelf(), owned = In(buy, "OwnedLabel").ActiveSelf();
+        if (owned && !priced && tint == color(shop.ownedTint)) return Look::Owned;
+        if (!owned && priced && tint == color(shop.canBuyTint)) return Look::CanBuy;
+        if (!owned && priced && tint == color(shop.cannotBuyTint)) return Look::CannotBuy;
+        return Look::Unclear;
+    };
+    // 35 coins: lemonade (35) and bread (30) can be paid, fries (45) and the hot dog (60) not.
+    EXPECT_EQ(look("drink yellow"), Look::CanBuy) << "a price equal to the balance is paid";
+    EXPECT_EQ(look("bread"), Look::CanBuy);
+    EXPECT_EQ(look("fries"), Look::CannotBuy);
+    EXPECT_EQ(look("hot dog middle"), Look::CannotBuy);
+
+    Buy("fries");
+    EXPECT_FLOAT_EQ(Game().Coins(), 35) << "a tap that cannot buy does nothing";
+    EXPECT_TRUE(Locked("fries"));
+    EXPECT_EQ(look("fries"), Look::CannotBuy);
+
+    Buy("bread");
+    ASSERT_FLOAT_EQ(Game().Coins(), 5);
+    EXPECT_EQ(look("bread"), Look::Owned);
+    EXPECT_EQ(look("drink yellow"), Look::CannotBuy) << "5 coins are left";
+    EXPECT_EQ(Price("bread").text, "30") << "the price stays where the shop reads it";
+
+    SetCoins(100);  // won elsewhere while the shop is open
+    Game().World().Frame(game_test::kFrame);
+    EXPECT_EQ(look("drink yellow"), Look::CanBuy);
+    EXPECT_EQ(look("fries"), Look::CanBuy);
+    EXPECT_EQ(look("bread"), Look::Owned);
+    Buy("bread");
+    EXPECT_FLOAT_EQ(Game().Coins(), 100) << "a bought item is not sold again";
+
+    Game().Tap(In(ShopPanelNew(), "HideShopPanelNew"));
+    SetCoins(40);
+    OpenShop();
+    EXPECT_EQ(look("fries"), Look::CannotBuy) << "marked again at the opening";
+    EXPECT_EQ(look("drink yellow"), Look::CanBuy);
+    Game().Relaunch();
+    OpenShop();
+    EXPECT_EQ(look("bread"), Look::Owned) << "after a relaunch too";
+    EXPECT_EQ(look("egg"), Look::CanBuy);
+}
+
 TEST(ShopPrice, OnlyAWholeFiniteDecimalNumberIsAPrice) {
     struct Case {
         const char* text;

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "ShopFixture.h"
+#include "platform/engine/EventSystem.h"
+#include "platform/engine/Tween.h"
+#include "platform/video/SceneDrawer.h"
+#include "platform/video/null/NullRenderer.h"
 #include "progress/ProgressFixture.h"
 
 namespace shop_test {
@@ -27,6 +31,33 @@ class UpgradeShop : public ShopTest {
         Node* logo = Game().World().Find("Logo");
         EXPECT_TRUE(logo);
         return *logo->GetComponent<engine::Image>();
+    }
+
+    // A finger on the grid, through the event system: pressed at the view's centre,
+    // moved by `dx` in even steps over `seconds`, one step a frame, and lifted.
+    void DragGrid(float dx, double seconds) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(*Upgrades().ScrollSnap,
+                                         engine::CanvasOf(*Upgrades().ScrollSnap), r));
+        const engine::Vec2 start = r.Center();
+        auto& events = Game().World().Events();
+        events.PointerDown(start);
+        Game().World().Frame(game_test::kFrame);
+        const int frames = static_cast<int>(std::lround(seconds / game_test::kFrame));
+        engine::Vec2 at = start;
+        for (int f = 1; f <= frames; ++f) {
+            at = {start.x + dx * static_cast<float>(f) / static_cast<float>(frames), start.y};
+            events.PointerMove(at);
+            Game().World().Frame(game_test::kFrame);
+        }
+        events.PointerUp(at);
+        Game().World().Frame(game_test::kFrame);
+    }
+    // Where a node's rect is centred on the screen canvas.
+    static engine::Vec2 CentreOf(const Node& node) {
+        engine::Rect r;
+        EXPECT_TRUE(engine::CanvasRectOf(node, engine::CanvasOf(node), r)) << node.name;
+        return r.Center();
     }
 };
 
@@ -87,6 +118,43 @@ TEST_F(UpgradeShop, TheRouletteFlashesSixteenTimesOverTwoAndAHalfSecondsThenBuys
     EXPECT_FALSE(AnyGlow()) << "the last glow goes out";
     EXPECT_FLOAT_EQ(In(Item(1), "ballImage").LocalScale().x, 1) << "the pop-up ends at full size";
     EXPECT_EQ(FlashesDuring(1), 0);
+}
+
+// The pop-up hop of a new item plays in its button's own coordinates: a finger that
+// drags the grid while it plays (here through the whole hop, from 0.2 s before the
+// purchase) leaves the picture on its button, not where the button was at the unlock.
+TEST_F(UpgradeShop, AnUnlockedPictureLandsOnItsButtonWhenTheGridIsDraggedDuringItsHop) {
+    OpenUpgrades();
+    Game().Wait(0.5);  // the view's start-up glide is over
+    Game().Tap(RandomButton());
+    Game().Wait(2.2);
+    ASSERT_FALSE(Owned(1));
+    DragGrid(-200, 1.0);
+    ASSERT_TRUE(Owned(1)) << "bought while the finger was on the grid";
+    Game().Wait(1.5);  // the hop is over and the grid has glided back to its page
+    EXPECT_FLOAT_EQ(Upgrades().PanelHolder->rectTransform()->AnchoredPosition().x, 0);
+    const Node& picture = In(Item(1), "ballImage");
+    const engine::Vec2 on = CentreOf(picture), button = CentreOf(Item(1));
+    EXPECT_NEAR(on.x, button.x, 0.01) << "centred in its button";
+    EXPECT_NEAR(on.y, button.y, 0.01);
+    EXPECT_NEAR(picture.LocalPosition().x, 0, 0.01);
+    EXPECT_NEAR(picture.LocalPosition().y, 0, 0.01);
+}
+
+// The sequence plays linearly; each of its two moves (20 units up in 0.2 s, and back)
+// keeps the tweens' default ease.
+TEST_F(UpgradeShop, EachMoveOfTheUnlockHopKeepsTheDefaultEase) {
+    OpenUpgrades();
+    Game().Tap(RandomButton());
+    int frames = 0;
+    while (!Owned(1) && frames++ < 600) Game().World().Frame(game_test::kFrame);
+    ASSERT_TRUE(Owned(1));
+    // The frame of the purchase played the hop's first frame: five more make 0.1 s.
+    Game().World().Advance(5 * game_test::kFrame, game_test::kFrame);
+    const float y = In(Item(1), "ballImage").LocalPosition().y;
+    EXPECT_NEAR(y, 20 * engine::EaseValue(engine::kDefaultEase, 0.5f), 0.05)
+        << "half-way through the rise (" << 20 * engine::EaseValue(engine::Ease::Linear, 0.5f)
+        << " if it were linear)";
 }
 
 // The unlock and the wallet live in different files: the item goes into the store first,
@@ -168,6 +236,32 @@ TEST_F(UpgradeShop, TheUnlockButtonIsGreenOnlyWhenThePriceCanBePaidAndSomethingI
         Game().Wait(3);
         EXPECT_FLOAT_EQ(Game().Coins(), c.green ? c.coins - 10 : c.coins);
     }
+}
+
+// The colour follows the price and the wallet: it is worked out again when an unlock
+// raises the price and whenever the shop opens (the wallet may have changed meanwhile).
+TEST_F(UpgradeShop, TheUnlockButtonsColourFollowsEachNewPriceAndEachOpening) {
+    SetCoins(5);
+    OpenUpgrades();
+    ASSERT_FALSE(Green()) << "5 coins cannot pay 10";
+    CloseUpgrades();
+    SetCoins(25);  // earned elsewhere, the shop closed
+    OpenUpgrades();
+    EXPECT_TRUE(Green()) << "25 coins pay 10";
+    CloseUpgrades();
+    SetCoins(9.5f);
+    OpenUpgrades();
+    EXPECT_FALSE(Green()) << "9.5 coins count as 9";
+    CloseUpgrades();
+    SetCoins(25);
+    OpenUpgrades();
+    ASSERT_TRUE(Green());
+
+    Game().Tap(RandomButton());
+    Game().Wait(3);
+    ASSERT_FLOAT_EQ(Game().Coins(), 15);
+    ASSERT_EQ(PriceLabel(), "20");
+    EXPECT_FALSE(Green()) << "15 coins cannot pay the new price 20";
 }
 
 TEST_F(UpgradeShop, ABalanceThatFallsBelowThePriceDuringTheRouletteBuysNothing) {
@@ -418,12 +512,74 @@ TEST_F(UpgradeShop, ADragOnTheOnePageGridSnapsBackToIt) {
     EXPECT_EQ(Upgrades().selectedBallNo, 0) << "a drag that started on a button is no tap";
 }
 
+// While a finger drags the grid, the cells are drawn only within the view (the tray),
+// not under the panel's other controls or past its edge, and a cell dragged out of it can
+// be neither seen nor tapped there. With its one page the shop shows no page buttons.
+TEST_F(UpgradeShop, TheGridIsCutToItsViewWhileDraggedAndHasNoPageButtons) {
+    Own(1);  // a tap on it would select it
+    OpenUpgrades();
+    Game().Wait(0.5);
+    EXPECT_FALSE(In(GetMorePanel(), "PreviousScreen").ActiveSelf());
+    EXPECT_FALSE(In(GetMorePanel(), "NextScreen").ActiveSelf());
+
+    Node& view = *Upgrades().ScrollSnap;
+    engine::Rect viewRect;
+    ASSERT_TRUE(engine::CanvasRectOf(view, engine::CanvasOf(view), viewRect));
+    auto& events = Game().World().Events();
+    const engine::Vec2 start = viewRect.Center();
+    events.PointerDown(start);
+    Game().World().Frame(game_test::kFrame);
+    for (int f = 1; f <= 20; ++f) {
+        events.PointerMove({start.x + 20.0f * static_cast<float>(f), start.y});
+        Game().World().Frame(game_test::kFrame);
+    }
+    // The finger is 400 units to the right: the middle column's cells are partly, the
+    // right column's wholly past the view's right edge (it is 660 wide, the cells 190).
+    int cut = 0, cells = 0;
+    engine::ForEachDrawnNode(
+        Game().World(), [&](Node& node, const engine::Canvas* canvas, const engine::Rect* clip) {
+            bool underGrid = false;
+            for (const Node* n = node.Parent(); n; n = n->Parent())
+                underGrid |= n == Upgrades().PanelHolder.Get();
+            if (!underGrid) return;
+            ++cells;
+            if (!clip) {
+                ADD_FAILURE() << node.name << " is drawn without the view's clip";
+                return;
+            }
+            EXPECT_EQ(*clip, viewRect) << node.name;
+            engine::Rect r;
+            if (engine::CanvasRectOf(node, canvas, r) && r.Intersection(*clip).Empty()) ++cut;
+        });
+    EXPECT_GT(cells, 0);
+    EXPECT_GT(cut, 0) << "the right column is out of sight";
+
+    video::SceneDrawer drawer;
+    video::NullRenderer renderer;
+    drawer.DrawFrame(Game().World(), renderer);
+    EXPECT_GT(renderer.CutAwayDraws(), 0);
+
+    // Item 1's button (top middle) now sits across the view's right edge: a press beside
+    // the view, on the part of it out of sight, reaches the panel, not the item.
+    const engine::Vec2 item = CentreOf(Item(1));
+    ASSERT_GT(item.x + 95, viewRect.x + viewRect.width);
+    const engine::Vec2 beside{viewRect.x + viewRect.width + 10, item.y};
+    Node* hit = Game().World().Events().HitTest(Game().World(), beside);
+    ASSERT_TRUE(hit);
+    for (const Node* n = hit; n; n = n->Parent())
+        EXPECT_NE(n, Upgrades().PanelHolder.Get()) << "hit " << hit->name;
+
+    events.PointerUp({start.x + 400, start.y});
+    Game().Wait(1);
+    EXPECT_EQ(Upgrades().selectedBallNo, 0);
+}
+
 TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
     OpenUpgrades();
     Game().Tap(RandomButton());
     Game().Wait(3);
     ASSERT_FLOAT_EQ(Game().Coins(), 25);
-    EXPECT_EQ(StartLabel(), "35") << "the start screen's label waits for the shop to close";
+    EXPECT_EQ(StartLabel(), "25") << "the start screen's label, under the shop, follows the wallet";
     core::LogCapture log;
     CloseUpgrades();
     EXPECT_EQ(CountLines(log, "Save is Complete"), 1);
@@ -433,12 +589,19 @@ TEST_F(UpgradeShop, ClosingTheShopSavesTheWalletAndShowsTheBalance) {
     EXPECT_FALSE(GetMorePanel().ActiveSelf());
 }
 
-TEST_F(UpgradeShop, TheFirstGiftOfTelemetryCoinsIsWrittenOnce) {
-    OpenUpgrades();
+// The gift is bound to the opening of the upgrade shop: the first one writes it, and
+// no later one (nor a relaunch) writes over what the key holds.
+TEST_F(UpgradeShop, TheFirstOpeningWritesTheGiftOfTelemetryCoinsOnce) {
     EXPECT_FALSE(progress::PlayerPrefs::HasKey(PrefKeys::kTotalCoinsCount));
-    Upgrades().give10BucksForFirstTime();
+    OpenUpgrades();
     EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 10000);
     progress::PlayerPrefs::SetInt(PrefKeys::kTotalCoinsCount, 3);
+    CloseUpgrades();
+    OpenUpgrades();
+    EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
+    Game().Relaunch();
+    OpenUpgrades();
+    EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
     Upgrades().give10BucksForFirstTime();
     EXPECT_EQ(Pref(PrefKeys::kTotalCoinsCount), 3);
     EXPECT_FLOAT_EQ(Game().Coins(), 35) << "the wallet is another matter";

@@ -722,6 +722,112 @@ TEST_P(SdlRendererTest, AFrameDrawsAgainOnlyWhatChangedAndLooksAsIfDrawnInFull) 
     }
 }
 
+// A draw with a clip shows only within it, on whole pixels, pictures, flat rects and
+// text alike; what it dirties ends at its clip, so a change where the clip hides the draw
+// draws nothing again, and every partly drawn frame is the one a frame drawn in full gives.
+TEST_P(SdlRendererTest, AClippedDrawShowsOnlyWithinItsClipAndDirtiesOnlyThere) {
+    const std::string red = dir_.Write("red.svg", test::SolidSvg("#ff0000"));
+    using Draw = std::variant<SpriteDraw, TextDraw>;
+    // The view: canvas x 300..700, y 800..1200 (window pixels 150..350, 360..560 at 540x960).
+    const RectF view{300, 800, 400, 400};
+    SpriteDraw picture;
+    picture.spritePath = red;
+    picture.rect = {100, 900, 400, 200};  // half of it left of the view
+    picture.clip = view;
+    SpriteDraw flat;
+    flat.rect = {600, 700, 300, 200};  // its top-left quarter in the view
+    flat.color = {0, 0, 1, 1};
+    flat.clip = view;
+    SpriteDraw hidden;
+    hidden.rect = {800, 300, 100, 100};  // wholly outside the view
+    hidden.color = {0, 1, 0, 1};
+    hidden.clip = view;
+    TextDraw text = Label("WWWWWWWWWWWW", {0, 1100, 1080, 90}, TextAlign::Center, 80);
+    text.clip = view;
+    const std::vector<Draw> screen = {Draw(picture), Draw(flat), Draw(hidden), Draw(text)};
+
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    auto draw = [&](const std::vector<Draw>& draws, RGBA clear = kBackground) {
+        r->BeginFrame(clear);
+        for (const Draw& d : draws) {
+            if (const auto* sprite = std::get_if<SpriteDraw>(&d))
+                r->DrawSprite(*sprite);
+            else
+                r->DrawText(std::get<TextDraw>(d));
+        }
+        r->EndFrame();
+    };
+    draw(screen);
+    auto shot = Shot(*r);
+    // Within the view, and just outside it, on whole pixels.
+    EXPECT_TRUE(test::Near(shot->At(151, 460), kRed)) << shot->At(151, 460);
+    EXPECT_TRUE(test::Near(shot->At(149, 460), kBg)) << "the picture stops at the view";
+    EXPECT_TRUE(test::Near(shot->At(349, 545), kBlue)) << shot->At(349, 545);
+    EXPECT_TRUE(test::Near(shot->At(351, 545), kBg)) << "the rect stops at the view's right";
+    EXPECT_TRUE(test::Near(shot->At(340, 561), kBg)) << "and at its bottom";
+    EXPECT_TRUE(test::Near(shot->At(425, 785), kBg)) << "the hidden rect shows nowhere";
+    // The line of text runs across the window: it shows only within the view.
+    int inkInside = 0, inkOutside = 0;
+    for (int y = 362; y < 410; ++y)
+        for (int x = 0; x < 540; ++x)
+            if (!test::Near(shot->At(x, y), kBg, 40))
+                ++(x >= 150 && x < 350 ? inkInside : inkOutside);
+    EXPECT_GT(inkInside, 0);
+    EXPECT_EQ(inkOutside, 0);
+
+    auto same = [](const Image& a, const Image& b) {
+        int differing = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                if (!test::Near(a.At(x, y), b.At(x, y), 0)) ++differing;
+        return differing;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<Draw>&)> change;
+        bool redraws;  // whether anything on the screen changes
+    };
+    auto spriteAt = [](std::vector<Draw>& draws, size_t i) -> SpriteDraw& {
+        return std::get<SpriteDraw>(draws[i]);
+    };
+    const std::size_t window = 540u * 960u;
+    const Case cases[] = {
+        {"a hidden draw moves where the clip still hides it",
+         [&](auto& d) { spriteAt(d, 2).rect.x += 40; }, false},
+        {"a picture moves in part out of sight", [&](auto& d) { spriteAt(d, 0).rect.x += 37; },
+         true},
+        {"the view grows",
+         [&](auto& d) {
+             for (Draw& one : d) std::visit([](auto& x) { x.clip->w += 130; }, one);
+         },
+         true},
+        {"a clip is dropped", [&](auto& d) { spriteAt(d, 1).clip.reset(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(screen, {0, 0, 0, 1});
+        draw(screen);
+        draw(screen);
+        ASSERT_EQ(r->RedrawnPixels(), 0u);
+        std::vector<Draw> changed = screen;
+        c.change(changed);
+        draw(changed);
+        if (c.redraws) {
+            EXPECT_GT(r->RedrawnPixels(), 0u);
+            EXPECT_LT(r->RedrawnPixels(), window / 2);
+        } else {
+            EXPECT_EQ(r->RedrawnPixels(), 0u) << "nothing that shows has changed";
+        }
+        auto partly = Shot(*r);
+        draw(changed, {0, 0, 0, 1});
+        draw(changed);
+        EXPECT_EQ(r->RedrawnPixels(), window);
+        auto full = Shot(*r);
+        EXPECT_EQ(same(*partly, *full), 0);
+    }
+}
+
 TEST(SdlRendererFont, DefaultFontHasTheCheckMark) {
     ASSERT_EQ(TTF_Init(), 0);
     TTF_Font* font = TTF_OpenFont(SdlOptions{}.fontPath.c_str(), 24);

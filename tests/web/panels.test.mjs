@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, serve, tapPoint, waitForGame,
+  coloursAt, dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, serve, tapPoint,
+  waitForGame,
 } from './support.mjs';
 
 async function tap(page, path) {
@@ -65,6 +66,36 @@ describe('the start screen\'s panels in a page', () => {
       assert.deepEqual(errorsIn(console), []);
       await context.close();
     });
+
+  test('the upgrade shop\'s grid is cut to its view while the mouse drags it', async () => {
+    const context = await phoneContext(browser);
+    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    await tap(page, 'ShowShopPanelNew');
+    await tap(page, 'ShowGetMorePanel');
+    await waitForGame(page, 'the upgrade shop', () => window.orderup.find('HideGetMorePanel').found);
+    await page.waitForTimeout(800);  // the view's start-up glide is over
+    assert.equal(await shown(page, 'PreviousScreen'), false, 'one page: no page buttons');
+    assert.equal(await shown(page, 'NextScreen'), false);
+    const view = await page.evaluate(() => window.orderup.find('ScrollSnap'));
+    assert.ok(view.found, view.why);
+    // Just right of the view, level with the top row of burgers.
+    const beside = [view.x + view.width + 12, view.y + view.height * 0.19];
+    const before = await coloursAt(context, await page.screenshot(), [beside]);
+
+    const cx = view.x + view.width / 2, cy = view.y + view.height / 2;
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+    await page.mouse.move(cx + 200, cy, { steps: 10 });
+    await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+    const grid = await page.evaluate(() => window.orderup.find('PanelHolder/0'));
+    const during = await coloursAt(context, await page.screenshot(), [beside]);
+    await page.mouse.up();
+    assert.ok(grid.found && grid.x > view.x + 150, `the grid moved with the mouse: ${JSON.stringify(grid)}`);
+    assert.ok(grid.x + grid.width <= view.x + view.width + 0.5, 'what shows of it is within the view');
+    assert.deepEqual(during, before, 'nothing of the grid shows beside the view');
+    assert.deepEqual(errorsIn(console), []);
+    await context.close();
+  });
 
   test('a box of the reward panel pays into the wallet, and a reload keeps coins and keys',
     async () => {

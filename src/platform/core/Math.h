@@ -57,6 +57,14 @@ struct Rect {
         return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
     }
     Vec2 Center() const { return {x + width / 2, y + height / 2}; }
+    bool Empty() const { return !(width > 0 && height > 0); }
+    // The part both rects cover; empty (no width or no height) where they do not meet.
+    Rect Intersection(const Rect& o) const {
+        const float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+        const float x1 = std::min(x + width, o.x + o.width),
+                    y1 = std::min(y + height, o.y + o.height);
+        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
     friend bool operator==(Rect, Rect) = default;
 };
 

@@ -19,6 +19,12 @@ const Canvas* CanvasOf(const Node& node) {
 
 void ForEachDrawnNode(const Engine& engine,
                       const std::function<void(Node&, const Canvas*)>& visit) {
+    ForEachDrawnNode(engine,
+                     [&visit](Node& n, const Canvas* canvas, const Rect*) { visit(n, canvas); });
+}
+
+void ForEachDrawnNode(const Engine& engine,
+                      const std::function<void(Node&, const Canvas*, const Rect*)>& visit) {
     // Called for every drawn frame and every hit test: sort the few roots in place
     // (stable insertion sort) rather than on the heap.
     struct Entry {
@@ -43,12 +49,21 @@ void ForEachDrawnNode(const Engine& engine,
         for (; i > 0 && roots[i - 1].order > e.order; --i) roots[i] = roots[i - 1];
         roots[i] = e;
     });
-    auto walk = [&](auto& self, Node& n, const Canvas* canvas) -> void {
+    // The clip in force lives on the stack of the walk: nothing is allocated for it.
+    auto walk = [&](auto& self, Node& n, const Canvas* canvas, const Rect* clip) -> void {
         if (!n.ActiveSelf() || n.IsDestroyed()) return;
-        visit(n, canvas);
-        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i), canvas);
+        visit(n, canvas, clip);
+        if (n.ChildCount() == 0) return;
+        Rect cut;
+        const Rect* inner = clip;
+        if (const RectMask* mask = n.GetComponent<RectMask>();
+            mask && mask->enabled() && CanvasRectOf(n, canvas, cut)) {
+            if (clip) cut = cut.Intersection(*clip);
+            inner = &cut;
+        }
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i), canvas, inner);
     };
-    for (size_t i = 0; i < count; ++i) walk(walk, *roots[i].root, roots[i].canvas);
+    for (size_t i = 0; i < count; ++i) walk(walk, *roots[i].root, roots[i].canvas, nullptr);
 }
 
 bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out) {
@@ -82,10 +97,12 @@ bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out) {
 
 Node* EventSystem::HitTest(const Engine& engine, Vec2 p) const {
     Node* hit = nullptr;
-    ForEachDrawnNode(engine, [&](Node& n, const Canvas* canvas) {
+    ForEachDrawnNode(engine, [&](Node& n, const Canvas* canvas, const Rect* clip) {
         const Graphic* g = n.GetComponent<Image>();
         if (!g) g = n.GetComponent<Text>();
         if (!g || !g->raycastTarget || !g->enabled()) return;
+        // What a mask hides cannot be tapped.
+        if (clip && !clip->Contains(p)) return;
         Rect r;
         if (CanvasRectOf(n, canvas, r) && r.Contains(p)) hit = &n;  // later = drawn on top
     });

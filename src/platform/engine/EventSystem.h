@@ -21,7 +21,11 @@ class ScrollRect;
 class Canvas;
 
 // Visits every active node in drawing order (roots by canvas sorting order, then
-// parents before children, siblings in order) with the canvas that holds it.
+// parents before children, siblings in order) with the canvas that holds it, and the
+// part of the canvas its drawing is cut to by the masks above it (RectMask; canvas
+// units), null when none is.
+void ForEachDrawnNode(const Engine& engine,
+                      const std::function<void(Node&, const Canvas*, const Rect* clip)>& visit);
 void ForEachDrawnNode(const Engine& engine, const std::function<void(Node&, const Canvas*)>& visit);
 // The node's rectangle on the screen canvas, in canvas units; false when it has none.
 bool CanvasRectOf(const Node& node, const Canvas* canvas, Rect& out);

@@ -113,6 +113,13 @@ class ScrollRect final : public ComponentOf<ScrollRect> {
     bool dragging_ = false;
 };
 
+// Cuts what is drawn under the node (its children and everything below them) to the
+// node's rectangle, and keeps the pointer off what lies outside it there: a scroll view's
+// viewport shows only the part of its content within it, and a cell dragged out of it
+// can be neither seen nor tapped. Masks inside masks cut to the part they share. The
+// node's own picture is not cut (it is its rectangle).
+class RectMask final : public ComponentOf<RectMask> {};
+
 // A panel that takes no taps during its first `seconds` on the screen: a finger that
 // was on its way to something under it when it opened does not land on the panel's
 // buttons. The event system asks it for every press under the panel.

@@ -1,6 +1,7 @@
 #include "platform/video/CanvasMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Canvas.h"
 
@@ -45,6 +46,13 @@ PointF CanvasMapping::ToCanvas(float px, float py) const {
 
 PointF CanvasMapping::ToWindow(float cx, float cy) const {
     return {offsetX_ + cx * scale_, offsetY_ + (canvasH_ - cy) * scale_};
+}
+
+PixelRect CanvasMapping::ClipToWindow(const RectF& clip) const {
+    const PixelRect p = ToWindow(clip);
+    const float x0 = std::round(p.x), y0 = std::round(p.y);
+    const float x1 = std::round(p.x + p.w), y1 = std::round(p.y + p.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 PixelRect CanvasMapping::ToWindow(const RectF& r) const {

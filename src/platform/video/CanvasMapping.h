@@ -46,6 +46,9 @@ class CanvasMapping {
     PointF ToCanvas(float px, float py) const;
     PointF ToWindow(float cx, float cy) const;
     PixelRect ToWindow(const RectF& canvasRect) const;
+    // A clip in canvas units on whole window pixels: each edge on the nearest pixel edge,
+    // so every backend cuts a clipped draw on the same pixels.
+    PixelRect ClipToWindow(const RectF& canvasClip) const;
 
   private:
     float canvasW_ = 1080, canvasH_ = 1920;

@@ -37,6 +37,9 @@ struct SpriteDraw {
     // Above zero: the picture repeats at this size (canvas units) over the rect, the
     // pattern centred on the rect and cut at its edges; no fill, turn or squash then.
     float tileW = 0, tileH = 0;
+    // Set: only the part of the draw within this rect (canvas units) reaches the screen;
+    // a scroll view's viewport cuts its content so.
+    std::optional<RectF> clip = std::nullopt;
     bool operator==(const SpriteDraw&) const = default;
 };
 
@@ -58,8 +61,17 @@ struct TextDraw {
     TextAlign align = TextAlign::Center;
     bool verticalCenter = true;
     float rotationDeg = 0;
+    std::optional<RectF> clip = std::nullopt;  // as a sprite's
     bool operator==(const TextDraw&) const = default;
 };
+
+// The part of `r` within `clip`; empty (w or h 0) where they do not meet.
+inline RectF Intersection(const RectF& r, const RectF& clip) {
+    const float x0 = r.x > clip.x ? r.x : clip.x, y0 = r.y > clip.y ? r.y : clip.y;
+    const float x1 = r.x + r.w < clip.x + clip.w ? r.x + r.w : clip.x + clip.w;
+    const float y1 = r.y + r.h < clip.y + clip.h ? r.y + r.h : clip.y + clip.h;
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+}
 
 // Exposed: the picture on the screen is lost or was drawn without something it lacked
 // then (a picture still loading); the next frame is to be presented even if unchanged.

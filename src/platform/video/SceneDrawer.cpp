@@ -109,17 +109,23 @@ bool SameRect(const RectF& a, const RectF& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+bool SameClip(const std::optional<RectF>& a, const std::optional<RectF>& b) {
+    return a.has_value() == b.has_value() && (!a || SameRect(*a, *b));
+}
+
 bool Same(const SpriteDraw& a, const SpriteDraw& b) {
     return SameRect(a.rect, b.rect) && SameColor(a.color, b.color) &&
            a.rotationDeg == b.rotationDeg && a.squashX == b.squashX && a.fill == b.fill &&
            a.fillAmount == b.fillAmount && a.preserveAspect == b.preserveAspect &&
-           a.tileW == b.tileW && a.tileH == b.tileH && a.spritePath == b.spritePath;
+           a.tileW == b.tileW && a.tileH == b.tileH && SameClip(a.clip, b.clip) &&
+           a.spritePath == b.spritePath;
 }
 
 bool Same(const TextDraw& a, const TextDraw& b) {
     if (!SameRect(a.rect, b.rect) || a.fontSize != b.fontSize || a.minFontSize != b.minFontSize ||
         a.align != b.align || a.verticalCenter != b.verticalCenter ||
-        a.rotationDeg != b.rotationDeg || a.runs.size() != b.runs.size())
+        a.rotationDeg != b.rotationDeg || !SameClip(a.clip, b.clip) ||
+        a.runs.size() != b.runs.size())
         return false;
     for (size_t i = 0; i < a.runs.size(); ++i)
         if (!SameStyle(a.runs[i], b.runs[i]) || a.runs[i].text != b.runs[i].text) return false;
@@ -161,13 +167,14 @@ void SceneDrawer::Collect(const engine::Engine& engine) {
         engine::CanvasScaler::kReference, engine::CanvasScaler::kMaxAspect,
         static_cast<float>(screen.width), static_cast<float>(screen.height));
     bool sized = false;
-    engine::ForEachDrawnNode(engine, [&](engine::Node& node, const engine::Canvas* canvas) {
-        if (!sized && canvas) {
-            size = canvas->Size();
-            sized = true;
-        }
-        CollectNode(node, canvas);
-    });
+    engine::ForEachDrawnNode(
+        engine, [&](engine::Node& node, const engine::Canvas* canvas, const engine::Rect* clip) {
+            if (!sized && canvas) {
+                size = canvas->Size();
+                sized = true;
+            }
+            CollectNode(node, canvas, clip);
+        });
     frame_.canvasW = size.x;
     frame_.canvasH = size.y;
     frame_.scene = engine.ScenesBuilt();
@@ -205,7 +212,8 @@ void SceneDrawer::Present(Renderer& renderer) {
     frame_.valid = false;
 }
 
-void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) {
+void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas,
+                              const engine::Rect* clip) {
     const engine::Image* image = node.GetComponent<engine::Image>();
     const engine::Text* text = node.GetComponent<engine::Text>();
     if (image && (!image->enabled() || image->color.a <= 0)) image = nullptr;
@@ -223,6 +231,8 @@ void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) 
         }
     }
     const bool world = canvas && !canvas->screenSpace;
+    std::optional<RectF> cut;
+    if (clip) cut = RectF{clip->x, clip->y, clip->width, clip->height};
     const float unitScale = world ? canvas->PixelsPerUnit() : 1.0f;
     RectF rect{r.x, r.y, r.width, r.height};
     const float rotation = node.WorldRotationZ();
@@ -255,6 +265,7 @@ void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) 
             d.tileW = image->tileSize.x * std::abs(s.x) * unitScale;
             d.tileH = image->tileSize.y * std::abs(s.y) * unitScale;
         }
+        d.clip = cut;
     }
 
     if (text) {
@@ -281,6 +292,7 @@ void SceneDrawer::CollectNode(engine::Node& node, const engine::Canvas* canvas) 
         d.align = ToAlign(text->alignment);
         d.verticalCenter = true;
         d.rotationDeg = rotation;
+        d.clip = cut;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Core.h"
 #include "platform/video/Renderer.h"
 
 namespace engine {
@@ -62,7 +63,7 @@ class SceneDrawer {
         TextDraw& NextText();
     };
 
-    void CollectNode(engine::Node& node, const engine::Canvas* canvas);
+    void CollectNode(engine::Node& node, const engine::Canvas* canvas, const engine::Rect* clip);
     TextRun& NextRun(std::vector<TextRun>& out, size_t& used);
     void Trim(std::vector<TextRun>& out, size_t used);
 

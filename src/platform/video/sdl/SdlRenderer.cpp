@@ -367,7 +367,7 @@ void SdlRenderer::ClearArea() {
     const bool letterboxed =
         area.x > 0 || area.y > 0 || area.w < WindowWidth() || area.h < WindowHeight();
     const SDL_Color behind = letterboxed ? bars : c;
-    if (!clip_) {
+    if (!clipped_) {
         SDL_SetRenderDrawColor(renderer_, behind.r, behind.g, behind.b, 255);
         SDL_RenderClear(renderer_);
     } else {
@@ -432,15 +432,42 @@ SDL_Rect SdlRenderer::TextBounds(const TextDraw& d) {
                         {box.x + box.w * 0.5f, box.y + box.h * 0.5f});
 }
 
+SDL_Rect SdlRenderer::ClipPixels(const RectF& clip) const {
+    const PixelRect p = mapping_.ClipToWindow(clip);
+    return {static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.w),
+            static_cast<int>(p.h)};
+}
+
+namespace {
+const std::optional<RectF>& ClipOf(const std::variant<SpriteDraw, TextDraw>& draw) {
+    if (const auto* sprite = std::get_if<SpriteDraw>(&draw)) return sprite->clip;
+    return std::get<TextDraw>(draw).clip;
+}
+}  // namespace
+
 const SDL_Rect& SdlRenderer::BoundsOf(Recorded& r) {
     if (!r.bounded) {
         if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
             r.bounds = SpriteBounds(*sprite);
         else
             r.bounds = TextBounds(std::get<TextDraw>(r.draw));
+        // Nothing of a clipped draw reaches past its clip: a change of what it hides
+        // dirties nothing.
+        if (const std::optional<RectF>& clip = ClipOf(r.draw)) {
+            const SDL_Rect cut = ClipPixels(*clip);
+            if (!SDL_IntersectRect(&r.bounds, &cut, &r.bounds)) r.bounds = {0, 0, 0, 0};
+        }
         r.bounded = true;
     }
     return r.bounds;
+}
+
+void SdlRenderer::SetClip(const SDL_Rect* clip) {
+    if (!clip && !clipped_) return;
+    if (clip && clipped_ && SDL_RectEquals(clip, &clip_)) return;
+    clipped_ = clip != nullptr;
+    if (clip) clip_ = *clip;
+    SDL_RenderSetClipRect(renderer_, clip ? &clip_ : nullptr);
 }
 
 void SdlRenderer::AddDirty(SDL_Rect area) {
@@ -494,19 +521,29 @@ bool SdlRenderer::FindChanges() {
 }
 
 void SdlRenderer::DrawArea(const SDL_Rect* area) {
-    clip_ = area;
-    SDL_RenderSetClipRect(renderer_, area);
+    // The renderer's clip may have been dropped since it was last set (a change of target).
+    clipped_ = true;
+    SetClip(nullptr);
+    SetClip(area);
     ClearArea();
     for (size_t i = 0; i < drawingCount_; ++i) {
         Recorded& r = drawing_[i];
-        if (area && !SDL_HasIntersection(&BoundsOf(r), area)) continue;
+        const SDL_Rect& bounds = BoundsOf(r);
+        if (area && !SDL_HasIntersection(&bounds, area)) continue;
+        if (const std::optional<RectF>& clip = ClipOf(r.draw)) {
+            SDL_Rect cut = ClipPixels(*clip);
+            if (area && !SDL_IntersectRect(&cut, area, &cut)) continue;
+            if (cut.w <= 0 || cut.h <= 0) continue;
+            SetClip(&cut);
+        } else {
+            SetClip(area);
+        }
         if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
             DrawSpriteNow(*sprite);
         else
             DrawTextNow(std::get<TextDraw>(r.draw));
     }
-    clip_ = nullptr;
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SetClip(nullptr);
 }
 
 SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int sourceH,
@@ -532,7 +569,7 @@ SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int source
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     // Changing the target dropped the clip.
-    SDL_RenderSetClipRect(renderer_, clip_);
+    SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
     exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_});
     return copy;
 }

@@ -20,6 +20,10 @@
 // same pixels as an unclipped one: the software renderer, whose scaled copies
 // would sample differently once clipped, copies pictures at their drawn size
 // (made once from the rasterised size and kept while they are drawn).
+//
+// A draw with a clip of its own (a scroll view's viewport) is cut to it on whole
+// pixels, by the same clip rectangle as a redrawn area (the two intersected); the
+// window pixels it may touch, and so what it dirties, end at its clip.
 
 #include <SDL.h>
 
@@ -143,6 +147,10 @@ class SdlRenderer final : public WindowRenderer {
         bool bounded = false;
     };
     const SDL_Rect& BoundsOf(Recorded& recorded);
+    // A draw's own clip on whole window pixels.
+    SDL_Rect ClipPixels(const RectF& clip) const;
+    // The clip rectangle drawing goes through now (none: the whole target).
+    void SetClip(const SDL_Rect* clip);
     SDL_Rect SpriteBounds(const SpriteDraw& draw) const;
     SDL_Rect TextBounds(const TextDraw& draw);
     // Collects the areas where the new frame differs from the one on the screen;
@@ -206,7 +214,10 @@ class SdlRenderer final : public WindowRenderer {
     RGBA drawingClear_, onScreenClear_;
     CanvasMapping onScreenMapping_;
     std::vector<SDL_Rect> dirty_;
-    const SDL_Rect* clip_ = nullptr;  // the area being drawn again, or none
+    // The clip rectangle set on the renderer: the area being drawn again, cut further
+    // by the clip of the draw being issued; none when `clipped_` is false.
+    SDL_Rect clip_{0, 0, 0, 0};
+    bool clipped_ = false;
     std::size_t redrawnPixels_ = 0;
     // Software renderer only: pictures at their drawn size, by picture and size.
     bool exactCopies_ = false;

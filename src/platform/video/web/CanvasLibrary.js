@@ -232,6 +232,22 @@ var LibraryOrderupCanvas = {
     ctx.restore();
   },
 
+  // What is drawn until orderup_canvas_unclip is cut to the rect x, y, w, h (whole
+  // pixels, as the desktop cuts it).
+  orderup_canvas_clip__deps: ['$orderupCanvas'],
+  orderup_canvas_clip: function(x, y, w, h) {
+    var ctx = orderupCanvas.ctx;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+  },
+
+  orderup_canvas_unclip__deps: ['$orderupCanvas'],
+  orderup_canvas_unclip: function() {
+    orderupCanvas.ctx.restore();
+  },
+
   // Part of a picture rasterised at tw x th (one tile): the source rect in those pixels,
   // drawn to the destination rect.
   orderup_canvas_tile__deps: ['$orderupCanvas'],

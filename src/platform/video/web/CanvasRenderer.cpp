@@ -20,6 +20,8 @@ int orderup_canvas_image(const char* path);
 int orderup_canvas_image_state(int id, float* out);
 void orderup_canvas_sprite(int id, float cx, float cy, float w, float h, float turn, int flip,
                            int r, int g, int b, float a, const float* clip, int points);
+void orderup_canvas_clip(float x, float y, float w, float h);
+void orderup_canvas_unclip();
 void orderup_canvas_tile(int id, float tw, float th, float sx, float sy, float sw, float sh,
                          float dx, float dy, float dw, float dh, int r, int g, int b, float a);
 void orderup_canvas_text(const char* text, int px, int bold, float x, float y, int r, int g, int b,
@@ -240,8 +242,26 @@ CanvasRenderer::Picture& CanvasRenderer::PictureFor(const std::string& path) {
     return p;
 }
 
+bool CanvasRenderer::BeginClip(const std::optional<RectF>& clip) {
+    if (!clip) return true;
+    const PixelRect cut = mapping_.ClipToWindow(*clip);
+    if (cut.w <= 0 || cut.h <= 0) return false;
+    orderup_canvas_clip(cut.x, cut.y, cut.w, cut.h);
+    return true;
+}
+
+void CanvasRenderer::EndClip(const std::optional<RectF>& clip) {
+    if (clip) orderup_canvas_unclip();
+}
+
 void CanvasRenderer::DrawSprite(const SpriteDraw& d) {
-    if (!inFrame_ || d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
+    if (!inFrame_ || !BeginClip(d.clip)) return;
+    DrawSpriteNow(d);
+    EndClip(d.clip);
+}
+
+void CanvasRenderer::DrawSpriteNow(const SpriteDraw& d) {
+    if (d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
     if (d.fill != FillMethod::None && d.fillAmount <= 0) return;
     int id = -1;
     PixelRect dst = mapping_.ToWindow(d.rect);
@@ -334,7 +354,12 @@ FontMetrics CanvasRenderer::Metrics(int px, bool bold) {
 }
 
 void CanvasRenderer::DrawText(const TextDraw& d) {
-    if (!inFrame_ || d.runs.empty()) return;
+    if (!inFrame_ || d.runs.empty() || !BeginClip(d.clip)) return;
+    DrawTextNow(d);
+    EndClip(d.clip);
+}
+
+void CanvasRenderer::DrawTextNow(const TextDraw& d) {
     const float scale = mapping_.Scale();
     auto toPx = [scale](float size) {
         return std::max(1, static_cast<int>(std::lround(size * scale)));

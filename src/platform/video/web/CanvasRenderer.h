@@ -5,8 +5,9 @@
 //
 // SVG sprites are drawn by the browser itself (drawImage of an Image), text with fillText
 // in the bundled font, laid out by the same TextLayout as on the desktop; colours, fills,
-// turns and letterboxing follow the SDL backend. The canvas follows its CSS size and the
-// device pixel ratio: window pixels here are the canvas's own (device) pixels.
+// turns, letterboxing and the draws' clips follow the SDL backend. The canvas follows its
+// CSS size and the device pixel ratio: window pixels here are the canvas's own (device)
+// pixels.
 //
 // Pictures the page preloaded are there at the first frame; one that is not yet is left
 // out of the frame, and once it arrives PollEvents reports Exposed so the loop draws
@@ -97,6 +98,12 @@ class CanvasRenderer final : public Renderer, private TextMeasurer {
         float aspect = 0;
     };
     Picture& PictureFor(const std::string& path);
+    // A draw's own clip, if it has one, for what is drawn until EndClip; false when it
+    // cuts everything away (nothing is to be drawn then, and no EndClip follows).
+    bool BeginClip(const std::optional<RectF>& clip);
+    void EndClip(const std::optional<RectF>& clip);
+    void DrawSpriteNow(const SpriteDraw& draw);
+    void DrawTextNow(const TextDraw& draw);
     void DrawTiled(const SpriteDraw& draw, Picture& picture);
 
     int Width(const std::string& text, int px, bool bold) override;
