@@ -218,3 +218,29 @@ TEST_F(TelemetryTest, AServerThatFailsLeavesTheGameRunningAndEndsInTheFailureLin
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the device and the deployment hold, every value reaches the server as it was,
+// each percent-encoded in the request line (spaces in the data text still removed).
+TEST_F(TelemetryTest, EveryValueInTheUrlIsPercentEncodedAndArrivesAsItWas) {
+    devices.device.uniqueIdentifier = "ab c";
+    devices.device.model = "<Pixel 7>\"^`{|}\\";
+    devices.device.processorType = "ARM64 \xC3\xA9t\xC3\xA9";  // UTF-8 "été"
+    auto launch = devices.Start(&http, nullptr, server.Root(), "my folder");
+    Networking::getInstance().sendUnPaidUserCurrentStatus();
+    WaitForAnswers();
+    ASSERT_EQ(server.Targets().size(), 1u);
+    const std::string target = server.Targets()[0];
+    EXPECT_EQ(target.rfind("/my%20folder/send_unpaid_user_current_status?udid=ab%20c&", 0), 0u)
+        << target;
+    EXPECT_NE(target.find("&c5=%3CPixel7%3E%22%5E%60%7B%7C%7D%5C&"), std::string::npos) << target;
+    EXPECT_NE(target.find("&c9=ARM64%C3%A9t%C3%A9&"), std::string::npos) << target;
+    const httplib::Params fields = server.Parameters()[0];
+    EXPECT_EQ(fields.find("udid")->second, "ab c");
+    EXPECT_EQ(fields.find("c5")->second, "<Pixel7>\"^`{|}\\");
+    EXPECT_EQ(fields.find("c9")->second, "ARM64\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(devices.Lines("Link hit is successfull"), 1);
+}
+
+}  // namespace
