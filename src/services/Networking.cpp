@@ -173,7 +173,8 @@ void Networking::sendDataToServer(const std::string& tableName, const std::strin
     if (serverLink.empty() || !http) return;
     const std::string table = net::PercentEncoding::Encode(tableName);
     const std::string id = net::PercentEncoding::Encode(udid);
-    std::string url;
+    net::HttpRequest request;
+    std::string& url = request.url;
     url.reserve(serverLink.size() + table.size() + id.size() + allDataString.size() + 7);
     url += serverLink;
     url += table;
@@ -181,7 +182,11 @@ void Networking::sendDataToServer(const std::string& tableName, const std::strin
     url += id;
     url += '&';
     url += allDataString;
-    http->Get(url, &GetLoginResponseCallback);
+    // The log line needs the status alone: the body is never read, however long it is.
+    request.bodyLimit = 0;
+    // A report may be nearly out when the game quits.
+    request.finishAtExit = true;
+    http->Get(request, &GetLoginResponseCallback);
 }
 
 void Networking::GetLoginResponseCallback(const net::HttpResult& asynchronousResult) {

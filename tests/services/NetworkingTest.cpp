@@ -243,4 +243,48 @@ TEST_F(TelemetryTest, EveryValueInTheUrlIsPercentEncodedAndArrivesAsItWas) {
     EXPECT_EQ(devices.Lines("Link hit is successfull"), 1);
 }
 
+// The answer's body is never read: a server that streams without end or answers huge
+// still gets its "Link hit is successfull" at once, and costs the game nothing.
+TEST_F(TelemetryTest, AnAnswerWithoutEndIsNotReadAndLogsItsLineAtOnce) {
+    net_test::MisbehavingServer misbehaving;
+    for (const char* folder : {"endless", "huge/52428800"}) {
+        SCOPED_TRACE(folder);
+        devices.log.Clear();
+        auto launch = devices.Start(&http, nullptr, misbehaving.Root(), folder);
+        Session(1, "1700000000");
+        Networking::getInstance().sendUserActivity("WelcomeOkTap");
+        WaitForAnswers();
+        EXPECT_EQ(devices.Lines("Link hit is successfull"), 1);
+    }
+    EXPECT_LT(misbehaving.BytesSent(), 16u << 20);
+}
+
+// A junk answer or a reset is named for what it is in the failure lines.
+TEST_F(TelemetryTest, AJunkAnswerOrAResetEndsInTheFailureLinesNamingWhatHappened) {
+    const struct {
+        std::string reply;
+        bool reset;
+        const char* status;
+    } cases[] = {{"junk\r\n", false, "ServerProtocolViolation"}, {"", true, "ReceiveFailure"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        net_test::RawServer raw(c.reply, c.reset);
+        services_test::CoutCapture out;
+        auto launch = Start(raw.Root());
+        Session(1, "1700000000");
+        Networking::getInstance().sendUserActivity("WelcomeOkTap");
+        WaitForAnswers();
+        const std::string text = out.Text();
+        const std::string tail = std::string("\n\nStatus:") + c.status + "\n";
+        ASSERT_GE(text.size(), tail.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+        ASSERT_EQ(raw.RequestLines().size(), 1u);
+        EXPECT_EQ(raw.RequestLines()[0].rfind("GET /name/send_unpaid_user_session_activity?udid="
+                                              "0123abcd&numberOfSessionPlayed=1&",
+                                              0),
+                  0u)
+            << raw.RequestLines()[0];
+    }
+}
+
 }  // namespace

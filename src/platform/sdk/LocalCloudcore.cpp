@@ -114,11 +114,15 @@ Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
                           from);
             source.SetFaulted();
         } else {
+            net::HttpRequest request;
+            request.url = from;
+            request.bodyLimit = kMostSourceBytes;
+            request.maxRedirects = kMostRedirects;
             // Ends on the HTTP client's thread; the task hands the rest to the main thread.
-            http_->Get(from, [fetched, source, from](const net::HttpResult& result) mutable {
+            http_->Get(request, [fetched, source, from](const net::HttpResult& result) mutable {
                 if (!result.answered) {
-                    Log::Warningf("Cloudcore -> remote configuration from {} cannot be reached: {}",
-                                  from, result.failure);
+                    Log::Warningf("Cloudcore -> remote configuration from {}: {} ({})", from,
+                                  result.failure, result.failureName);
                     source.SetFaulted();
                 } else if (result.status != 200) {
                     Log::Warningf(
@@ -131,8 +135,10 @@ Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
             });
         }
     } else {
+        storage::Files::ReadLimits limits;
+        limits.maxBytes = kMostSourceBytes;
         std::string text, error;
-        if (storage::Files::ReadText(from, text, error)) {
+        if (storage::Files::ReadText(from, text, error, limits)) {
             EndFetch(*fetched, source, text, from);
         } else {
             Log::Warningf("Cloudcore -> remote configuration: {}", error);

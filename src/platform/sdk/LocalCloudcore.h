@@ -2,10 +2,12 @@
 // The desktop's analytics and remote-configuration package. Its dependencies are always
 // there; events, once collection is on, are appended as JSON lines (name, parameters,
 // UTC time) to analytics.jsonl in the data folder; remote values come from a JSON
-// object in a file or at an http(s) URL (fetched through the HTTP client). A missing
-// or unreachable source, or one that is no JSON object, is a failed fetch; `cancel`
-// makes every fetch end canceled.
+// object in a file or at an http(s) URL (fetched through the HTTP client, following up to
+// three redirects, never from https to http). A missing or unreachable source, one larger
+// than 1 MiB, or one that is no JSON object, is a failed fetch; `cancel` makes every fetch
+// end canceled.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,10 @@ struct LocalCloudcoreOptions {
 class LocalCloudcore final : public CloudcoreSdk {
   public:
     static constexpr const char* kEventsFile = "analytics.jsonl";
+    // The most a source of remote values may hold: four keys need a few hundred bytes, and
+    // an answer past this is cut off rather than kept (a server could send without end).
+    static constexpr size_t kMostSourceBytes = 1u << 20;
+    static constexpr int kMostRedirects = 3;
 
     // `http` may be null (a URL source then fails); both must outlive this package.
     LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* http,
