@@ -218,4 +218,38 @@ TEST_F(LocalCloudcoreTest, AServerThatMisbehavesIsOneFailedFetchAndTheLastGoodVa
     }
 }
 
+// A file source is read and parsed on a thread of the package's own: the fetch returns
+// before the file is read, and the values arrive through the task as from a server.
+TEST_F(LocalCloudcoreTest, AFileSourceIsReadOffTheMainThread) {
+    std::string text = "{\"GameplayTime\": 45, \"Filler\": [";
+    while (text.size() < (1u << 20) - 64) text += "123456789, ";
+    text += "0]}";
+    const std::string file = WriteFileIn("remote.json", text);
+    LocalCloudcore package = Package(file);
+    sdk::Task<> task = package.FetchAsync(std::chrono::seconds(0));
+    // Reading and parsing a megabyte takes milliseconds: the fetch did not wait for them.
+    EXPECT_FALSE(task.HasEnded());
+    ASSERT_EQ(Fetch(package), TaskStatus::Completed);
+    EXPECT_TRUE(package.ActivateFetched());
+    EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "45");
+}
+
+TEST_F(LocalCloudcoreTest, APackageThatGoesStopsItsReadOrParseStillGoing) {
+    MisbehavingServer server;
+    std::string text = "{\"Filler\": [";
+    while (text.size() < (1u << 20) - 64) text += "123456789, ";
+    text += "0]}";
+    const std::string file = WriteFileIn("remote.json", text);
+    for (const std::string& source : {file, server.Root() + "hang"}) {
+        SCOPED_TRACE(source);
+        sdk::Task<> task = [&] {
+            LocalCloudcore package = Package(source);
+            return package.FetchAsync(std::chrono::seconds(0));
+        }();
+        // Gone: what it was reading is not reported as a failure of the source.
+        EXPECT_NE(task.Status(), TaskStatus::Faulted);
+        EXPECT_EQ(log.Count(core::LogLevel::Warning), 0);
+    }
+}
+
 }  // namespace
