@@ -253,8 +253,10 @@ int Session::Build(int argc, char** argv, bool& exit) {
     const std::string eventsFolder = "/tmp";
 #else
     deviceActions_ = std::make_unique<device::DesktopDeviceActions>();
-    http_ = std::make_unique<net::CurlHttpClient>(net::CurlHttpOptions{
-        settings_.telemetry.connectTimeoutSeconds, settings_.telemetry.totalTimeoutSeconds});
+    net::CurlHttpOptions httpOptions;
+    httpOptions.connectTimeoutSeconds = settings_.telemetry.connectTimeoutSeconds;
+    httpOptions.totalTimeoutSeconds = settings_.telemetry.totalTimeoutSeconds;
+    http_ = std::make_unique<net::CurlHttpClient>(httpOptions);
     const std::string eventsFolder = options_.dataDir;
 #endif
     cloudcore_ = std::make_unique<sdk::LocalCloudcore>(

@@ -204,6 +204,25 @@ void AddOtherBenchmarks(const BenchmarkResults& results, BenchTable& table,
                                "time the main thread is held"});
             continue;
         }
+        if (r.name.starts_with("BM_RequestMemory")) {
+            if (r.counters.count("peak_heap_MiB"))
+                table.Add({r.name + " peak heap",
+                           "MiB",
+                           r.counters.at("peak_heap_MiB"),
+                           {},
+                           Goal::AtMost,
+                           4,
+                           "above the heap before the request"});
+            if (r.counters.count("seconds"))
+                table.Add({r.name + " time",
+                           "s",
+                           r.counters.at("seconds"),
+                           {},
+                           Goal::AtMost,
+                           1,
+                           "to the request's end"});
+            continue;
+        }
         if (r.counters.count("allocs/frame") && r.name == "BM_EngineIdleFrame")
             table.Add({r.name + " allocations",
                        "per frame",

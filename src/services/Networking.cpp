@@ -9,6 +9,7 @@
 #include "platform/core/UtcClock.h"
 #include "platform/engine/Engine.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/PercentEncoding.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
@@ -24,27 +25,13 @@ using core::Log;
 using progress::PlayerPrefs;
 using progress::PrefKeys;
 
-// A value from the device or the store as it may stand in the query: bytes that would
-// end the value or the query (&, #, =, ?), change its meaning (+, %) or are no URL text
-// at all (control and non-ASCII bytes) are percent-encoded; the rest stays as it is, so
-// ordinary values reach the server byte for byte.
-std::string QueryValue(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool structural =
-            c == '&' || c == '#' || c == '%' || c == '?' || c == '+' || c == '=';
-        if (structural || byte < 0x20 || byte >= 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+// A value from the device or the store as it stands in the query: the data text is sent
+// without its spaces (so they go before the value is encoded), and the rest is
+// percent-encoded, so no value can end its field or the query, or make the URL one that
+// is refused.
+std::string QueryValue(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return net::PercentEncoding::Encode(text);
 }
 
 std::string QueryValue(int32_t value) {
@@ -91,8 +78,10 @@ Networking& Networking::getInstance() {
         } else {
             // The root may come without its closing "/", and a deployment without a folder
             // keeps its tables at the root.
-            serverLink = root + (root.back() == '/' ? "" : "/") +
-                         (serverFolderName.empty() ? "" : serverFolderName + "/");
+            serverLink =
+                root + (root.back() == '/' ? "" : "/") +
+                (serverFolderName.empty() ? ""
+                                          : net::PercentEncoding::Encode(serverFolderName) + "/");
         }
         sharedInstance = create();
     }
@@ -124,7 +113,7 @@ void Networking::sendUserActivity(const std::string& activityName) {
     data += "-itiw-User_DomainId-lanternix-1";
     data += "-itiw-currentAppVersion-lanternix-" + QueryValue(Application().version);
     data += "-itiw-AdsImpression-lanternix-" + QueryValue(getInstance().videoAdImpression);
-    sendDataToServer("send_unpaid_user_session_activity", QueryValue(Device().uniqueIdentifier),
+    sendDataToServer("send_unpaid_user_session_activity", Device().uniqueIdentifier,
                      std::move(data));
     Log::Info("data send ------------------------->>>>>" + elapsed);
 }
@@ -149,8 +138,7 @@ void Networking::sendUnPaidUserCurrentStatus() {
     data += "&c8=0";
     data += "&c9=" + QueryValue(device.processorType);
     data += "&domain_id=1";
-    sendDataToServer("send_unpaid_user_current_status", QueryValue(device.uniqueIdentifier),
-                     std::move(data));
+    sendDataToServer("send_unpaid_user_current_status", device.uniqueIdentifier, std::move(data));
     Log::Info("data send");
 }
 
@@ -172,8 +160,7 @@ void Networking::send_unpaid_user_battle_status(int p_attempt, int p_win, int p_
     data += "&c3=&c4=&c5=&c6=&c7=&c8=";
     data += "&c9=" + QueryValue(device.processorType);
     data += "&Domain_Id=1";
-    sendDataToServer("send_unpaid_user_battle_status", QueryValue(device.uniqueIdentifier),
-                     std::move(data));
+    sendDataToServer("send_unpaid_user_battle_status", device.uniqueIdentifier, std::move(data));
     Log::Info("data send");
 }
 
@@ -184,15 +171,22 @@ void Networking::sendDataToServer(const std::string& tableName, const std::strin
     if (udid == "0") return;
     net::HttpClient* http = engine::Services().http;
     if (serverLink.empty() || !http) return;
-    std::string url;
-    url.reserve(serverLink.size() + tableName.size() + udid.size() + allDataString.size() + 7);
+    const std::string table = net::PercentEncoding::Encode(tableName);
+    const std::string id = net::PercentEncoding::Encode(udid);
+    net::HttpRequest request;
+    std::string& url = request.url;
+    url.reserve(serverLink.size() + table.size() + id.size() + allDataString.size() + 7);
     url += serverLink;
-    url += tableName;
+    url += table;
     url += "?udid=";
-    url += udid;
+    url += id;
     url += '&';
     url += allDataString;
-    http->Get(url, &GetLoginResponseCallback);
+    // The log line needs the status alone: the body is never read, however long it is.
+    request.bodyLimit = 0;
+    // A report may be nearly out when the game quits.
+    request.finishAtExit = true;
+    http->Get(request, &GetLoginResponseCallback);
 }
 
 void Networking::GetLoginResponseCallback(const net::HttpResult& asynchronousResult) {

@@ -38,7 +38,9 @@ class Networking {
                                         const std::string& playerPos);
 
     // Starts the GET of serverLink + tableName + "?udid=" + udid + "&" + the data text
-    // with its spaces removed, and returns at once. An identifier of "0" sends nothing.
+    // with its spaces removed, and returns at once. The table name and the identifier are
+    // percent-encoded here; the data text comes as a query whose values are encoded
+    // already. An identifier of "0" sends nothing.
     void sendDataToServer(const std::string& tableName, const std::string& udid,
                           std::string allDataString);
 

@@ -4,6 +4,7 @@
 #include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
+#include "platform/net/PercentEncoding.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
@@ -84,7 +85,8 @@ void RateGame::RateApplication(int rate) {
 
 void RateGame::AcceptRating() {
     ratePanel->SetActive(false);
-    const std::string url = kStorePage + engine::World().Device().Application().identifier;
+    const std::string url = kStorePage + net::PercentEncoding::Encode(
+                                             engine::World().Device().Application().identifier);
     if (ratedApp >= 4) engine::Services().device->OpenURL(url);
     Log::Info("RateGame: App url: " + url);
     DontAskAgain();

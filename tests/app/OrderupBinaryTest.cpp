@@ -240,7 +240,10 @@ TEST_F(Orderup, LaunchesAreCountedReportedAndDumpedWithEveryStoredKey) {
                       R"(", "folder": "name"}, "remoteConfig": {"source": ")" + remote + R"("}})");
     for (int launch = 1; launch <= 2; ++launch) {
         SCOPED_TRACE(launch);
-        const RunResult r = Headless("wait 1\ndump\nquit\n", {"--settings", settings});
+        // The remote values are read on a thread of their own: fine steps give it the real
+        // time a player's frames would.
+        const RunResult r =
+            Headless("wait 20\ndump\nquit\n", {"--settings", settings, "--step", "0.0001"});
         ASSERT_EQ(r.status, 0) << r.err;
         const std::vector<json> dumps = Dumps(r);
         ASSERT_EQ(dumps.size(), 1u) << r.out;

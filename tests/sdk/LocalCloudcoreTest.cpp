@@ -107,7 +107,7 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
     const std::string empty = WriteFileIn("empty.json", "");
     const std::string withNul =
         WriteFileIn("nul.json", std::string("{\"GameplayTime\": 5}\0}", 21));
-    const std::string deep = WriteFileIn("deep.json", "{\"a\": " + std::string(1u << 20, '['));
+    const std::string deep = WriteFileIn("deep.json", "{\"a\": " + std::string(1u << 16, '['));
     const std::string huge = WriteFileIn("huge.json", std::string(17u << 20, ' ') + "{}");
     const std::string junk = WriteFileIn("junk.png", "\x89PNG\r\n\x1a\n");
     const std::string beyond = WriteFileIn("beyond.json", R"({"GameplayTime": 1e999})");
@@ -124,12 +124,12 @@ TEST_F(LocalCloudcoreTest, ASourceThatCannotServeIsAFailedFetchAndCancelCancels)
         {empty, false, TaskStatus::Faulted, "empty.json: parse error at line 1, column 1"},
         {withNul, false, TaskStatus::Faulted, "nul.json: a NUL byte at offset 19"},
         {deep, false, TaskStatus::Faulted, "deep.json: parse error at line 1, column 106"},
-        {huge, false, TaskStatus::Faulted, "huge.json: larger than 16777216 bytes"},
+        {huge, false, TaskStatus::Faulted, "huge.json: larger than 1048576 bytes"},
         {junk, false, TaskStatus::Faulted, "junk.png: parse error at line 1, column 1"},
         {beyond, false, TaskStatus::Faulted,
          "beyond.json: number overflow parsing '1e999' at GameplayTime"},
         {server.Root() + "remote.json", false, TaskStatus::Faulted, "404"},
-        {net_test::RefusingRoot() + "remote.json", false, TaskStatus::Faulted, "cannot be reached"},
+        {net_test::RefusingRoot() + "remote.json", false, TaskStatus::Faulted, "(ConnectFailure)"},
         {server.Root() + "remote.json", true, TaskStatus::Canceled, ""},
     };
     for (const auto& c : cases) {
@@ -173,6 +173,83 @@ TEST(ConfigValue, ReadsAsABool) {
         EXPECT_TRUE(sdk::ConfigValue{yes}.BooleanValue()) << yes;
     for (const char* no : {"false", "0", "", "2", "truthy"})
         EXPECT_FALSE(sdk::ConfigValue{no}.BooleanValue()) << no;
+}
+
+}  // namespace
+
+namespace {
+
+using net_test::MisbehavingServer;
+
+// Remote values from a server that misbehaves: each is one failed fetch with one warning
+// naming the URL (and the limit, for an answer too large), and the values activated
+// before stay; redirects are followed up to three, never from https to http.
+TEST_F(LocalCloudcoreTest, AServerThatMisbehavesIsOneFailedFetchAndTheLastGoodValuesStay) {
+    MisbehavingServer server;
+    const struct {
+        std::string path;
+        TaskStatus status;
+        std::string mentioned;
+    } cases[] = {
+        {"endless", TaskStatus::Faulted, "is larger than 1048576 bytes"},
+        {"huge/52428800", TaskStatus::Faulted, "is larger than 1048576 bytes"},
+        {"redirect/4", TaskStatus::Faulted, "more than 3 redirects"},
+        {"redirect/3", TaskStatus::Completed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Good values the first time, the misbehaviour the next.
+        LocalCloudcore package = Package(server.Root() + "first-good/" + c.path);
+        package.SetDefaults({{"RewardMultiplier", 2}, {"GameplayTime", 40}});
+        ASSERT_EQ(Fetch(package), TaskStatus::Completed);
+        ASSERT_TRUE(package.ActivateFetched());
+        log.Clear();
+        EXPECT_EQ(Fetch(package), c.status);
+        EXPECT_EQ(package.ActivateFetched(), c.status == TaskStatus::Completed);
+        EXPECT_EQ(package.GetValue("RewardMultiplier").StringValue(), "3");
+        EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "40");
+        if (c.status == TaskStatus::Completed) {
+            EXPECT_EQ(log.Count(core::LogLevel::Warning), 0);
+            continue;
+        }
+        EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+        EXPECT_TRUE(log.Contains(server.Root() + "first-good/" + c.path));
+        EXPECT_TRUE(log.Contains(c.mentioned));
+    }
+}
+
+// A file source is read and parsed on a thread of the package's own: the fetch returns
+// before the file is read, and the values arrive through the task as from a server.
+TEST_F(LocalCloudcoreTest, AFileSourceIsReadOffTheMainThread) {
+    std::string text = "{\"GameplayTime\": 45, \"Filler\": [";
+    while (text.size() < (1u << 20) - 64) text += "123456789, ";
+    text += "0]}";
+    const std::string file = WriteFileIn("remote.json", text);
+    LocalCloudcore package = Package(file);
+    sdk::Task<> task = package.FetchAsync(std::chrono::seconds(0));
+    // Reading and parsing a megabyte takes milliseconds: the fetch did not wait for them.
+    EXPECT_FALSE(task.HasEnded());
+    ASSERT_EQ(Fetch(package), TaskStatus::Completed);
+    EXPECT_TRUE(package.ActivateFetched());
+    EXPECT_EQ(package.GetValue("GameplayTime").StringValue(), "45");
+}
+
+TEST_F(LocalCloudcoreTest, APackageThatGoesStopsItsReadOrParseStillGoing) {
+    MisbehavingServer server;
+    std::string text = "{\"Filler\": [";
+    while (text.size() < (1u << 20) - 64) text += "123456789, ";
+    text += "0]}";
+    const std::string file = WriteFileIn("remote.json", text);
+    for (const std::string& source : {file, server.Root() + "hang"}) {
+        SCOPED_TRACE(source);
+        sdk::Task<> task = [&] {
+            LocalCloudcore package = Package(source);
+            return package.FetchAsync(std::chrono::seconds(0));
+        }();
+        // Gone: what it was reading is not reported as a failure of the source.
+        EXPECT_NE(task.Status(), TaskStatus::Faulted);
+        EXPECT_EQ(log.Count(core::LogLevel::Warning), 0);
+    }
 }
 
 }  // namespace

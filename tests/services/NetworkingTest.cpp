@@ -218,3 +218,73 @@ TEST_F(TelemetryTest, AServerThatFailsLeavesTheGameRunningAndEndsInTheFailureLin
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the device and the deployment hold, every value reaches the server as it was,
+// each percent-encoded in the request line (spaces in the data text still removed).
+TEST_F(TelemetryTest, EveryValueInTheUrlIsPercentEncodedAndArrivesAsItWas) {
+    devices.device.uniqueIdentifier = "ab c";
+    devices.device.model = "<Pixel 7>\"^`{|}\\";
+    devices.device.processorType = "ARM64 \xC3\xA9t\xC3\xA9";  // UTF-8 "été"
+    auto launch = devices.Start(&http, nullptr, server.Root(), "my folder");
+    Networking::getInstance().sendUnPaidUserCurrentStatus();
+    WaitForAnswers();
+    ASSERT_EQ(server.Targets().size(), 1u);
+    const std::string target = server.Targets()[0];
+    EXPECT_EQ(target.rfind("/my%20folder/send_unpaid_user_current_status?udid=ab%20c&", 0), 0u)
+        << target;
+    EXPECT_NE(target.find("&c5=%3CPixel7%3E%22%5E%60%7B%7C%7D%5C&"), std::string::npos) << target;
+    EXPECT_NE(target.find("&c9=ARM64%C3%A9t%C3%A9&"), std::string::npos) << target;
+    const httplib::Params fields = server.Parameters()[0];
+    EXPECT_EQ(fields.find("udid")->second, "ab c");
+    EXPECT_EQ(fields.find("c5")->second, "<Pixel7>\"^`{|}\\");
+    EXPECT_EQ(fields.find("c9")->second, "ARM64\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(devices.Lines("Link hit is successfull"), 1);
+}
+
+// The answer's body is never read: a server that streams without end or answers huge
+// still gets its "Link hit is successfull" at once, and costs the game nothing.
+TEST_F(TelemetryTest, AnAnswerWithoutEndIsNotReadAndLogsItsLineAtOnce) {
+    net_test::MisbehavingServer misbehaving;
+    for (const char* folder : {"endless", "huge/52428800"}) {
+        SCOPED_TRACE(folder);
+        devices.log.Clear();
+        auto launch = devices.Start(&http, nullptr, misbehaving.Root(), folder);
+        Session(1, "1700000000");
+        Networking::getInstance().sendUserActivity("WelcomeOkTap");
+        WaitForAnswers();
+        EXPECT_EQ(devices.Lines("Link hit is successfull"), 1);
+    }
+    EXPECT_LT(misbehaving.BytesSent(), 16u << 20);
+}
+
+// A junk answer or a reset is named for what it is in the failure lines.
+TEST_F(TelemetryTest, AJunkAnswerOrAResetEndsInTheFailureLinesNamingWhatHappened) {
+    const struct {
+        std::string reply;
+        bool reset;
+        const char* status;
+    } cases[] = {{"junk\r\n", false, "ServerProtocolViolation"}, {"", true, "ReceiveFailure"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        net_test::RawServer raw(c.reply, c.reset);
+        services_test::CoutCapture out;
+        auto launch = Start(raw.Root());
+        Session(1, "1700000000");
+        Networking::getInstance().sendUserActivity("WelcomeOkTap");
+        WaitForAnswers();
+        const std::string text = out.Text();
+        const std::string tail = std::string("\n\nStatus:") + c.status + "\n";
+        ASSERT_GE(text.size(), tail.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+        ASSERT_EQ(raw.RequestLines().size(), 1u);
+        EXPECT_EQ(raw.RequestLines()[0].rfind("GET /name/send_unpaid_user_session_activity?udid="
+                                              "0123abcd&numberOfSessionPlayed=1&",
+                                              0),
+                  0u)
+            << raw.RequestLines()[0];
+    }
+}
+
+}  // namespace

@@ -242,6 +242,58 @@ describe('the page around the game', () => {
     }
   });
 
+  test('answers without end: the report reads its status only, the remote settings stop at 1 MiB',
+    async () => {
+      const streams = [];
+      const endless = (req, res) => {
+        res.writeHead(200, { 'Content-Type': 'application/json' });
+        const chunk = ' '.repeat(64 * 1024);
+        const state = { res, sent: 0, open: true };
+        streams.push(state);
+        res.on('close', () => { state.open = false; });
+        const more = () => {
+          if (!state.open || state.sent > (64 << 20)) return res.end();
+          state.sent += chunk.length;
+          if (res.write(chunk)) setImmediate(more); else res.once('drain', more);
+        };
+        more();
+      };
+      const routes = {
+        '/settings.json': (req, res) => {
+          res.writeHead(200, { 'Content-Type': 'application/json' });
+          res.end(JSON.stringify({
+            telemetry: { rootUrl: `http://${req.headers.host}/telemetry/`, folder: 'game' },
+            remoteConfig: { source: `http://${req.headers.host}/remote.json` },
+          }));
+        },
+        '/telemetry/': endless,
+        '/remote.json': endless,
+      };
+      const local = await serve(undefined, routes);
+      const context = await phoneContext(browser);
+      try {
+        const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
+        const seen = async (what) => {
+          for (let i = 0; i < 300 && !what(); ++i) await animationFrames(page, 3);
+          return what();
+        };
+        assert.ok(await seen(() => console.some((l) => l.text.includes('Link hit is successfull'))),
+          JSON.stringify(console.filter((l) => l.type !== 'log')));
+        assert.ok(await seen(() => console.some((l) =>
+          l.text.includes('/remote.json is larger than 1048576 bytes') &&
+          l.text.includes('MessageLengthLimitExceeded'))),
+        JSON.stringify(console.filter((l) => l.type !== 'log')));
+        assert.ok(await seen(() => console.some((l) => l.text.includes('Fetch encountered an error'))));
+        // Both requests were stopped, far short of what the server would have sent.
+        assert.ok(await seen(() => streams.length === 2 && streams.every((s) => !s.open)),
+          JSON.stringify(streams.map((s) => [s.sent, s.open])));
+        assert.ok(streams.every((s) => s.sent < (32 << 20)), JSON.stringify(streams.map((s) => s.sent)));
+      } finally {
+        await context.close();
+        await local.close();
+      }
+    });
+
   test('a telemetry server that never answers fails as a time-out, named with its seconds',
     async () => {
       const hanging = [];

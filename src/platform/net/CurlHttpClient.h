@@ -9,8 +9,13 @@
 // run that sends nothing never maps it. Without it, every request ends as a failure
 // that names the library.
 //
-// At destruction the worker gets a bounded wait for the requests still in flight;
-// those not ended by then are abandoned without their callbacks.
+// Each request keeps at most its own limit of the answer (HttpRequest::bodyLimit) and
+// follows its redirects here, one hop at a time, so that no hop goes from https to http.
+//
+// At destruction (the game quitting) every transfer still running is abandoned at once
+// without its callback, but for those that asked to finish at exit: they get a bounded
+// wait (exitWaitSeconds) until their request is out, so the game still leaves within its
+// two seconds whatever a server does.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +35,10 @@ struct CurlLibrary;
 struct CurlHttpOptions {
     double connectTimeoutSeconds = 10;
     double totalTimeoutSeconds = 30;
-    double exitWaitSeconds = 2;
+    double exitWaitSeconds = 1;
+    // A file of the certificate authorities trusted instead of the system's (a deployment's
+    // own server); empty: the system's.
+    std::string certificateAuthorities;
 };
 
 class CurlHttpClient final : public HttpClient {
@@ -40,19 +48,28 @@ class CurlHttpClient final : public HttpClient {
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-    void Get(const std::string& url, HttpCallback done) override;
+    void Get(const HttpRequest& request, HttpCallback done) override;
 
     // Requests started whose callback has not returned yet.
     size_t InFlight() const { return inFlight_.load(); }
 
-  private:
-    struct Request {
-        std::string url;
-        HttpCallback done;
-    };
+    // One request on the worker, from its first hop to its answer (libcurl's callbacks
+    // see it too).
     struct Transfer;
 
+  private:
+    struct Request {
+        HttpRequest request;
+        HttpCallback done;
+    };
+
     void Run();
+    // Sets up the transfer of `transfer->url` and adds it to the multi handle; false (and
+    // the callback called) when no transfer can be made.
+    bool Begin(Transfer& transfer);
+    // What a transfer that libcurl has ended comes to; false when it goes on to the next
+    // hop of a redirect instead.
+    bool End(Transfer& transfer, int code, HttpResult& result);
     // Until the first request: then libcurl is loaded, and false when it cannot be.
     bool WaitForFirstRequest();
     void FailEverything(const std::string& why);

@@ -15,17 +15,17 @@ namespace net {
 class RecordingHttpClient final : public HttpClient {
   public:
     struct Request {
-        std::string url;
+        HttpRequest request;
         HttpCallback done;
     };
 
-    void Get(const std::string& url, HttpCallback done) override {
-        requests.push_back({url, std::move(done)});
+    void Get(const HttpRequest& request, HttpCallback done) override {
+        requests.push_back({request, std::move(done)});
     }
 
     std::vector<std::string> Urls() const {
         std::vector<std::string> urls;
-        for (const Request& r : requests) urls.push_back(r.url);
+        for (const Request& r : requests) urls.push_back(r.request.url);
         return urls;
     }
     void Answer(size_t index, int status, std::string body = "") {

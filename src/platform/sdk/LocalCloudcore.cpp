@@ -26,6 +26,15 @@ LocalCloudcore::LocalCloudcore(LocalCloudcoreOptions options, net::HttpClient* h
                                const core::UtcClock& clock)
     : options_(std::move(options)), http_(http), clock_(clock) {}
 
+LocalCloudcore::~LocalCloudcore() {
+    StopFetch();
+}
+
+void LocalCloudcore::StopFetch() {
+    if (fetched_) fetched_->stop = true;
+    if (reader_.joinable()) reader_.join();
+}
+
 Task<DependencyStatus> LocalCloudcore::CheckAndFixDependenciesAsync() {
     // The desktop has all the package needs; the answer still comes as a continuation.
     return Task<DependencyStatus>::FromResult(DependencyStatus::Available);
@@ -67,9 +76,10 @@ void LocalCloudcore::SetDefaults(const std::vector<std::pair<std::string, int>>&
     for (const auto& [key, value] : defaults) defaults_[key] = std::to_string(value);
 }
 
-bool LocalCloudcore::ParseValues(const std::string& text, Values& values, std::string& problem) {
+bool LocalCloudcore::ParseValues(const std::string& text, Values& values, std::string& problem,
+                                 const std::atomic<bool>* stop) {
     nlohmann::json root;
-    if (!storage::ParseJson(text, root, problem)) return false;
+    if (!storage::ParseJson(text, root, problem, nullptr, stop)) return false;
     if (!root.is_object()) {
         problem = std::string("should hold one JSON object of keys and values, found ") +
                   root.type_name();
@@ -84,7 +94,12 @@ void LocalCloudcore::EndFetch(Fetched& fetched, TaskSource<>& source, const std:
                               const std::string& from) {
     Values values;
     std::string problem;
-    if (!ParseValues(text, values, problem)) {
+    if (!ParseValues(text, values, problem, &fetched.stop)) {
+        // A package that has gone has nobody left to tell.
+        if (fetched.stop) {
+            source.SetCanceled();
+            return;
+        }
         Log::Warningf("Cloudcore -> remote configuration from {}: {}", from, problem);
         source.SetFaulted();
         return;
@@ -97,8 +112,21 @@ void LocalCloudcore::EndFetch(Fetched& fetched, TaskSource<>& source, const std:
     source.SetResult({});
 }
 
+void LocalCloudcore::ReadFile(Fetched& fetched, TaskSource<>& source, const std::string& path) {
+    storage::Files::ReadLimits limits;
+    limits.maxBytes = kMostSourceBytes;
+    std::string text, error;
+    if (!storage::Files::ReadText(path, text, error, limits)) {
+        Log::Warningf("Cloudcore -> remote configuration: {}", error);
+        source.SetFaulted();
+        return;
+    }
+    EndFetch(fetched, source, text, path);
+}
+
 Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
     // Nothing is cached here: every fetch reads the source again.
+    StopFetch();
     auto fetched = std::make_shared<Fetched>();
     fetched_ = fetched;
     TaskSource<> source;
@@ -114,11 +142,17 @@ Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
                           from);
             source.SetFaulted();
         } else {
+            net::HttpRequest request;
+            request.url = from;
+            request.bodyLimit = kMostSourceBytes;
+            request.maxRedirects = kMostRedirects;
             // Ends on the HTTP client's thread; the task hands the rest to the main thread.
-            http_->Get(from, [fetched, source, from](const net::HttpResult& result) mutable {
-                if (!result.answered) {
-                    Log::Warningf("Cloudcore -> remote configuration from {} cannot be reached: {}",
-                                  from, result.failure);
+            http_->Get(request, [fetched, source, from](const net::HttpResult& result) mutable {
+                if (fetched->stop) {
+                    source.SetCanceled();  // the package has gone: nobody is left to tell
+                } else if (!result.answered) {
+                    Log::Warningf("Cloudcore -> remote configuration from {}: {} ({})", from,
+                                  result.failure, result.failureName);
                     source.SetFaulted();
                 } else if (result.status != 200) {
                     Log::Warningf(
@@ -131,13 +165,9 @@ Task<> LocalCloudcore::FetchAsync(std::chrono::seconds) {
             });
         }
     } else {
-        std::string text, error;
-        if (storage::Files::ReadText(from, text, error)) {
-            EndFetch(*fetched, source, text, from);
-        } else {
-            Log::Warningf("Cloudcore -> remote configuration: {}", error);
-            source.SetFaulted();
-        }
+        // A large file on a slow disk would hold the frame it is read in.
+        reader_ =
+            std::thread([fetched, source, from]() mutable { ReadFile(*fetched, source, from); });
     }
     return source.GetTask();
 }

@@ -237,7 +237,7 @@ std::string WithShortQuote(std::string message) {
 }  // namespace
 
 bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
-               std::vector<std::string>* duplicateKeys) {
+               std::vector<std::string>* duplicateKeys, const std::atomic<bool>* stop) {
     // The parser stops at a NUL byte as if the text ended there, and would quietly take
     // what came before it for the whole file.
     if (const auto nul = text.find('\0'); nul != std::string::npos) {
@@ -251,11 +251,16 @@ bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
         return false;
     }
     KeyPath path(duplicateKeys);
+    struct Stopped {};
     try {
-        out = json::parse(text, [&path](int, json::parse_event_t event, json& parsed) {
+        out = json::parse(text, [&path, stop](int, json::parse_event_t event, json& parsed) {
+            if (stop && stop->load(std::memory_order_relaxed)) throw Stopped{};
             return path.Event(event, parsed);
         });
         return true;
+    } catch (const Stopped&) {
+        error = "stopped before the end of the text";
+        return false;
     } catch (const json::parse_error& e) {
         // Keeps the line and column the library gives.
         error = WithShortQuote(WithoutTag(e.what()));

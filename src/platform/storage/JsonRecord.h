@@ -18,6 +18,7 @@
 //                   r.Read("levelsToLoad", record.levelsToLoad);
 //               }, error);
 
+#include <atomic>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -29,9 +30,12 @@ namespace storage {
 // Parses any JSON text; on failure the error gives the line and column, or the key of a
 // value out of range, and quotes at most 40 bytes of the text. Text with a NUL byte is
 // refused, and so are arrays and objects nested more than 100 levels deep. Keys given twice
-// in one object (the last one wins) are listed in `duplicateKeys` when it is given.
+// in one object (the last one wins) are listed in `duplicateKeys` when it is given. A parse
+// on another thread stops soon after `stop` is set (the error then says so): a game that
+// quits does not wait for it.
 bool ParseJson(const std::string& text, nlohmann::json& out, std::string& error,
-               std::vector<std::string>* duplicateKeys = nullptr);
+               std::vector<std::string>* duplicateKeys = nullptr,
+               const std::atomic<bool>* stop = nullptr);
 
 class JsonRecordReader {
   public:

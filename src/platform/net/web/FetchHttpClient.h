@@ -10,6 +10,11 @@
 // not ended within the total time-out fails as "Timeout"; the browser has no separate
 // connect time-out.
 //
+// A request keeps its answer within its limit as the desktop's does: one that needs only
+// the status ends once the headers are in, and a body past the limit is cut off as it
+// grows ("MessageLengthLimitExceeded"). Redirects are the browser's own to follow; on an
+// https page it never takes one to http (mixed content).
+//
 // Requests still in flight when the client goes are aborted without their callbacks.
 
 #include <cstddef>
@@ -33,7 +38,7 @@ class FetchHttpClient final : public HttpClient {
     FetchHttpClient(const FetchHttpClient&) = delete;
     FetchHttpClient& operator=(const FetchHttpClient&) = delete;
 
-    void Get(const std::string& url, HttpCallback done) override;
+    void Get(const HttpRequest& request, HttpCallback done) override;
 
     size_t InFlight() const { return inFlight_.size(); }
 
@@ -41,7 +46,13 @@ class FetchHttpClient final : public HttpClient {
     struct Request;
     static void OnSuccess(emscripten_fetch_t* fetch);
     static void OnError(emscripten_fetch_t* fetch);
+    static void OnReadyStateChange(emscripten_fetch_t* fetch);
+    static void OnProgress(emscripten_fetch_t* fetch);
+    HttpResult TooLarge(const Request& request) const;
     void End(emscripten_fetch_t* fetch, bool succeeded);
+    // Hands `result` to the request's callback and lets the fetch go; `abort` stops the
+    // browser's request first, when it is still running.
+    void Finish(emscripten_fetch_t* fetch, const HttpResult& result, bool abort);
 
     const FetchHttpOptions options_;
     std::set<emscripten_fetch_t*> inFlight_;

@@ -1,0 +1,110 @@
+// The real game quitting while a server holds its requests: a telemetry server and a
+// remote-settings server that take the requests and never answer. Whatever the server
+// does, `quit` and SIGTERM end the game within two seconds, measured from outside on the
+// test's own clock.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "net/NetTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+using app_test::TempDir;
+using Clock = std::chrono::steady_clock;
+
+class QuitWithAServerThatHangs : public ::testing::Test {
+  protected:
+    // Starts a headless game with `script`, reporting to the hanging server and fetching
+    // its remote values there.
+    void Spawn(const std::string& script) {
+        const std::string settings =
+            dir.Write("device.json", R"({"deviceId": "0123abcd", "telemetry": {"rootUrl": ")" +
+                                         server.Root() +
+                                         R"(", "folder": "hang", "totalTimeoutSeconds": 60}, )"
+                                         R"("remoteConfig": {"source": ")" +
+                                         server.Root() + R"(hang/remote.json"}})");
+        std::vector<std::string> args{
+            ORDERUP_BINARY, "--headless", "--data-dir", dir.File("data"),
+            "--settings",   settings,     "--script",   dir.Write("script.txt", script),
+            "--step",       "0.0001"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        started = Clock::now();
+        ASSERT_EQ(posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    // Waits for the game to end (killing it after 30 s): its exit status, and when it ended.
+    int WaitForExit() {
+        int raw = 0;
+        while (::waitpid(pid, &raw, WNOHANG) == 0) {
+            if (Clock::now() - started > std::chrono::seconds(30)) ::kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ended = Clock::now();
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    bool BothRequestsHang() const {
+        const std::vector<std::string> targets = server.Targets();
+        bool report = false, remote = false;
+        for (const std::string& t : targets) {
+            report = report || t.rfind("/hang/send_unpaid_user_session_activity?", 0) == 0;
+            remote = remote || t == "/hang/remote.json";
+        }
+        return report && remote;
+    }
+
+    TempDir dir;
+    net_test::MisbehavingServer server;
+    pid_t pid = 0;
+    Clock::time_point started, ended;
+};
+
+TEST_F(QuitWithAServerThatHangs, SigtermEndsTheGameWithinTwoSeconds) {
+    Spawn("wait 3600\nwait 3600\n");
+    ASSERT_TRUE(net_test::WaitUntil([&] { return BothRequestsHang(); }, 20));
+    const Clock::time_point signalled = Clock::now();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::duration<double>(ended - signalled).count(), 2.0);
+}
+
+// From the start: the game quits on its script's first lines, its requests still out,
+// and the whole run, start-up included, stays within the two seconds.
+TEST_F(QuitWithAServerThatHangs, QuitEndsTheGameWithinTwoSeconds) {
+    Spawn("wait 0.1\nquit\n");
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_LT(std::chrono::duration<double>(ended - started).count(), 2.0);
+    // The report was out (the server holds it) when the game quit.
+    const std::vector<std::string> targets = server.Targets();
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets[0].rfind("/hang/send_unpaid_user_session_activity?udid=0123abcd&", 0), 0u)
+        << targets[0];
+}
+
+}  // namespace
