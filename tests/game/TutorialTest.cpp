@@ -108,6 +108,27 @@ TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial)
     }
 }
 
+// The tap that ends the guide also wins the order: the guide shows the restart button
+// again, but the way out stays locked while the order is celebrated and the coins are
+// on their way, here as on every level.
+TEST_F(GameTest, TheWayOutStaysLockedWhileTheGuidedOrderIsCelebrated) {
+    game.Load(1);
+    game.Wait(2.0);
+    for (const char* part : kGuided) game.TapIngredient(part);
+    ASSERT_TRUE(game.LevelOver());
+    game.Wait(0.5);
+    engine::Node& restart = *game.Ui().restartPanel->FindDeep("LevelRestart");
+    ASSERT_TRUE(restart.ActiveInHierarchy()) << "the guide's end shows the restart button";
+    const uint64_t built = game.World().ScenesBuilt();
+    game.Tap(restart);
+    ASSERT_EQ(game.World().ScenesBuilt(), built) << "the restart went through";
+    game.Tap(*game.Ui().cancelButton);
+    game.Wait(4.5);
+    EXPECT_EQ(game.World().ScenesBuilt(), built);
+    EXPECT_EQ(game.Coins(), 42.5f) << "35 to start with and 7.5 for the first order";
+    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+}
+
 TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     game.Load(1);
     game.Wait(2.0);
