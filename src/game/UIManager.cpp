@@ -76,6 +76,8 @@ void UIManager::GameStart() {
         for (int i = 0; i < menuPanel->ChildCount(); ++i)
             if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>())
                 button->SetEnabled(false);
+        // A new player's first tap must not leave for an ad before the guide has begun.
+        LockWayOut();
         StartCoroutine(TutorialStart());
     }
     if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
@@ -135,6 +137,7 @@ void UIManager::TimerTick() {
 
 Routine UIManager::TutorialStart() {
     co_await Wait(2.0f);
+    UnlockWayOut();
     tutorial->ResetFingerPosition();
 }
 
@@ -155,13 +158,23 @@ void UIManager::Update() {
                                                    kPictureSpeed * engine::DeltaTime()));
 }
 
-void UIManager::LockWayOut() {
+void UIManager::SetWayOut(bool open) {
     for (engine::Ref<engine::Node>* control : {&restartPanel, &cancelButton}) {
         if (!*control) continue;
         std::vector<engine::Button*> buttons;
         (*control)->GetComponentsInChildren(buttons);
-        for (engine::Button* button : buttons) button->interactable = false;
+        for (engine::Button* button : buttons) button->interactable = open;
     }
+}
+
+void UIManager::LockWayOut() {
+    SetWayOut(false);
+}
+
+void UIManager::UnlockWayOut() {
+    // A won or lost level keeps its way out locked: its result decides what comes next.
+    if (GameManager::Instance->isLevelComplete) return;
+    SetWayOut(true);
 }
 
 void UIManager::HideLevelControls() {

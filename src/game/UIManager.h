@@ -21,6 +21,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     // Once the order is won the coins are on their way: the restart and cancel buttons
     // take no more taps, which would throw the reward away during the celebration.
     void LockWayOut();
+    // On the guided first level the way out waits for the guide, as the ingredients do.
+    void UnlockWayOut();
     engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Image> timerImage;
     engine::Ref<engine::Text> coinAmount;
@@ -109,6 +111,7 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
   private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
+    void SetWayOut(bool open);
     void TimerTick();
     bool timeLowSounded_ = false;  // the last seconds' ticking has started
     void ShowStars(int stars);

@@ -129,6 +129,31 @@ TEST_F(GameTest, TheWayOutStaysLockedWhileTheGuidedOrderIsCelebrated) {
     EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
 }
 
+// Before the guide begins, a new player's first taps on restart or cancel must not send
+// them to an ad: the way out waits for the guide with the ingredients.
+TEST_F(GameTest, TheWayOutWaitsForTheGuideToBegin) {
+    game.Wait(1);  // the ad network is up
+    game.Load(1);
+    game::UIManager& ui = game.Ui();
+    engine::Node& restart = *ui.restartPanel->FindDeep("LevelRestart");
+    for (double wait : {0.1, 1.7}) {  // tapped at about 0.1 s and 1.85 s
+        SCOPED_TRACE(wait);
+        game.Wait(wait);
+        const uint64_t built = game.World().ScenesBuilt();
+        game.Tap(restart);
+        game.Tap(*ui.cancelButton);
+        game.Wait(0.05);
+        ASSERT_EQ(game.World().ScenesBuilt(), built) << "a way out went through";
+        EXPECT_EQ(game.ads.interstitialsShown, 0);
+    }
+    game.Wait(0.3);  // the guide has begun: the cancel button leaves, the restart is hidden
+    EXPECT_FALSE(restart.ActiveInHierarchy());
+    game.Tap(*ui.cancelButton);
+    game.Wait(0.05);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 0);
+    EXPECT_EQ(game.ads.interstitialsShown, 1);
+}
+
 TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     game.Load(1);
     game.Wait(2.0);
