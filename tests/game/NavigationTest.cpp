@@ -122,5 +122,39 @@ TEST_F(NavigationTest, WithoutAReadyVideoTheButtonDoesNothing) {
     EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
 }
 
+// A double click whose two clicks reach the game in one frame: the first leaves the
+// screen, the second no longer acts on it.
+TEST_F(NavigationTest, TwoClicksInOneFrameLeaveOnceFromPlayAndFromNextOrder) {
+    auto doubleClick = [this](engine::Node& button) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(button, engine::CanvasOf(button), r));
+        engine::EventSystem& input = game.World().Events();
+        for (int i = 0; i < 2; ++i) {
+            input.PointerDown(r.Center());
+            input.PointerUp(r.Center());
+        }
+        game.Wait(0.1);
+    };
+    auto requests = [](const core::LogCapture& log) {
+        int n = 0;
+        for (const core::LogLine& line : log.Lines())
+            n += line.text == "MobileAdsManager -> ShowInterstitial." ? 1 : 0;
+        return n;
+    };
+
+    SetRotation(0);
+    doubleClick(*game.World().Find("LevelNextStart"));
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 2) << "PLAY opens the next level, not the one after";
+    EXPECT_EQ(wallet().nextLevelIndex, 1);
+
+    WinLevel3(0);
+    game.ads.interstitialLoaded = false;
+    core::LogCapture log;
+    doubleClick(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 2) << "no level is skipped";
+    EXPECT_EQ(wallet().nextLevelIndex, 1);
+    EXPECT_EQ(requests(log), 1);
+}
+
 }  // namespace
 }  // namespace game_test
