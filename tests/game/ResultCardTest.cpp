@@ -98,17 +98,21 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
         engine::Node* panel = nullptr;
         if (std::string(c.panel) == "failed") {
             ui.timerImage->SetFillAmount(0.001f);
-            while (!ui.levelFailedPanel->ActiveSelf()) game.World().Frame(kFrame);
+            for (int i = 0; i < 600 && !ui.levelFailedPanel->ActiveSelf(); ++i)
+                game.World().Frame(kFrame);
             panel = ui.levelFailedPanel.Get();
         } else {
             for (const std::string& part : kLevel2) game.TapIngredient(part);
-            while (!ui.levelCompletePanel->ActiveSelf()) game.World().Frame(kFrame);
+            for (int i = 0; i < 600 && !ui.levelCompletePanel->ActiveSelf(); ++i)
+                game.World().Frame(kFrame);
             panel = ui.levelCompletePanel.Get();
         }
         game.Wait(c.after);
         game.Tap(*panel->FindDeep("Level0"));
         game.Wait(0.1);
         EXPECT_EQ(game.World().ActiveSceneIndex(), c.leaves ? 0 : 2);
+        // The way home showed an interstitial, and the game stands still until it goes.
+        if (game.ads.ShowingInterstitial()) game.ads.CloseInterstitial();
     }
 }
 

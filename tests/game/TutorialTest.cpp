@@ -183,6 +183,7 @@ TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
     game.TapIngredient("bun bottom");
     game.Ui().Level0();
     game.Wait(0.1);
+    game.ads.CloseInterstitial();  // the game stands still behind the way out's ad
     EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 0);
 
     // A mistake on another level screen while the guide is unfinished must not touch
