@@ -1,9 +1,13 @@
 #include "game/ItemManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
@@ -188,9 +192,45 @@ void ItemManager::LevelCompleteAnimation() {
 Routine ItemManager::LevelCompleteUi() {
     particle->SetActive(true);
     co_await Wait(1.5f);
-    engine::Tweens().MoveX(node(), -10.0f, 3.0f);
+    engine::Ref<ItemManager> self(this);
+    engine::Tweens().MoveX(node(), OutOfSightX(), 3.0f).OnComplete([self] {
+        if (self) self->slidOut_ = true;
+    });
     co_await Wait(1.0f);
     ui->LevelComplete();
+}
+
+float ItemManager::OutOfSightX() const {
+    // -10 clears the portrait screens; a squatter one (a landscape window) shows more of
+    // the world on each side, so the order goes as far as its right edge needs to pass
+    // the screen's left edge.
+    constexpr float kSlideEnd = -10.0f;
+    constexpr float kMargin = 0.5f;  // world units, beyond the edge
+    const engine::Canvas* canvas = engine::CanvasOf(node());
+    if (!canvas || canvas->screenSpace) return kSlideEnd;
+    const float screenLeft = -canvas->ScreenSize().x / 2 / canvas->PixelsPerUnit();
+    const float originX = node().Position().x;
+    float reach = 0;  // how far the order's drawing reaches right of its origin
+    auto visit = [&](auto& self, const Node& n) -> void {
+        if (!n.ActiveSelf()) return;
+        if (const auto* image = n.GetComponent<engine::Image>()) {
+            const float halfWidth = std::abs(image->worldSize.x * n.WorldScale().x) / 2;
+            reach = std::max(reach, n.Position().x + halfWidth - originX);
+        }
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    visit(visit, node());
+    return std::min(kSlideEnd, screenLeft - reach - kMargin);
+}
+
+void ItemManager::Update() {
+    // The order that slid away stays out of sight when the screen grows wider later.
+    if (!slidOut_) return;
+    const float x = OutOfSightX();
+    if (node().Position().x > x) {
+        engine::Vec3 p = node().Position();
+        node().SetPosition({x, p.y, p.z});
+    }
 }
 
 std::vector<std::string> ItemManager::AcceptedIngredients() const {

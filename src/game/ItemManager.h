@@ -51,6 +51,7 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
 
   protected:
     void Start() override;
+    void Update() override;
 
   private:
     struct SideItem {
@@ -68,6 +69,9 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
     engine::Routine Frown();
     int frowns_ = 0;
     void CompletionCheck();
+    // Where the finished order's slide ends: out of sight at the screen's shape.
+    float OutOfSightX() const;
+    bool slidOut_ = false;
     engine::Node& SideContainer() const;
 };
 

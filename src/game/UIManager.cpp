@@ -64,8 +64,10 @@ void UIManager::Start() {
     if (currentLevel >= 2) StartCoroutine(StartMoving());
     if (currentLevel <= 0) return;
     if (currentLevel == 1) GameStart();
+    // In the picture's own coordinates: a new layout (a resize, a turned phone) moves
+    // the picture, and its resting places and targets move with it.
     for (int i = 0; i < menuImages->ChildCount(); ++i)
-        menuImgPos.push_back(menuImages->Child(i)->Position());
+        menuImgPos.push_back(menuImages->Child(i)->LocalPosition());
     ShowCoin();
 }
 
@@ -154,8 +156,8 @@ void UIManager::Update() {
     if (!moveImage) return;
     Node* element = menuImages->Child(imageIndex);
     if (!element || element->name.starts_with("1")) return;
-    element->SetPosition(engine::Vec3::MoveTowards(element->Position(), targetPos,
-                                                   kPictureSpeed * engine::DeltaTime()));
+    element->SetLocalPosition(engine::Vec3::MoveTowards(element->LocalPosition(), targetPos,
+                                                        kPictureSpeed * engine::DeltaTime()));
 }
 
 void UIManager::SetWayOut(bool open) {
@@ -201,7 +203,7 @@ void UIManager::MoveBurgerParts() {
     firstImage += 1;
     if (firstImage < 2) return;
     moveImage = true;
-    engine::Vec3 p = menuImages->Child(imageIndex)->Position();
+    engine::Vec3 p = menuImages->Child(imageIndex)->LocalPosition();
     targetPos = {p.x, p.y + menuImageIndex, p.z};
     imageIndex += 1;
 }
@@ -268,7 +270,7 @@ void UIManager::ResetBurgerImages() {
     firstImage = 0;
     moveImage = false;
     for (int i = 0; i < menuImages->ChildCount() && i < static_cast<int>(menuImgPos.size()); ++i)
-        menuImages->Child(i)->SetPosition(menuImgPos[static_cast<size_t>(i)]);
+        menuImages->Child(i)->SetLocalPosition(menuImgPos[static_cast<size_t>(i)]);
     StartCoroutine(MistakeAnimation());
 }
 

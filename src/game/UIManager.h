@@ -55,6 +55,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     int firstImage = 0;
     int currentLevel = 0;
     bool moveImage = false;
+    // Both in the order picture's own coordinates (menuImages), so they follow the
+    // layout whenever the screen changes.
     engine::Vec3 targetPos;
     std::vector<engine::Vec3> menuImgPos;
     int mistakes = 0;  // wrong taps that counted, for the rating

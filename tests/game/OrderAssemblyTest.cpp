@@ -117,7 +117,7 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     EXPECT_FALSE(sign.ActiveSelf());
     // With the shake over, the picture is back where the scene started it.
     for (int i = 0; i < ui.menuImages->ChildCount(); ++i) {
-        engine::Vec3 p = ui.menuImages->Child(i)->Position(),
+        engine::Vec3 p = ui.menuImages->Child(i)->LocalPosition(),
                      q = ui.menuImgPos[static_cast<size_t>(i)];
         EXPECT_NEAR(p.x, q.x, 1e-3);
         EXPECT_NEAR(p.y, q.y, 1e-3);
