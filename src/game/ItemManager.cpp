@@ -28,6 +28,7 @@ void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(tutorial);
     for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle})
         remap(*ref);
+    for (Squeezed& e : squeezed_) remap(e.node);
 }
 
 // The four side items, their fixed places in the side container and their flags, in
@@ -55,6 +56,12 @@ Node& ItemManager::SideContainer() const {
 void ItemManager::Start() {
     Node& main = *Item->Child(0);
     if (main.ChildCount() > 0) firstObjectScale = main.Child(0)->LocalScale();
+    // Every part and side item rests at the scale the scene gave it.
+    for (Node* holder : {&main, &SideContainer()})
+        for (int i = 0; i < holder->ChildCount(); ++i) {
+            Node& part = *holder->Child(i);
+            squeezed_.push_back({&part, part.LocalScale(), nullptr});
+        }
     HideWAllItems();
 }
 
@@ -68,10 +75,19 @@ void ItemManager::HideButtons() {
 }
 
 void ItemManager::Squeeze(Node& node) {
-    engine::Vec3 s = node.LocalScale();
+    // From the part's resting scale, not the one it has now: a part placed again while
+    // its last squeeze runs would otherwise come back smaller, for good.
+    Squeezed* entry = nullptr;
+    for (Squeezed& e : squeezed_)
+        if (e.node == &node) entry = &e;
+    if (!entry) entry = &squeezed_.emplace_back(Squeezed{&node, node.LocalScale(), nullptr});
+    if (engine::Sequence* running = entry->squeeze.Get()) running->Kill();
+    const engine::Vec3 s = entry->resting;
+    node.SetLocalScale(s);
     engine::Sequence& squeeze = engine::Tweens().NewSequence();
     squeeze.Append(engine::Tweens().Scale(node, s / scaleFactor, 0.3f));
     squeeze.Append(engine::Tweens().Scale(node, s, 0.3f));
+    entry->squeeze = &squeeze;
 }
 
 void ItemManager::ShowItem() {

@@ -10,6 +10,10 @@
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 
+namespace engine {
+class Sequence;
+}
+
 namespace game {
 
 class UIManager;
@@ -65,6 +69,12 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
     static const SideItem* SideItemFor(const std::string& buttonName);
 
     void Squeeze(engine::Node& node);
+    struct Squeezed {
+        engine::Ref<engine::Node> node;
+        engine::Vec3 resting;
+        engine::Ref<engine::Sequence> squeeze;  // the one running, if any
+    };
+    std::vector<Squeezed> squeezed_;
     // The customer frowns for a moment; a newer mistake keeps the frown on.
     engine::Routine Frown();
     int frowns_ = 0;
