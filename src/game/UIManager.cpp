@@ -49,6 +49,7 @@ void UIManager::RemapReferences(const engine::Remapper& remap) {
     remap(coinAmount);
     remap(coinMainMenuShop);
     remap(coinAmountLevelComplete);
+    remap(levelCompleteMessage);
     for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
                       &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
                       &shopButton, &cancelButton, &coinPanel, &customer, &levelCompleteStars})
@@ -298,6 +299,8 @@ void UIManager::ShowStars(int stars) {
     for (int i = 0; i < levelCompleteStars->ChildCount(); ++i)
         if (auto* star = levelCompleteStars->Child(i)->GetComponent<engine::Image>())
             star->sprite = engine::LoadSprite(i < stars ? "UI/star" : "UI/star-empty");
+    if (levelCompleteMessage && stars >= 1 && stars <= static_cast<int>(ratingMessages.size()))
+        levelCompleteMessage->text = ratingMessages[static_cast<size_t>(stars - 1)];
 }
 
 // ---- navigation --------------------------------------------------------------------

@@ -45,6 +45,10 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     // the wallet's total with the reward in it.
     engine::Ref<engine::Node> levelCompleteStars;
     engine::Ref<engine::Text> coinAmountLevelComplete;
+    // The card's line under its title, which says what the stars say: entry i is the
+    // line for i + 1 stars.
+    engine::Ref<engine::Text> levelCompleteMessage;
+    std::vector<std::string> ratingMessages;
 
     int instructionIndex = 0;
     engine::Color32 colorTimerBeforeMidle;

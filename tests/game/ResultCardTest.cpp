@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/GameFixture.h"
@@ -55,6 +56,36 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     clean.Wait(2.6);
     EXPECT_EQ(StarPictures(clean.Ui()),
               (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
+}
+
+TEST(WonOrder, TheCardsLineSaysWhatItsStarsSay) {
+    struct Case {
+        int mistakes;
+        double waitFirst;  // seconds of the level gone before the order is built
+        int stars;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 0, 3, "The customer loves it!"},
+        {1, 0, 2, "The customer is happy."},
+        {1, 16, 1, "The customer waited a while."},  // under half of the 30 s left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stars);
+        progress_test::TempFolder folder;
+        GameRun run(folder.Path());
+        run.Load(2);
+        run.Wait(c.waitFirst);
+        for (int i = 0; i < c.mistakes; ++i) run.TapIngredient("tomato");
+        for (const std::string& part : kLevel2) run.TapIngredient(part);
+        run.Wait(2.6);
+        game::UIManager& ui = run.Ui();
+        ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
+        const std::vector<std::string> pictures = StarPictures(ui);
+        EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "UI/star"), c.stars);
+        EXPECT_EQ(ui.levelCompletePanel->FindDeep("Message")->GetComponent<engine::Text>()->text,
+                  c.line);
+    }
 }
 
 TEST(WonOrder, RestartAndCancelTakeNoTapsWhileItIsCelebrated) {
