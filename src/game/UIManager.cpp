@@ -12,6 +12,7 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "services/MobileAdsManager.h"
+#include "services/RateGame.h"
 #include "services/Sounds.h"
 
 namespace game {
@@ -154,6 +155,10 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Update() {
+    if (cardWaiting_ && !RatingWindowOpen()) {
+        cardWaiting_ = false;
+        ShowCompletionCard();
+    }
     if (!moveImage) return;
     Node* element = menuImages->Child(imageIndex);
     if (!element || element->name.starts_with("1")) return;
@@ -290,8 +295,23 @@ void UIManager::LevelComplete() {
     Show(menuImages, false);
     Show(coinPanel, false);
     Show(cancelButton, false);
+    // The rating window asked at the winning tap has the screen: the card opens once the
+    // player has answered it, not beneath it.
+    if (RatingWindowOpen()) {
+        cardWaiting_ = true;
+        return;
+    }
+    ShowCompletionCard();
+}
+
+void UIManager::ShowCompletionCard() {
     levelCompletePanel->SetActive(true);
     Pulse(*levelCompletePanel->Child(0));
+}
+
+bool UIManager::RatingWindowOpen() {
+    const engine::Ref<services::RateGame>& rating = services::RateGame::Instance;
+    return rating && rating->WindowOpen();
 }
 
 void UIManager::ShowStars(int stars) {

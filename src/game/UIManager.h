@@ -121,6 +121,9 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     void TimerTick();
     bool timeLowSounded_ = false;  // the last seconds' ticking has started
     void ShowStars(int stars);
+    void ShowCompletionCard();
+    static bool RatingWindowOpen();
+    bool cardWaiting_ = false;  // paid and due, waiting for the rating window to close
     static void Pulse(engine::Node& node);
 };
 
