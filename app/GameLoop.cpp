@@ -66,14 +66,10 @@ GameLoop::Events GameLoop::HandleEvents() {
                 forcePresent_ = true;
                 break;
             case video::InputKind::Hidden:
-                if (!hidden_) PauseSound();
-                hidden_ = true;
+                SetHidden(true);
                 break;
             case video::InputKind::Shown:
-                if (hidden_) ResumeSound();
-                hidden_ = false;
-                forcePresent_ = true;
-                clockRestart_ = true;  // the time spent hidden does not count
+                SetHidden(false);
                 break;
         }
     }
@@ -81,8 +77,18 @@ GameLoop::Events GameLoop::HandleEvents() {
     return result;
 }
 
-void GameLoop::PauseSound() {
-    if (audio::AudioService* sound = engine_.Services().audio) sound->Pause();
+void GameLoop::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (hidden) {
+        // The game's own pause, the one an ad on the screen takes too: nothing of the
+        // scene moves on and the sound is quiet until the window is back.
+        hiddenPause_ = engine_.Pause();
+        return;
+    }
+    hiddenPause_.Release();
+    forcePresent_ = true;
+    clockRestart_ = true;  // the time spent hidden does not count
 }
 
 void GameLoop::ResumeSound() {

@@ -6,9 +6,10 @@
 // not throw the game forward), presenting paces the loop, and while the window is
 // hidden or minimised no frame runs and the loop sleeps on the event queue.
 //
-// The game's sound is paused while the window is hidden or minimised, and, when the app
-// holds it back at start-up (windowed), until the first frame has been presented: the
-// audio device opens only once the player sees the game.
+// While the window is hidden or minimised the game is paused (engine::GamePause: the
+// scene's time and its sound, the pause an ad on the screen takes too). The sound is
+// also held back, when the app asks (windowed), until the first frame has been
+// presented: the audio device opens only once the player sees the game.
 //
 // A windowed frame that would draw exactly what is already on the screen (an idle
 // menu) is not presented: the loop sleeps out the frame on the event queue instead,
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/GamePause.h"
 #include "platform/video/Renderer.h"
 #include "platform/video/SceneDrawer.h"
 
@@ -64,6 +66,10 @@ class GameLoop {
     // status once the loop has ended, and nothing while it goes on.
     std::optional<int> Begin();
     std::optional<int> Step();
+    // The window (or the page's tab) was hidden or shown again: the game pauses while it
+    // is hidden, and the time spent hidden does not count. The window's own events call
+    // it; a page that hears of its tab first calls it itself.
+    void SetHidden(bool hidden);
     const std::string& ScriptError() const { return scriptError_; }
     unsigned long long FramesRun() const { return frames_; }
     unsigned long long FramesPresented() const { return presents_; }
@@ -75,7 +81,6 @@ class GameLoop {
     void Present();
     // Sleeps on the event queue until `deadline` or the first event.
     void IdleUntil(double deadline);
-    void PauseSound();
     void ResumeSound();
 
     engine::Engine& engine_;
@@ -85,6 +90,7 @@ class GameLoop {
     video::SceneDrawer drawer_;
     std::vector<video::InputEvent> events_;
     bool hidden_ = false;
+    engine::GamePause hiddenPause_;
     bool clockRestart_ = false;
     bool forcePresent_ = false;
     double lastPresent_ = 0;

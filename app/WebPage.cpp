@@ -65,15 +65,15 @@ void WebPage::Run(std::unique_ptr<Session> session) {
         canvas->SetVisibilityListener([](bool hidden) {
             if (!current) return;
             // No frame runs while the tab is hidden, so the loop would see the tab hidden
-            // only once it is back: the sound is paused here, at once.
-            audio::AudioService* sound = current->World().Services().audio;
+            // only once it is back: the game's pause (its time and its sound, as under an
+            // ad) is taken here, at once.
             if (hidden) {
                 // The player may close the tab next.
                 current->KeepProgress();
                 emscripten_pause_main_loop();
-                if (sound) sound->Pause();
+                current->Loop().SetHidden(true);
             } else {
-                if (sound) sound->Resume();
+                current->Loop().SetHidden(false);
                 emscripten_resume_main_loop();
             }
         });

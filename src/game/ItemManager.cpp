@@ -1,9 +1,13 @@
 #include "game/ItemManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
@@ -24,6 +28,7 @@ void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(tutorial);
     for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle})
         remap(*ref);
+    for (Squeezed& e : squeezed_) remap(e.node);
 }
 
 // The four side items, their fixed places in the side container and their flags, in
@@ -51,6 +56,12 @@ Node& ItemManager::SideContainer() const {
 void ItemManager::Start() {
     Node& main = *Item->Child(0);
     if (main.ChildCount() > 0) firstObjectScale = main.Child(0)->LocalScale();
+    // Every part and side item rests at the scale the scene gave it.
+    for (Node* holder : {&main, &SideContainer()})
+        for (int i = 0; i < holder->ChildCount(); ++i) {
+            Node& part = *holder->Child(i);
+            squeezed_.push_back({&part, part.LocalScale(), nullptr});
+        }
     HideWAllItems();
 }
 
@@ -64,10 +75,19 @@ void ItemManager::HideButtons() {
 }
 
 void ItemManager::Squeeze(Node& node) {
-    engine::Vec3 s = node.LocalScale();
+    // From the part's resting scale, not the one it has now: a part placed again while
+    // its last squeeze runs would otherwise come back smaller, for good.
+    Squeezed* entry = nullptr;
+    for (Squeezed& e : squeezed_)
+        if (e.node == &node) entry = &e;
+    if (!entry) entry = &squeezed_.emplace_back(Squeezed{&node, node.LocalScale(), nullptr});
+    if (engine::Sequence* running = entry->squeeze.Get()) running->Kill();
+    const engine::Vec3 s = entry->resting;
+    node.SetLocalScale(s);
     engine::Sequence& squeeze = engine::Tweens().NewSequence();
     squeeze.Append(engine::Tweens().Scale(node, s / scaleFactor, 0.3f));
     squeeze.Append(engine::Tweens().Scale(node, s, 0.3f));
+    entry->squeeze = &squeeze;
 }
 
 void ItemManager::ShowItem() {
@@ -188,9 +208,45 @@ void ItemManager::LevelCompleteAnimation() {
 Routine ItemManager::LevelCompleteUi() {
     particle->SetActive(true);
     co_await Wait(1.5f);
-    engine::Tweens().MoveX(node(), -10.0f, 3.0f);
+    engine::Ref<ItemManager> self(this);
+    engine::Tweens().MoveX(node(), OutOfSightX(), 3.0f).OnComplete([self] {
+        if (self) self->slidOut_ = true;
+    });
     co_await Wait(1.0f);
     ui->LevelComplete();
+}
+
+float ItemManager::OutOfSightX() const {
+    // -10 clears the portrait screens; a squatter one (a landscape window) shows more of
+    // the world on each side, so the order goes as far as its right edge needs to pass
+    // the screen's left edge.
+    constexpr float kSlideEnd = -10.0f;
+    constexpr float kMargin = 0.5f;  // world units, beyond the edge
+    const engine::Canvas* canvas = engine::CanvasOf(node());
+    if (!canvas || canvas->screenSpace) return kSlideEnd;
+    const float screenLeft = -canvas->ScreenSize().x / 2 / canvas->PixelsPerUnit();
+    const float originX = node().Position().x;
+    float reach = 0;  // how far the order's drawing reaches right of its origin
+    auto visit = [&](auto& self, const Node& n) -> void {
+        if (!n.ActiveSelf()) return;
+        if (const auto* image = n.GetComponent<engine::Image>()) {
+            const float halfWidth = std::abs(image->worldSize.x * n.WorldScale().x) / 2;
+            reach = std::max(reach, n.Position().x + halfWidth - originX);
+        }
+        for (int i = 0; i < n.ChildCount(); ++i) self(self, *n.Child(i));
+    };
+    visit(visit, node());
+    return std::min(kSlideEnd, screenLeft - reach - kMargin);
+}
+
+void ItemManager::Update() {
+    // The order that slid away stays out of sight when the screen grows wider later.
+    if (!slidOut_) return;
+    const float x = OutOfSightX();
+    if (node().Position().x > x) {
+        engine::Vec3 p = node().Position();
+        node().SetPosition({x, p.y, p.z});
+    }
 }
 
 std::vector<std::string> ItemManager::AcceptedIngredients() const {

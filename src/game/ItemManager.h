@@ -10,6 +10,10 @@
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
 
+namespace engine {
+class Sequence;
+}
+
 namespace game {
 
 class UIManager;
@@ -51,6 +55,7 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
 
   protected:
     void Start() override;
+    void Update() override;
 
   private:
     struct SideItem {
@@ -64,10 +69,19 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
     static const SideItem* SideItemFor(const std::string& buttonName);
 
     void Squeeze(engine::Node& node);
+    struct Squeezed {
+        engine::Ref<engine::Node> node;
+        engine::Vec3 resting;
+        engine::Ref<engine::Sequence> squeeze;  // the one running, if any
+    };
+    std::vector<Squeezed> squeezed_;
     // The customer frowns for a moment; a newer mistake keeps the frown on.
     engine::Routine Frown();
     int frowns_ = 0;
     void CompletionCheck();
+    // Where the finished order's slide ends: out of sight at the screen's shape.
+    float OutOfSightX() const;
+    bool slidOut_ = false;
     engine::Node& SideContainer() const;
 };
 

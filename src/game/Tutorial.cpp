@@ -1,5 +1,6 @@
 #include "game/Tutorial.h"
 
+#include "game/GameManager.h"
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -150,7 +151,9 @@ void Tutorial::ShowFinger() {
     restartButton->SetActive(true);
     coinPanel->SetActive(true);
     timer->Child(1)->SetActive(false);
-    ButtonOf(*restartButton->Child(0)).interactable = true;
+    // The last guided tap may have won the order as well: its coins are paid only when
+    // the celebration ends, so the way out stays locked until then.
+    ButtonOf(*restartButton->Child(0)).interactable = !GameManager::Instance->isLevelComplete;
 
     if (!over) {
         ui->TimerStart();

@@ -13,6 +13,7 @@
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "services/MobileAdsManager.h"
+#include "services/RateGame.h"
 #include "services/Sounds.h"
 
 namespace game {
@@ -50,6 +51,7 @@ void UIManager::RemapReferences(const engine::Remapper& remap) {
     remap(coinAmount);
     remap(coinMainMenuShop);
     remap(coinAmountLevelComplete);
+    remap(levelCompleteMessage);
     for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
                       &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
                       &shopButton, &cancelButton, &coinPanel, &customer, &levelCompleteStars})
@@ -65,8 +67,10 @@ void UIManager::Start() {
     if (currentLevel >= 2) StartCoroutine(StartMoving());
     if (currentLevel <= 0) return;
     if (currentLevel == 1) GameStart();
+    // In the picture's own coordinates: a new layout (a resize, a turned phone) moves
+    // the picture, and its resting places and targets move with it.
     for (int i = 0; i < menuImages->ChildCount(); ++i)
-        menuImgPos.push_back(menuImages->Child(i)->Position());
+        menuImgPos.push_back(menuImages->Child(i)->LocalPosition());
     ShowCoin();
 }
 
@@ -77,6 +81,8 @@ void UIManager::GameStart() {
         for (int i = 0; i < menuPanel->ChildCount(); ++i)
             if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>())
                 button->SetEnabled(false);
+        // A new player's first tap must not leave for an ad before the guide has begun.
+        LockWayOut();
         StartCoroutine(TutorialStart());
     }
     if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
@@ -136,6 +142,7 @@ void UIManager::TimerTick() {
 
 Routine UIManager::TutorialStart() {
     co_await Wait(2.0f);
+    UnlockWayOut();
     tutorial->ResetFingerPosition();
 }
 
@@ -149,20 +156,34 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Update() {
+    if (cardWaiting_ && !RatingWindowOpen()) {
+        cardWaiting_ = false;
+        ShowCompletionCard();
+    }
     if (!moveImage) return;
     Node* element = menuImages->Child(imageIndex);
     if (!element || element->name.starts_with("1")) return;
-    element->SetPosition(engine::Vec3::MoveTowards(element->Position(), targetPos,
-                                                   kPictureSpeed * engine::DeltaTime()));
+    element->SetLocalPosition(engine::Vec3::MoveTowards(element->LocalPosition(), targetPos,
+                                                        kPictureSpeed * engine::DeltaTime()));
 }
 
-void UIManager::LockWayOut() {
+void UIManager::SetWayOut(bool open) {
     for (engine::Ref<engine::Node>* control : {&restartPanel, &cancelButton}) {
         if (!*control) continue;
         std::vector<engine::Button*> buttons;
         (*control)->GetComponentsInChildren(buttons);
-        for (engine::Button* button : buttons) button->interactable = false;
+        for (engine::Button* button : buttons) button->interactable = open;
     }
+}
+
+void UIManager::LockWayOut() {
+    SetWayOut(false);
+}
+
+void UIManager::UnlockWayOut() {
+    // A won or lost level keeps its way out locked: its result decides what comes next.
+    if (GameManager::Instance->isLevelComplete) return;
+    SetWayOut(true);
 }
 
 void UIManager::HideLevelControls() {
@@ -189,7 +210,7 @@ void UIManager::MoveBurgerParts() {
     firstImage += 1;
     if (firstImage < 2) return;
     moveImage = true;
-    engine::Vec3 p = menuImages->Child(imageIndex)->Position();
+    engine::Vec3 p = menuImages->Child(imageIndex)->LocalPosition();
     targetPos = {p.x, p.y + menuImageIndex, p.z};
     imageIndex += 1;
 }
@@ -256,7 +277,7 @@ void UIManager::ResetBurgerImages() {
     firstImage = 0;
     moveImage = false;
     for (int i = 0; i < menuImages->ChildCount() && i < static_cast<int>(menuImgPos.size()); ++i)
-        menuImages->Child(i)->SetPosition(menuImgPos[static_cast<size_t>(i)]);
+        menuImages->Child(i)->SetLocalPosition(menuImgPos[static_cast<size_t>(i)]);
     StartCoroutine(MistakeAnimation());
 }
 
@@ -275,8 +296,23 @@ void UIManager::LevelComplete() {
     Show(menuImages, false);
     Show(coinPanel, false);
     Show(cancelButton, false);
+    // The rating window asked at the winning tap has the screen: the card opens once the
+    // player has answered it, not beneath it.
+    if (RatingWindowOpen()) {
+        cardWaiting_ = true;
+        return;
+    }
+    ShowCompletionCard();
+}
+
+void UIManager::ShowCompletionCard() {
     levelCompletePanel->SetActive(true);
     Pulse(*levelCompletePanel->Child(0));
+}
+
+bool UIManager::RatingWindowOpen() {
+    const engine::Ref<services::RateGame>& rating = services::RateGame::Instance;
+    return rating && rating->WindowOpen();
 }
 
 void UIManager::ShowStars(int stars) {
@@ -284,6 +320,8 @@ void UIManager::ShowStars(int stars) {
     for (int i = 0; i < levelCompleteStars->ChildCount(); ++i)
         if (auto* star = levelCompleteStars->Child(i)->GetComponent<engine::Image>())
             star->sprite = engine::LoadSprite(i < stars ? "UI/star" : "UI/star-empty");
+    if (levelCompleteMessage && stars >= 1 && stars <= static_cast<int>(ratingMessages.size()))
+        levelCompleteMessage->text = ratingMessages[static_cast<size_t>(stars - 1)];
 }
 
 // ---- navigation --------------------------------------------------------------------

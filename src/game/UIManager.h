@@ -21,6 +21,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     // Once the order is won the coins are on their way: the restart and cancel buttons
     // take no more taps, which would throw the reward away during the celebration.
     void LockWayOut();
+    // On the guided first level the way out waits for the guide, as the ingredients do.
+    void UnlockWayOut();
     engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Image> timerImage;
     engine::Ref<engine::Text> coinAmount;
@@ -43,6 +45,10 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     // the wallet's total with the reward in it.
     engine::Ref<engine::Node> levelCompleteStars;
     engine::Ref<engine::Text> coinAmountLevelComplete;
+    // The card's line under its title, which says what the stars say: entry i is the
+    // line for i + 1 stars.
+    engine::Ref<engine::Text> levelCompleteMessage;
+    std::vector<std::string> ratingMessages;
 
     int instructionIndex = 0;
     engine::Color32 colorTimerBeforeMidle;
@@ -53,6 +59,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     int firstImage = 0;
     int currentLevel = 0;
     bool moveImage = false;
+    // Both in the order picture's own coordinates (menuImages), so they follow the
+    // layout whenever the screen changes.
     engine::Vec3 targetPos;
     std::vector<engine::Vec3> menuImgPos;
     int mistakes = 0;  // wrong taps that counted, for the rating
@@ -109,9 +117,13 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
   private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
+    void SetWayOut(bool open);
     void TimerTick();
     bool timeLowSounded_ = false;  // the last seconds' ticking has started
     void ShowStars(int stars);
+    void ShowCompletionCard();
+    static bool RatingWindowOpen();
+    bool cardWaiting_ = false;  // paid and due, waiting for the rating window to close
     static void Pulse(engine::Node& node);
 };
 

@@ -226,11 +226,14 @@ void MakeResultPanel(Node& panel) {
 }
 
 Node& BuildResultCard(Node& parent, const std::string& title, const std::string& message,
-                      float centreFromTop, engine::Vec2 size) {
+                      float centreFromTop, engine::Vec2 size,
+                      engine::Text** messageLabel = nullptr) {
     Node& card =
         ImageNode(parent, "Card", "UI/panel", kCenter, {0, FromTop(centreFromTop)}, size, kCream);
     Label(card, "Title", title, kTop, {0, -95}, {size.x - 80, 130}, 96, kBrown, true);
-    Label(card, "Message", message, kTop, {0, -200}, {size.x - 80, 70}, 44, kBrown);
+    engine::Text& line =
+        Label(card, "Message", message, kTop, {0, -200}, {size.x - 80, 70}, 44, kBrown);
+    if (messageLabel) *messageLabel = &line;
     return card;
 }
 
@@ -372,8 +375,13 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     MakeResultPanel(complete);
     {
         std::string reward = level.scene == 1 ? "7.5" : "15";
-        Node& card =
-            BuildResultCard(complete, "Order up!", "The customer loves it!", 1265, {840, 1130});
+        // What the customer makes of the order, one line for each rating (1 to 3 stars).
+        ui.ratingMessages = {"The customer waited a while.", "The customer is happy.",
+                             "The customer loves it!"};
+        engine::Text* message = nullptr;
+        Node& card = BuildResultCard(complete, "Order up!", ui.ratingMessages.back(), 1265,
+                                     {840, 1130}, &message);
+        ui.levelCompleteMessage = message;
         Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
         for (int i = 0; i < 3; ++i) {
             const bool middle = i == 1;

@@ -36,9 +36,10 @@ Node& BuildRateWindow(engine::Engine& world) {
     rate.remindRating = kRemindRating;
     engine::Ref<services::RateGame> self(&rate);
 
-    // The dim covers the whole screen; the card keeps inside the safe area.
+    // The dim covers the whole screen, the room beside the canvas of a squat one included;
+    // the card keeps inside the safe area.
     Node& panel = Stretched(window, "RatePanel");
-    AddFlat(panel, kDim);
+    AddFlat(ScreenCover(panel, "Dim"), kDim);
     Node& safe = Stretched(panel, "SafeArea");
     safe.AddComponent<services::NotchFix>();
     Node& card = ImageNode(safe, "Card", "UI/panel", kCenter, {0, 40}, {900, 980}, kCream);
@@ -70,7 +71,7 @@ Node& BuildRateWindow(engine::Engine& world) {
     rate.ratePanel = &panel;
 
     Node& thanks = Stretched(window, "ThanksPanel");
-    AddFlat(thanks, kDim);
+    AddFlat(ScreenCover(thanks, "Dim"), kDim);
     Node& thanksSafe = Stretched(thanks, "SafeArea");
     thanksSafe.AddComponent<services::NotchFix>();
     Node& thanksCard =

@@ -103,6 +103,11 @@ void RateGame::CloseWindow(bool isRated) {
     node().SetActive(false);
 }
 
+bool RateGame::WindowOpen() const {
+    if (!node().ActiveInHierarchy()) return false;
+    return (ratePanel && ratePanel->ActiveSelf()) || (thanksPanel && thanksPanel->ActiveSelf());
+}
+
 void RateGame::RateLater() {
     PlayerPrefs::SetInt(PrefKeys::kRemindRating,
                         PlayerPrefs::GetInt(PrefKeys::kRemindRating, remindRating) + remindRating);

@@ -39,6 +39,9 @@ class RateGame final : public engine::ComponentOf<RateGame> {
     void RateLater();
     void RateNever();
     void CloseWindow(bool isRated);
+    // The window (its rating panel or its thanks) is on the screen: what opens beneath
+    // it waits for it to close.
+    bool WindowOpen() const;
     void RateAndroid();
     void RateIOS();
     bool Rate();

@@ -157,11 +157,16 @@ TEST(EngineButtonInput, ClicksGoToTheButtonUnderBothPressAndRelease) {
         Vec2 press, release;
         int back, front;
         std::function<void(ButtonScene&)> whileHeld = nullptr;
+        bool moves = true;  // the pointer is seen at the release point before it lets go
     };
     const std::vector<Case> cases = {
         {"tap on the topmost button", [](ButtonScene&) {}, kOverlap, kOverlap, 0, 1},
         {"tap on the back button", [](ButtonScene&) {}, kBackOnly, kBackOnly, 1, 0},
         {"release on another button", [](ButtonScene&) {}, kBackOnly, kFrontOnly, 0, 0},
+        {"release on another button without a move", [](ButtonScene&) {}, kBackOnly, kFrontOnly, 0,
+         0, nullptr, false},
+        {"release off every button without a move", [](ButtonScene&) {}, kBackOnly, kEmpty, 0, 0,
+         nullptr, false},
         {"release off every button", [](ButtonScene&) {}, kBackOnly, kEmpty, 0, 0},
         {"small wobble still clicks",
          [](ButtonScene&) {},
@@ -194,7 +199,7 @@ TEST(EngineButtonInput, ClicksGoToTheButtonUnderBothPressAndRelease) {
         t.engine.Events().PointerDown(c.press);
         t.engine.Frame(kFrame);
         if (c.whileHeld) c.whileHeld(t);
-        t.engine.Events().PointerMove(c.release);
+        if (c.moves) t.engine.Events().PointerMove(c.release);
         t.engine.Events().PointerUp(c.release);
         t.engine.Frame(kFrame);
         EXPECT_EQ(t.backClicks, c.back) << c.name;
@@ -297,6 +302,65 @@ TEST_F(EngineButtons, ListenerThatDestroysItsButtonOrLoadsAScene) {
     Tap(engine, kFrontOnly);
     Tap(engine, kFrontOnly);
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "replacement"}));
+}
+
+// Two clicks of a mouse, or two taps, can reach the game in one frame.
+TEST(EngineButtonInput, PressesInOneFrameClickOncePerPressAndNotAfterASceneLoadIsAsked) {
+    struct Case {
+        const char* name;
+        bool loadsScene;
+        std::function<void(engine::EventSystem&)> input;
+        int clicks;
+    };
+    const std::vector<Case> cases = {
+        {"two taps on a button that stays", false,
+         [](engine::EventSystem& e) {
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+         },
+         2},
+        {"two taps on a button that loads a scene", true,
+         [](engine::EventSystem& e) {
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+         },
+         1},
+        {"a press released twice", false,
+         [](engine::EventSystem& e) {
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+             e.PointerUp(kBackOnly);
+         },
+         1},
+        {"a second press before the first lets go", false,
+         [](engine::EventSystem& e) {
+             e.PointerDown(kBackOnly);
+             e.PointerDown(kBackOnly);
+             e.PointerUp(kBackOnly);
+             e.PointerUp(kBackOnly);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine world;
+        world.RegisterScene(0, [](Engine&) {});
+        world.RegisterScene(1, [](Engine&) {});
+        Node& root = world.CreateNode("Canvas");
+        root.AddComponent<engine::Canvas>();
+        root.AddComponent<RectTransform>();
+        int clicks = 0;
+        Node& button = ButtonScene::MakeButton(root, "Back", {0, 0}, clicks);
+        if (c.loadsScene)
+            button.GetComponent<Button>()->AddListener([&world] { world.LoadScene(1); });
+        c.input(world.Events());
+        world.Frame(kFrame);
+        EXPECT_EQ(clicks, c.clicks);
+    }
 }
 
 struct EngineScrolling : ::testing::Test {

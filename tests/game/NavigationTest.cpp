@@ -122,5 +122,73 @@ TEST_F(NavigationTest, WithoutAReadyVideoTheButtonDoesNothing) {
     EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
 }
 
+// An ad covers the level as on a phone, where it stops the game: the level's clock,
+// its waits and its tweens stand still until the ad closes, and play goes on from there.
+TEST_F(NavigationTest, TheLevelStandsStillWhileAnAdIsUp) {
+    game.Load(2);
+    game.Tap(*game.Ui().restartPanel->FindDeep("LevelRestart"));
+    game.Wait(0.05);
+    ASSERT_TRUE(game.ads.ShowingInterstitial());
+    ASSERT_EQ(game.World().ActiveSceneIndex(), 2) << "the level starts again behind the ad";
+    game::UIManager& ui = game.Ui();
+    const double time = game.World().Time();
+    game.Wait(31);  // longer than the level
+    EXPECT_FALSE(game.LevelOver()) << "time ran out under the ad";
+    EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f);
+    EXPECT_EQ(game.World().Time(), time);
+
+    game.ads.CloseInterstitial();
+    game.Wait(1);
+    EXPECT_NEAR(ui.timerImage->FillAmount(), 1.0f - 10 * 0.00333f, 1e-4) << "ten ticks";
+    game.Wait(28.9);
+    EXPECT_FALSE(game.LevelOver()) << "the whole 30 s are left after the ad";
+    game.Wait(0.3);
+    EXPECT_TRUE(game.LevelOver());
+
+    // A rewarded video on the failed card: the card's pulse waits for it too.
+    engine::Node& pulse = *ui.levelFailedPanel->Child(2);
+    game.Wait(0.3);
+    game.Tap(*ui.levelFailedPanel->FindDeep("ShowVideoAd"));
+    ASSERT_TRUE(game.ads.ShowingRewarded());
+    const engine::Vec3 scale = pulse.LocalScale();
+    game.Wait(0.5);
+    EXPECT_EQ(pulse.LocalScale(), scale);
+    game.ads.FinishRewarded(false);
+}
+
+// A double click whose two clicks reach the game in one frame: the first leaves the
+// screen, the second no longer acts on it.
+TEST_F(NavigationTest, TwoClicksInOneFrameLeaveOnceFromPlayAndFromNextOrder) {
+    auto doubleClick = [this](engine::Node& button) {
+        engine::Rect r;
+        ASSERT_TRUE(engine::CanvasRectOf(button, engine::CanvasOf(button), r));
+        engine::EventSystem& input = game.World().Events();
+        for (int i = 0; i < 2; ++i) {
+            input.PointerDown(r.Center());
+            input.PointerUp(r.Center());
+        }
+        game.Wait(0.1);
+    };
+    auto requests = [](const core::LogCapture& log) {
+        int n = 0;
+        for (const core::LogLine& line : log.Lines())
+            n += line.text == "MobileAdsManager -> ShowInterstitial." ? 1 : 0;
+        return n;
+    };
+
+    SetRotation(0);
+    doubleClick(*game.World().Find("LevelNextStart"));
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 2) << "PLAY opens the next level, not the one after";
+    EXPECT_EQ(wallet().nextLevelIndex, 1);
+
+    WinLevel3(0);
+    game.ads.interstitialLoaded = false;
+    core::LogCapture log;
+    doubleClick(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 2) << "no level is skipped";
+    EXPECT_EQ(wallet().nextLevelIndex, 1);
+    EXPECT_EQ(requests(log), 1);
+}
+
 }  // namespace
 }  // namespace game_test

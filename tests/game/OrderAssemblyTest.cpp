@@ -117,7 +117,7 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     EXPECT_FALSE(sign.ActiveSelf());
     // With the shake over, the picture is back where the scene started it.
     for (int i = 0; i < ui.menuImages->ChildCount(); ++i) {
-        engine::Vec3 p = ui.menuImages->Child(i)->Position(),
+        engine::Vec3 p = ui.menuImages->Child(i)->LocalPosition(),
                      q = ui.menuImgPos[static_cast<size_t>(i)];
         EXPECT_NEAR(p.x, q.x, 1e-3);
         EXPECT_NEAR(p.y, q.y, 1e-3);
@@ -128,6 +128,26 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     EXPECT_EQ(Vibrations(game), 2);
     game.TapIngredient("bun bottom");
     EXPECT_EQ(items.currentObjectIndex, 1);
+}
+
+// Fast taps place a part again while its squeeze still runs (here after a mistake took
+// the item apart): each squeeze starts from the part's resting scale and ends there.
+TEST_F(GameTest, APartPlacedAgainMidSqueezeComesBackToItsRestingScale) {
+    game.Load(2);
+    engine::Node& main = *game.Items().mainItem;
+    std::vector<engine::Vec3> resting;
+    for (int i = 0; i < main.ChildCount(); ++i) resting.push_back(main.Child(i)->LocalScale());
+    for (int round = 0; round < 3; ++round) {
+        TapAll(game, {"bun bottom", "patty"});
+        game.TapIngredient("tomato");  // a mistake: the item comes apart mid-squeeze
+    }
+    TapAll(game, {"bun bottom", "patty"});
+    game.Wait(1);  // longer than a squeeze
+    for (int i = 0; i < 2; ++i) {
+        const engine::Vec3 s = main.Child(i)->LocalScale();
+        EXPECT_NEAR(s.x, resting[static_cast<size_t>(i)].x, 1e-5) << main.Child(i)->name;
+        EXPECT_NEAR(s.y, resting[static_cast<size_t>(i)].y, 1e-5) << main.Child(i)->name;
+    }
 }
 
 TEST_F(GameTest, WrongTapsAfterTheMainItemIsDoneDoNothing) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/GameFixture.h"
@@ -57,6 +58,36 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
               (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
 }
 
+TEST(WonOrder, TheCardsLineSaysWhatItsStarsSay) {
+    struct Case {
+        int mistakes;
+        double waitFirst;  // seconds of the level gone before the order is built
+        int stars;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 0, 3, "The customer loves it!"},
+        {1, 0, 2, "The customer is happy."},
+        {1, 16, 1, "The customer waited a while."},  // under half of the 30 s left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stars);
+        progress_test::TempFolder folder;
+        GameRun run(folder.Path());
+        run.Load(2);
+        run.Wait(c.waitFirst);
+        for (int i = 0; i < c.mistakes; ++i) run.TapIngredient("tomato");
+        for (const std::string& part : kLevel2) run.TapIngredient(part);
+        run.Wait(2.6);
+        game::UIManager& ui = run.Ui();
+        ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
+        const std::vector<std::string> pictures = StarPictures(ui);
+        EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "UI/star"), c.stars);
+        EXPECT_EQ(ui.levelCompletePanel->FindDeep("Message")->GetComponent<engine::Text>()->text,
+                  c.line);
+    }
+}
+
 TEST(WonOrder, RestartAndCancelTakeNoTapsWhileItIsCelebrated) {
     for (const char* control : {"LevelRestart", "Level0"}) {
         SCOPED_TRACE(control);
@@ -98,17 +129,21 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
         engine::Node* panel = nullptr;
         if (std::string(c.panel) == "failed") {
             ui.timerImage->SetFillAmount(0.001f);
-            while (!ui.levelFailedPanel->ActiveSelf()) game.World().Frame(kFrame);
+            for (int i = 0; i < 600 && !ui.levelFailedPanel->ActiveSelf(); ++i)
+                game.World().Frame(kFrame);
             panel = ui.levelFailedPanel.Get();
         } else {
             for (const std::string& part : kLevel2) game.TapIngredient(part);
-            while (!ui.levelCompletePanel->ActiveSelf()) game.World().Frame(kFrame);
+            for (int i = 0; i < 600 && !ui.levelCompletePanel->ActiveSelf(); ++i)
+                game.World().Frame(kFrame);
             panel = ui.levelCompletePanel.Get();
         }
         game.Wait(c.after);
         game.Tap(*panel->FindDeep("Level0"));
         game.Wait(0.1);
         EXPECT_EQ(game.World().ActiveSceneIndex(), c.leaves ? 0 : 2);
+        // The way home showed an interstitial, and the game stands still until it goes.
+        if (game.ads.ShowingInterstitial()) game.ads.CloseInterstitial();
     }
 }
 

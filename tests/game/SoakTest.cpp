@@ -67,6 +67,9 @@ class Session {
         engine::Node* slot = panel->Find(std::to_string(box));
         ASSERT_TRUE(slot) << box;
         game_.Tap(*slot);
+        // Without a key the slot offers a video, which stops the game while it is up:
+        // the player closes it at once.
+        if (game_.ads.ShowingRewarded()) game_.ads.FinishRewarded(false);
         game_.Wait(3.5);  // the key, the burst, the coins and the count-up
         Tap("crossCallBack");
         game_.Wait(0.5);

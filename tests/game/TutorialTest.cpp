@@ -108,6 +108,52 @@ TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial)
     }
 }
 
+// The tap that ends the guide also wins the order: the guide shows the restart button
+// again, but the way out stays locked while the order is celebrated and the coins are
+// on their way, here as on every level.
+TEST_F(GameTest, TheWayOutStaysLockedWhileTheGuidedOrderIsCelebrated) {
+    game.Load(1);
+    game.Wait(2.0);
+    for (const char* part : kGuided) game.TapIngredient(part);
+    ASSERT_TRUE(game.LevelOver());
+    game.Wait(0.5);
+    engine::Node& restart = *game.Ui().restartPanel->FindDeep("LevelRestart");
+    ASSERT_TRUE(restart.ActiveInHierarchy()) << "the guide's end shows the restart button";
+    const uint64_t built = game.World().ScenesBuilt();
+    game.Tap(restart);
+    ASSERT_EQ(game.World().ScenesBuilt(), built) << "the restart went through";
+    game.Tap(*game.Ui().cancelButton);
+    game.Wait(4.5);
+    EXPECT_EQ(game.World().ScenesBuilt(), built);
+    EXPECT_EQ(game.Coins(), 42.5f) << "35 to start with and 7.5 for the first order";
+    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+}
+
+// Before the guide begins, a new player's first taps on restart or cancel must not send
+// them to an ad: the way out waits for the guide with the ingredients.
+TEST_F(GameTest, TheWayOutWaitsForTheGuideToBegin) {
+    game.Wait(1);  // the ad network is up
+    game.Load(1);
+    game::UIManager& ui = game.Ui();
+    engine::Node& restart = *ui.restartPanel->FindDeep("LevelRestart");
+    for (double wait : {0.1, 1.7}) {  // tapped at about 0.1 s and 1.85 s
+        SCOPED_TRACE(wait);
+        game.Wait(wait);
+        const uint64_t built = game.World().ScenesBuilt();
+        game.Tap(restart);
+        game.Tap(*ui.cancelButton);
+        game.Wait(0.05);
+        ASSERT_EQ(game.World().ScenesBuilt(), built) << "a way out went through";
+        EXPECT_EQ(game.ads.interstitialsShown, 0);
+    }
+    game.Wait(0.3);  // the guide has begun: the cancel button leaves, the restart is hidden
+    EXPECT_FALSE(restart.ActiveInHierarchy());
+    game.Tap(*ui.cancelButton);
+    game.Wait(0.05);
+    EXPECT_EQ(game.World().ActiveSceneIndex(), 0);
+    EXPECT_EQ(game.ads.interstitialsShown, 1);
+}
+
 TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     game.Load(1);
     game.Wait(2.0);
@@ -137,6 +183,7 @@ TEST_F(GameTest, LeavingBeforeTheLastGuidedTapLeavesTheTutorialUnfinished) {
     game.TapIngredient("bun bottom");
     game.Ui().Level0();
     game.Wait(0.1);
+    game.ads.CloseInterstitial();  // the game stands still behind the way out's ad
     EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 0);
 
     // A mistake on another level screen while the guide is unfinished must not touch

@@ -120,17 +120,24 @@ TEST_F(LocalAds, AdsAreReadyAfterInitialiseAsTheSettingsSayAndNoneWhileOneIsUp) 
     }
 }
 
-TEST_F(LocalAds, HeadlessAnAdStaysUpForItsSecondsOfGameTimeThenClosesItself) {
+TEST_F(LocalAds, HeadlessAnAdStaysUpForItsSecondsThenClosesItselfWhileTheGameStandsStill) {
     for (AdKind kind : {AdKind::Interstitial, AdKind::Rewarded}) {
         SCOPED_TRACE(kind == AdKind::Interstitial ? "interstitial" : "rewarded video");
         Start({true, true, 2.5, true});
         package->Initialize();
         Show(kind);
-        Wait(2.5 - kFrame);
+        // The game stands still behind the ad; the ad's own countdown runs.
+        const double sceneTime = world->Time();
+        EXPECT_TRUE(world->Paused());
+        Wait(1);
+        EXPECT_EQ(Countdown(), kind == AdKind::Interstitial ? "Close in 2" : "Reward in 2");
+        Wait(1.5 - kFrame);
         ASSERT_NE(package->Showing(), nullptr);
         EXPECT_TRUE(closes.empty());
         world->Frame(kFrame);
         EXPECT_EQ(package->Showing(), nullptr);
+        EXPECT_EQ(world->Time(), sceneTime);
+        EXPECT_FALSE(world->Paused());
         // A rewarded video that closed by itself was watched to the end.
         EXPECT_EQ(closes, std::vector<bool>{true});
         Wait(1);

@@ -47,6 +47,44 @@ engine::Node& WindowButton(const std::string& name) {
     return *button;
 }
 
+// On a squat screen (a landscape window) too: the window's dim takes every tap and hides
+// every bit of the level, and the completion card, paid for at 2.5 s as ever, opens only
+// once the window is closed.
+TEST(RatingWindow, CoversTheWholeScreenAndTheCardOpensOnlyOnceItIsClosed) {
+    core::Log::SetConsole(false);
+    progress_test::TempFolder data;
+    GameRun game(data.Path(), {1280, 720, {0, 0, 1280, 720}});
+    game.Relaunch();  // the second launch asks
+    WinALevel(game);
+    ASSERT_TRUE(WindowShown()) << "asked at the winning tap";
+
+    engine::Node& window = RateGame::Instance->node();
+    const engine::Canvas* canvas = window.canvas();
+    ASSERT_TRUE(canvas);
+    const engine::Vec2 size = canvas->Size(), screen = canvas->ScreenSize();
+    ASSERT_GT(screen.x, size.x + 100) << "room beside the canvas";
+    const float left = (size.x - screen.x) / 2, bottom = (size.y - screen.y) / 2;
+    for (engine::Vec2 p : {engine::Vec2{left + 2, bottom + 2}, engine::Vec2{left + 2, size.y / 2},
+                           engine::Vec2{left + screen.x - 2, bottom + screen.y - 2},
+                           engine::Vec2{size.x / 2, size.y / 2}}) {
+        engine::Node* hit = game.World().Events().HitTest(game.World(), p);
+        ASSERT_TRUE(hit) << p.x << ", " << p.y;
+        EXPECT_EQ(&hit->Root(), &window) << hit->name << " at " << p.x << ", " << p.y;
+    }
+
+    game.Wait(2.6);
+    EXPECT_EQ(game.Coins(), 50.0f) << "paid when the celebration ends";
+    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf()) << "not beneath the window";
+    game.Wait(5);
+    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
+    game.Tap(WindowButton("RateLater"));
+    EXPECT_FALSE(WindowShown());
+    game.Wait(0.1);
+    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_EQ(game.Coins(), 50.0f) << "paid once";
+    core::Log::SetConsole(true);
+}
+
 class RatingPrompt : public ::testing::Test {
   protected:
     RatingPrompt() { core::Log::SetConsole(false); }
@@ -81,15 +119,16 @@ TEST_F(RatingPrompt, TheWorkedExampleAcrossLaunchesOneToFive) {
         EXPECT_EQ(WindowShown(), launch.opens);
         if (!launch.opens) continue;
 
-        // Opening raised the threshold; the window covers the completion panel that
-        // opens beneath it, and Later raises the threshold again.
+        // Opening raised the threshold; the window holds the screen, the completion
+        // panel waits for it, and Later raises the threshold again.
         EXPECT_EQ(StoredThreshold(), launch.thresholdRead + 1);
         game.Wait(3);
-        ASSERT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+        EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
         game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
         EXPECT_EQ(game.World().PendingSceneIndex(), -1) << "a tap went through the rating window";
         game.Tap(WindowButton("RateLater"));
         EXPECT_FALSE(WindowShown());
+        EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
         EXPECT_EQ(StoredThreshold(), launch.thresholdRead + 2);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::kIsAppRated), 0);
 

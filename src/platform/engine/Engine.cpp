@@ -37,6 +37,7 @@ Engine::Engine(EngineConfig config)
       mainThread_(std::make_unique<MainThreadQueue>()),
       previous_(current) {
     current = this;
+    pauseCount_->engine = this;
     if (!services_.device) {
         defaultDevice_ = std::make_unique<device::DesktopDeviceActions>();
         services_.device = defaultDevice_.get();
@@ -48,6 +49,9 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    // Holds still alive (an ad package's) end with nothing to resume.
+    pauseCount_->engine = nullptr;
+    soundPaused_.Release();
     // Everything goes, persistent nodes included. Mark it all first, so that the
     // OnDisable/OnDestroy callbacks below can neither start routines nor schedule calls
     // on nodes that are about to be freed.
@@ -577,9 +581,27 @@ void Engine::RunInvokes() {
 
 // ---- the frame ----------------------------------------------------------------
 
+GamePause Engine::Pause() {
+    if (pauseCount_->holds++ == 0) soundPaused_ = audio::AudioPause(services_.audio);
+    return GamePause(pauseCount_);
+}
+
+void Engine::PauseEnded() {
+    soundPaused_.Release();
+}
+
+void GamePause::Release() {
+    std::shared_ptr<detail::PauseCount> count = std::exchange(count_, nullptr);
+    if (!count) return;
+    if (--count->holds == 0 && count->engine) count->engine->PauseEnded();
+}
+
 void Engine::Frame(double deltaSeconds) {
-    time_ += deltaSeconds;
-    deltaTime_ = static_cast<float>(deltaSeconds);
+    const bool paused = Paused();
+    unscaledTime_ += deltaSeconds;
+    unscaledDeltaTime_ = static_cast<float>(deltaSeconds);
+    if (!paused) time_ += deltaSeconds;
+    deltaTime_ = paused ? 0.0f : static_cast<float>(deltaSeconds);
     ++frameCount_;
 
     struct FrameScope {
@@ -592,9 +614,13 @@ void Engine::Frame(double deltaSeconds) {
     events_->ProcessInput(*this);
     RunStarts();
     RunUpdates();
-    RunRoutines();
-    RunInvokes();
-    tweens_->Update(deltaTime_);
+    // The pause as the frame began: an ad that closes in this frame's Update lets the
+    // scene go on from the next frame, with its clock where it stood.
+    if (!paused) {
+        RunRoutines();
+        RunInvokes();
+        tweens_->Update(deltaTime_);
+    }
     FinishDestroys();
     CompactComponents();
     if (pendingScene_ >= 0) {

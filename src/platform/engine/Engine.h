@@ -6,6 +6,10 @@
 // One frame: main-thread queue -> input -> Start/Update -> routines due -> timed
 // calls -> tweens -> deferred destroys -> pending scene load (and what the new
 // scene destroyed while waking). Drawing happens outside.
+//
+// Paused (see GamePause), a frame still runs the queue, input, Start and Update (with
+// a DeltaTime of 0) and the destroys and scene loads; the scene's clock, its routines,
+// timed calls and tweens stand still.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/AudioPause.h"
 #include "platform/engine/Core.h"
+#include "platform/engine/GamePause.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Platform.h"
 #include "platform/engine/Services.h"
@@ -81,9 +87,19 @@ class Engine {
     void Frame(double deltaSeconds);
     // Runs whole frames of `frameSeconds` until `seconds` of game time have passed (tests).
     void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
+    // The scene's clock: stands still while the game is paused.
     double Time() const { return time_; }
     float DeltaTime() const { return deltaTime_; }
+    // The clock of every frame run, paused or not: what runs over a paused game (an ad's
+    // countdown) counts on it.
+    double UnscaledTime() const { return unscaledTime_; }
+    float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     uint64_t FrameCount() const { return frameCount_; }
+
+    // Pauses the game until the hold is released (see GamePause): an ad on the screen,
+    // the window hidden. The first hold also pauses the game's sound.
+    GamePause Pause();
+    bool Paused() const { return pauseCount_->holds > 0; }
 
     // Services
     TweenManager& Tweens() { return *tweens_; }
@@ -114,6 +130,9 @@ class Engine {
     std::vector<std::unique_ptr<Node>>& RootsOf(const Node& root);
 
   private:
+    friend class GamePause;
+    void PauseEnded();
+
     struct RoutineEntry {
         RoutineId id;
         Component* owner;
@@ -183,7 +202,12 @@ class Engine {
 
     double time_ = 0;
     float deltaTime_ = 0;
+    double unscaledTime_ = 0;
+    float unscaledDeltaTime_ = 0;
     uint64_t frameCount_ = 0;
+
+    std::shared_ptr<detail::PauseCount> pauseCount_ = std::make_shared<detail::PauseCount>();
+    audio::AudioPause soundPaused_;
 };
 
 // Short forms for game code.

@@ -125,6 +125,9 @@ void EventSystem::ProcessInput(Engine& engine) {
     if (queue_.empty()) return;
     // Handlers may queue more input (automation); take a snapshot.
     for (size_t i = 0; i < queue_.size(); ++i) {
+        // A click asked for another scene: this one is on its way out, and what is left
+        // of this frame's input (the second click of a double click) must not act on it.
+        if (engine.PendingSceneIndex() >= 0) break;
         Event e = queue_[i];
         switch (e.kind) {
             case Kind::Down:

@@ -1,8 +1,9 @@
 #pragma once
 // Pointer input for the user interface: a press goes to the topmost node under the
 // finger that catches the pointer; the nearest button above it becomes the selected
-// button, and a release over the same button clicks it. A press that moves further
-// than a few units becomes a drag of the scroll view under the press instead.
+// button, and a release over the same button clicks it, once. A press that moves further
+// than a few units becomes a drag of the scroll view under the press instead. Once a
+// click has asked for another scene, the rest of the frame's input is dropped.
 
 #include <functional>
 #include <vector>

@@ -58,7 +58,7 @@ AdOverlay& AdOverlay::Open(engine::Engine& world, AdRun run) {
     root.AddComponent<engine::RectTransform>();
     world.DontDestroyOnLoad(root);
     auto& overlay = root.AddComponent<AdOverlay>(std::move(run));
-    overlay.openedAt_ = world.Time();
+    overlay.openedAt_ = world.UnscaledTime();
     overlay.Build();
     return overlay;
 }
@@ -122,7 +122,8 @@ void AdOverlay::Build() {
 }
 
 double AdOverlay::SecondsLeft() const {
-    const double elapsed = engine::World().Time() - openedAt_;
+    // The game stands still behind the ad (its clock with it); the ad's own runs on.
+    const double elapsed = engine::World().UnscaledTime() - openedAt_;
     return std::max(0.0, run_.seconds - elapsed);
 }
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/audio/AudioPause.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 
@@ -12,10 +11,11 @@ const char* YesNo(bool b) {
     return b ? "yes" : "no";
 }
 
-// As on a phone, the game's sound is paused while an ad is on the screen. The hold ends
-// when the ad closes, or with the overlay if it goes without closing (the run ends).
-std::shared_ptr<audio::AudioPause> PauseSoundWhileShown() {
-    return std::make_shared<audio::AudioPause>(engine::Services().audio);
+// As on a phone, the game stops while an ad covers it: the scene's time stands still
+// and its sound is paused, while the ad's own countdown runs. The hold ends when the ad
+// closes, or with the overlay if it goes without closing (the run ends).
+std::shared_ptr<engine::GamePause> PauseWhileShown() {
+    return std::make_shared<engine::GamePause>(engine::World().Pause());
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ void LocalAdPackage::ShowInterstitial(std::function<void()> closed) {
     }
     core::Log::Info("AdPackage -> showing an interstitial");
     AdRun run{AdKind::Interstitial, options_.adSeconds, options_.closesByItself,
-              [closed = std::move(closed), hold = PauseSoundWhileShown()](bool) {
+              [closed = std::move(closed), hold = PauseWhileShown()](bool) {
                   core::Log::Info("AdPackage -> interstitial closed");
                   hold->Release();
                   if (closed) closed();
@@ -61,7 +61,7 @@ void LocalAdPackage::ShowRewardedVideo(std::function<void(bool completed)> finis
     }
     core::Log::Info("AdPackage -> showing a rewarded video");
     AdRun run{AdKind::Rewarded, options_.adSeconds, options_.closesByItself,
-              [finished = std::move(finished), hold = PauseSoundWhileShown()](bool ranToEnd) {
+              [finished = std::move(finished), hold = PauseWhileShown()](bool ranToEnd) {
                   core::Log::Infof("AdPackage -> rewarded video closed, {}",
                                    ranToEnd ? "watched to the end" : "closed early");
                   hold->Release();

@@ -1,13 +1,12 @@
 #pragma once
 // An ad package for tests: the test says which ads are loaded, the package keeps the
 // callback of the ad on screen, and the test ends the ad when it likes (the player
-// closing it, or watching to the end). Like a real package it pauses the game's sound
-// while its ad is on the screen.
+// closing it, or watching to the end). Like a real package it pauses the game (its
+// scene's time and its sound) while its ad is on the screen.
 
 #include <functional>
 #include <utility>
 
-#include "platform/audio/AudioPause.h"
 #include "platform/engine/Engine.h"
 #include "platform/sdk/AdPackage.h"
 
@@ -34,13 +33,13 @@ class RecordingAdPackage : public AdPackage {
         if (!IsInterstitialAvailable()) return;
         ++interstitialsShown;
         closed_ = std::move(closed);
-        PauseSound();
+        PauseGame();
     }
     void ShowRewardedVideo(std::function<void(bool)> finished) override {
         if (!IsRewardedVideoAvailable()) return;
         ++rewardedShown;
         finished_ = std::move(finished);
-        PauseSound();
+        PauseGame();
     }
 
     bool Showing() const { return static_cast<bool>(closed_) || static_cast<bool>(finished_); }
@@ -50,25 +49,24 @@ class RecordingAdPackage : public AdPackage {
     // The player dismisses the interstitial on screen.
     void CloseInterstitial() {
         auto closed = std::exchange(closed_, nullptr);
-        soundPaused_.Release();
+        paused_.Release();
         if (closed) closed();
     }
     // The rewarded video on screen ends: watched to the end, or closed early.
     void FinishRewarded(bool completed) {
         auto finished = std::exchange(finished_, nullptr);
-        soundPaused_.Release();
+        paused_.Release();
         if (finished) finished(completed);
     }
 
   private:
-    void PauseSound() {
-        if (engine::Engine::HasCurrent())
-            soundPaused_ = audio::AudioPause(engine::Services().audio);
+    void PauseGame() {
+        if (engine::Engine::HasCurrent()) paused_ = engine::World().Pause();
     }
 
     std::function<void()> closed_;
     std::function<void(bool)> finished_;
-    audio::AudioPause soundPaused_;
+    engine::GamePause paused_;
 };
 
 }  // namespace sdk
