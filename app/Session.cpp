@@ -22,6 +22,7 @@
 #include "platform/storage/SnapshotStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#include "progress/SaveJson.h"
 #include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/audio/web/WebAudio.h"
@@ -196,7 +197,9 @@ int Session::Build(int argc, char** argv, bool& exit) {
                options_.settingsFile.empty() ? "" : ", settings " + options_.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
     // Half-written files of a copy that was killed; with the folder claimed, none is in use.
-    if (const int stale = storage::Files::RemoveStaleTemporaries(options_.dataDir, error))
+    // Only those of the files the game writes there: the rest of the folder is the player's.
+    if (const int stale = storage::Files::RemoveStaleTemporaries(
+            options_.dataDir, {progress::SaveJson::kFileName, DeviceIdentity::kKeptFile}, error))
         Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
                    options_.dataDir);
     if (!error.empty()) Log::Warning(error);

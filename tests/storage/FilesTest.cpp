@@ -222,14 +222,16 @@ TEST(FilesRemoveStaleTemporaries, RemovesOnlyTheHalfWrittenFilesOfOurWrites) {
     storage_test::TempFolder folder;
     const std::set<std::string> ours = {"levels.json.tmp-AbC123", "device-id.tmp-000000",
                                         ".write-probe-x1Y2z3"};
-    const std::set<std::string> others = {"levels.json",
-                                          "prefs.sqlite3",
-                                          "levels.json.corrupt-1798000000",
-                                          "levels.json.tmp-abc",     // not what mkstemp makes
-                                          "notes.tmp-ABCDEF.txt",    // the marker is not at the end
-                                          ".tmp-ABCDEF",             // no file it was written for
-                                          "levels.json.tmp-AB$123",  // not letters and digits
-                                          "x.write-probe-ABCDEF"};
+    const std::set<std::string> others = {
+        "levels.json", "prefs.sqlite3", "levels.json.corrupt-1798000000",
+        "levels.json.tmp-abc",     // not what mkstemp makes
+        "notes.tmp-ABCDEF.txt",    // the marker is not at the end
+        ".tmp-ABCDEF",             // no file it was written for
+        "levels.json.tmp-AB$123",  // not letters and digits
+        "x.write-probe-ABCDEF",
+        // the player's own, named like ours
+        "notes.tmp-backup", "report.txt.tmp-final1", "levels.jsonx.tmp-AbC123",
+        "vice-id.tmp-000000", "levels.json.tmp-AbC1234"};
     for (const auto& name : ours) storage_test::WriteFile(folder.File(name), "half");
     for (const auto& name : others) storage_test::WriteFile(folder.File(name), "keep");
     // A folder or a link with such a name is none of ours.
@@ -237,7 +239,7 @@ TEST(FilesRemoveStaleTemporaries, RemovesOnlyTheHalfWrittenFilesOfOurWrites) {
     std::filesystem::create_symlink(folder.File("levels.json"), folder.File("link.tmp-LNK123"));
 
     std::string error;
-    EXPECT_EQ(Files::RemoveStaleTemporaries(folder.Path(), error), 3);
+    EXPECT_EQ(Files::RemoveStaleTemporaries(folder.Path(), {"levels.json", "device-id"}, error), 3);
     EXPECT_EQ(error, "");
     std::set<std::string> left = others;
     left.insert({"saves.tmp-DIR123", "link.tmp-LNK123"});

@@ -187,31 +187,32 @@ uint64_t Files::WriteCount() {
 namespace {
 
 // The names mkstemp gives: a fixed start and six letters or digits.
-bool IsTemporaryName(const std::string& name) {
+bool IsMkstempName(const std::string& name, std::string_view start) {
     constexpr size_t kRandom = 6;
-    for (const std::string_view marker :
-         {std::string_view(".tmp-"), std::string_view(".write-probe-")}) {
-        const size_t at = name.rfind(marker);
-        if (at == std::string::npos || name.size() - at - marker.size() != kRandom) continue;
-        if (marker == ".write-probe-" && at != 0) continue;
-        if (marker == ".tmp-" && at == 0) continue;
-        const bool random = std::all_of(name.end() - kRandom, name.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) != 0;
-        });
-        if (random) return true;
-    }
-    return false;
+    if (name.size() != start.size() + kRandom || name.compare(0, start.size(), start) != 0)
+        return false;
+    return std::all_of(name.end() - kRandom, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsTemporaryName(const std::string& name, const std::vector<std::string>& written) {
+    if (IsMkstempName(name, ".write-probe-")) return true;
+    return std::any_of(written.begin(), written.end(), [&](const std::string& target) {
+        return !target.empty() && IsMkstempName(name, target + ".tmp-");
+    });
 }
 
 }  // namespace
 
-int Files::RemoveStaleTemporaries(const std::string& folder, std::string& error) {
+int Files::RemoveStaleTemporaries(const std::string& folder,
+                                  const std::vector<std::string>& written, std::string& error) {
     int removed = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (!IsTemporaryName(name, written) || !it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
         if (::unlink(it->path().c_str()) == 0) {
             ++removed;
         } else if (error.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace storage {
 
@@ -48,10 +49,14 @@ class Files {
                                  std::string& error);
 
     // Removes the temporary files that writes of a process killed mid-write left in the
-    // folder (ours only: regular files named as WriteTextAtomic and EnsureWritableFolder
-    // name them). Call it while no other process writes there. Returns how many went;
-    // the error names the first that could not be removed.
-    static int RemoveStaleTemporaries(const std::string& folder, std::string& error);
+    // folder: ours only, regular files named exactly as WriteTextAtomic names them for one
+    // of `written` (the names of the files the caller writes there, e.g. "levels.json"
+    // gives "levels.json.tmp-" and six letters or digits) and as EnsureWritableFolder
+    // names its probe. Anything else, whatever it looks like, is the player's. Call it
+    // while no other process writes there. Returns how many went; the error names the
+    // first that could not be removed.
+    static int RemoveStaleTemporaries(const std::string& folder,
+                                      const std::vector<std::string>& written, std::string& error);
 
     // Creates the folder with its parents when missing and proves it writable by creating
     // and removing a probe file (permission bits alone do not tell: read-only mounts, full
