@@ -267,6 +267,48 @@ TEST(FolderLock, ASecondCopyOnTheSameFolderIsToldWhoHoldsIt) {
     EXPECT_TRUE(FolderLock::Acquire(folder.Path(), error)) << error;
 }
 
+TEST(FolderLock, HoldsWhenItsFileIsDeletedOrReplaced) {
+    storage_test::TempFolder folder;
+    std::string error;
+    auto first = FolderLock::Acquire(folder.Path(), error);
+    ASSERT_TRUE(first) << error;
+    const std::string note = folder.File(FolderLock::kFileName);
+    ASSERT_EQ(::unlink(note.c_str()), 0);
+    for (const char* how : {"deleted", "replaced by a new file"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) != "deleted") storage_test::WriteFile(note, "");
+        EXPECT_EQ(FolderLock::Acquire(folder.Path(), error), nullptr);
+        EXPECT_NE(error.find("another copy of the game"), std::string::npos) << error;
+    }
+}
+
+TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a symbolic link to /dev/zero, not a file"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "it is a folder, not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a FIFO, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::TempFolder folder;
+        const std::string note = folder.File(FolderLock::kFileName);
+        c.make(note);
+        std::string error;
+        EXPECT_EQ(FolderLock::Acquire(folder.Path(), error), nullptr);
+        EXPECT_NE(error.find("cannot use the lock file " + note + ": " + c.said), std::string::npos)
+            << error;
+    }
+}
+
 TEST(FolderLock, AFolderWithoutRoomForTheLockIsNamed) {
     std::string error;
     EXPECT_EQ(FolderLock::Acquire("/nonexistent/orderup", error), nullptr);

@@ -58,6 +58,21 @@ bool Files::Exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
+std::string Files::WhatIsThere(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISSOCK(info.st_mode)) return "a socket";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        return ec ? "a symbolic link" : "a symbolic link to " + target.string();
+    }
+    return "not a regular file";
+}
+
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error) {
     return ReadText(path, out, error, ReadLimits{});
 }

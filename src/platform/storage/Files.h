@@ -17,6 +17,10 @@ class Files {
 
     static bool Exists(const std::string& path);
 
+    // What stands at path when it is no regular file, for a message: "a folder", "a FIFO",
+    // "a socket", "a device", "a symbolic link to TARGET"; "" for a regular file or nothing.
+    static std::string WhatIsThere(const std::string& path);
+
     struct ReadLimits {
         // A larger file is refused rather than read into memory.
         size_t maxBytes = 16u << 20;
