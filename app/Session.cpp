@@ -253,6 +253,12 @@ int Session::Build(int argc, char** argv, bool& exit) {
     if (!options_.scriptFile.empty()) {
         script_.emplace();
         if (!ScriptRunner::Load(options_.scriptFile, *script_, error)) {
+            // A pipe of a script that never came, until the player stopped the wait.
+            if (const int signal = StopSignals::Received()) {
+                Log::Infof("stopped by {} while the script {} was read", StopSignals::Name(signal),
+                           options_.scriptFile);
+                return 128 + signal;
+            }
             Log::Error(error);
             return 1;
         }

@@ -3,6 +3,7 @@
 // offscreen video driver whose pixels are checked against the scene's own colours.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -105,6 +106,40 @@ TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-Kx81Qa")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
     EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, NoFileTheGameOpensCanHoldIt) {
+    // Each of these used to hang for good, through SIGTERM, SIGINT and SIGHUP; the time-out
+    // kills the game so that a hang fails the case instead of the whole run.
+    struct Case {
+        const char* name;
+        const char* fifo;  // made as a FIFO without a writer or reader
+        bool scriptIsTheFifo;
+        int status;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"the events file", "data/analytics.jsonl", false, 0,
+         "analytics.jsonl: it is a FIFO, not a regular file"},
+        {"the script", "script.fifo", true, 1, "script.fifo: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir run;
+        std::filesystem::create_directories(run.File("data"));
+        ASSERT_EQ(::mkfifo(run.File(c.fifo).c_str(), 0644), 0);
+        const std::string script = c.scriptIsTheFifo
+                                       ? run.File(c.fifo)
+                                       : run.Write("script.txt", "tap LevelNextStart\nwait 1\n");
+        const RunResult r =
+            RunOrderup(run, {"--headless", "--data-dir", run.File("data"), "--script", script},
+                       "timeout -s KILL 60");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        struct stat info {};
+        EXPECT_EQ(::stat(run.File(c.fifo).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+    }
 }
 
 TEST_F(Orderup, AFolderWhereTheLogFileGoesIsNamedAndTheGamePlaysOnWithoutIt) {

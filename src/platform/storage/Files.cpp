@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,23 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::atomic<uint64_t> writes{0};
 
+// A pipe without a name (a shell's `<(...)`, a standard input piped from a command) has a
+// writer of its own: unlike a named FIFO, it is made together with the process that
+// writes it.
+bool IsPipe(int fd, const struct stat& info) {
+    constexpr long kPipeFileSystem = 0x50495045;  // "PIPE": the kernel's pipefs
+    struct statfs where {};
+    return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type == kPipeFileSystem;
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
 bool ExistsNoFollow(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -61,16 +79,12 @@ bool Files::Exists(const std::string& path) {
 std::string Files::WhatIsThere(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISSOCK(info.st_mode)) return "a socket";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
     if (S_ISLNK(info.st_mode)) {
         std::error_code ec;
         const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
         return ec ? "a symbolic link" : "a symbolic link to " + target.string();
     }
-    return "not a regular file";
+    return KindOf(info.st_mode);
 }
 
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error) {
@@ -81,8 +95,7 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
                      const ReadLimits& limits) {
     // Non-blocking, so that opening a FIFO nobody writes to returns at once; for a regular
     // file the flag changes nothing.
-    const int flags = O_RDONLY | O_CLOEXEC | (limits.regularFileOnly ? O_NONBLOCK : 0);
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot open " + path + ": " + ErrnoText(errno);
         return false;
@@ -94,8 +107,14 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
     };
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail("cannot read " + path + ": " + ErrnoText(errno));
-    if (limits.regularFileOnly && !S_ISREG(info.st_mode))
-        return fail("cannot read " + path + ": not a regular file");
+    if (!S_ISREG(info.st_mode)) {
+        if (limits.regularFileOnly || !IsPipe(fd, info))
+            return fail("cannot read " + path + ": not a regular file");
+        // A pipe's writer is a process of the caller's: wait for what it writes.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return fail("cannot read " + path + ": " + ErrnoText(errno));
+    }
     const std::string tooLarge =
         "cannot read " + path + ": larger than " + std::to_string(limits.maxBytes) + " bytes";
     if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limits.maxBytes)
@@ -106,7 +125,8 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            // A stop signal: whoever sent it wants the game to end, not to wait on.
+            if (errno == EINTR) return fail("cannot read " + path + ": interrupted by a signal");
             return fail("cannot read " + path + ": " + ErrnoText(errno));
         }
         // A file that grows while it is read, or a device that never ends.
@@ -115,6 +135,31 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
     }
     ::close(fd);
     out = std::move(text);
+    return true;
+}
+
+bool Files::AppendText(const std::string& path, const std::string& text, std::string& error) {
+    // Non-blocking: opening a FIFO for writing would wait for a reader, for good.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        // What a link leads to is what would have been written.
+        struct stat there {};
+        error = "cannot append to " + path + ": " +
+                (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)
+                     ? "it is " + KindOf(there.st_mode) + ", not a regular file"
+                     : ErrnoText(fd >= 0 ? EINVAL : why));
+        return false;
+    }
+    const bool written = WriteAll(fd, text);
+    const int why = errno;
+    if (::close(fd) != 0 || !written) {
+        error = "cannot append to " + path + ": " + ErrnoText(written ? errno : why);
+        return false;
+    }
     return true;
 }
 

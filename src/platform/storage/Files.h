@@ -25,7 +25,10 @@ class Files {
         // A larger file is refused rather than read into memory.
         size_t maxBytes = 16u << 20;
         // Refuses FIFOs, devices and sockets: reading one could block start-up for good
-        // (a FIFO without a writer) or never end (/dev/zero).
+        // (a FIFO without a writer) or never end (/dev/zero). False lets a pipe another
+        // process writes through too (a shell's `<(...)`, standard input), never a named
+        // FIFO, which may have no writer at all. A read that a signal interrupts ends the
+        // read with an error instead of waiting on.
         bool regularFileOnly = true;
     };
 
@@ -34,6 +37,11 @@ class Files {
     static bool ReadText(const std::string& path, std::string& out, std::string& error);
     static bool ReadText(const std::string& path, std::string& out, std::string& error,
                          const ReadLimits& limits);
+
+    // Adds text at the end of a regular file, creating it when missing. Anything else at
+    // path (a FIFO, whose opening would wait for a reader, a folder, a device) is refused,
+    // named in the error with what it is, and left as it is.
+    static bool AppendText(const std::string& path, const std::string& text, std::string& error);
 
     // Replaces the file so that, whatever happens (failed write, crash, power cut), it
     // holds either its old content or the new one: the text goes to a temporary file in
