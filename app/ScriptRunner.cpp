@@ -12,6 +12,7 @@
 #include "SceneDump.h"
 #include "ScriptText.h"
 #include "game/LevelProbe.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
@@ -265,6 +266,15 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
         }
         case CommandKind::Dump:
             out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
+            // A reader that went away (`| head -1`): said once, and the script plays on, as
+            // the progress it makes does not depend on anyone reading along.
+            if (!out_ && !outputLostSaid_) {
+                outputLostSaid_ = true;
+                core::Log::Warningf(
+                    "script {}:{}: the standard output is closed; this dump and the later ones "
+                    "are lost, the script goes on",
+                    script_.file, c.line);
+            }
             finishing_ = true;
             break;
         case CommandKind::Message:

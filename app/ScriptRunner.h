@@ -105,6 +105,7 @@ class ScriptRunner {
     std::ostream& out_;
 
     State state_ = State::Running;
+    bool outputLostSaid_ = false;
     std::string error_;
     size_t next_ = 0;      // index of the next command to begin
     bool active_ = false;  // script_.commands[next_ - 1] is running

@@ -31,6 +31,9 @@ void StopSignals::Install() {
         action.sa_flags = 0;
         ::sigaction(signal, &action, nullptr);
     }
+    // A closed output (`orderup ... | head -1`) is a failed write to report, not a reason
+    // to die without a word.
+    ::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -7,6 +7,7 @@
 // A call blocked when the signal comes (a script read from a silent pipe) is interrupted.
 //
 // A signal the game was started with ignored (`nohup`, a background job) stays ignored.
+// SIGPIPE is ignored: a write to an output nobody reads any more fails instead.
 
 namespace app {
 
