@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -106,6 +107,34 @@ TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-Kx81Qa")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
     EXPECT_NE(r.err.find("removed 2 unfinished temporary files"), std::string::npos) << r.err;
+}
+
+TEST_F(Orderup, AWalletTheGameMayNotReadIsNamedAndNeverWrittenOver) {
+    // Permissions bind only a user without the right to pass them by: the game runs as
+    // "nobody" on a folder of its own, and the save file is the player's other account's.
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+    const std::string saved =
+        R"({"nextLevelIndex":-1,"coinNumber":500.0,"coinAdded":true,"levelNumbers":[],)"
+        R"("itemPurchased":[],"levelsToLoad":[1]})";
+    const std::string wallet = dir.Write("data/levels.json", saved);
+    ASSERT_EQ(::chmod(wallet.c_str(), 0), 0);
+    const RunResult r = RunOrderup(
+        dir, {"--headless", "--data-dir", data, "--script", dir.Write("s.txt", "quit\n")},
+        "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // It used to be taken for a broken wallet, moved aside, and the player began at 35.
+    EXPECT_NE(r.err.find(wallet + " cannot be read (Permission denied); nothing is written over "
+                                  "it for the rest of the run"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(app_test::ReadFile(wallet), saved);
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(entry.path().filename().string().find("levels.json."), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(Orderup, NoFileTheGameOpensCanHoldIt) {

@@ -92,12 +92,15 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
 }
 
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error,
-                     const ReadLimits& limits) {
+                     const ReadLimits& limits, int* openError) {
+    if (openError) *openError = 0;
     // Non-blocking, so that opening a FIFO nobody writes to returns at once; for a regular
     // file the flag changes nothing.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + ErrnoText(errno);
+        const int why = errno;
+        if (openError) *openError = why;
+        error = "cannot open " + path + ": " + ErrnoText(why);
         return false;
     }
     auto fail = [&](std::string why) {

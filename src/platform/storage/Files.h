@@ -35,8 +35,10 @@ class Files {
     // Reads the whole file as bytes (no newline translation), within `limits`; the error
     // names the path and what was wrong.
     static bool ReadText(const std::string& path, std::string& out, std::string& error);
+    // `openError`, when given, gets the system's error number of an open that failed (0
+    // for any other failure): a file closed to this process (EACCES) is not a broken one.
     static bool ReadText(const std::string& path, std::string& out, std::string& error,
-                         const ReadLimits& limits);
+                         const ReadLimits& limits, int* openError = nullptr);
 
     // Adds text at the end of a regular file, creating it when missing. Anything else at
     // path (a FIFO, whose opening would wait for a reader, a folder, a device) is refused,
