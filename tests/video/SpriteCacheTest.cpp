@@ -1,6 +1,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/video/sdl/SpriteCache.h"
@@ -120,6 +126,58 @@ TEST_F(SpriteCacheTest, BrokenFilesWarnOncePerFile) {
     EXPECT_EQ(log.Count(core::LogLevel::Warning), 2);
     EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, missing));
     EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, garbage));
+}
+
+// Each is refused before it costs the memory or the time it asks for, with one warning
+// naming the file and why; its place stays empty.
+TEST_F(SpriteCacheTest, APictureNoTextureCouldHoldIsRefusedBeforeItIsDecodedOrRead) {
+    // A PNG's signature and header only: the sizes are all the decoder reads first.
+    auto pngHeader = [](std::uint32_t w, std::uint32_t h) {
+        std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const std::uint32_t side : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(side >> shift);
+        return bytes + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    };
+    const std::string fifo = dir_.File("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string huge = dir_.File("huge.png");
+    std::filesystem::resize_file(dir_.Write("huge.png", pngHeader(64, 64)), 300u << 20);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        // 4.6 MB on disk asked libpng for 4.8 GB, and the game died in it (SIGSEGV).
+        {"40000 x 40000", dir_.Write("vast.png", pngHeader(40000, 40000)),
+         "it is 40000 x 40000 pixels; a picture may have at most 4096 a side"},
+        {"one side too long", dir_.Write("tall.png", pngHeader(16, 4097)),
+         "it is 16 x 4097 pixels"},
+        {"no pixels", dir_.Write("none.png", pngHeader(0, 16)), "it is 0 x 16 pixels"},
+        // It used to be read whole (300 MB) before the decoder saw it.
+        {"300 MB", huge, "larger than 16777216 bytes"},
+        {"a FIFO", fifo, "not a regular file"},
+        {"another kind of file", dir_.Write("text.png", "GIF89a and the rest"),
+         "not a PNG or SVG picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::LogCapture log;
+        EXPECT_EQ(cache_->Get(c.path, 100, 100), nullptr);
+        EXPECT_EQ(cache_->Get(c.path, 100, 100), nullptr);
+        EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+        EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, "cannot load sprite " + c.path));
+        EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, c.said)) << c.said;
+    }
+    // A picture of the largest size still loads.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4096, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    const std::string widest = dir_.File("widest.png");
+    ASSERT_EQ(IMG_SavePNG(s, widest.c_str()), 0);
+    SDL_FreeSurface(s);
+    const SpriteTexture* loaded = cache_->Get(widest, 100, 100);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 4096);
 }
 
 TEST_F(SpriteCacheTest, OverBudgetDropsTheLeastRecentlyUsed) {

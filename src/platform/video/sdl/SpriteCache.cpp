@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Files.h"
 #include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
@@ -57,29 +59,51 @@ void SpriteCache::Fail(const std::string& path, File& file, const std::string& w
 }
 
 bool SpriteCache::ReadFile(const std::string& path, File& file) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
-        Fail(path, file, SDL_GetError());
+    // Within a bound, and never from a FIFO or a device: what is no picture file must not
+    // hold the frame, nor fill the memory before it is refused.
+    std::string data, error;
+    if (!storage::Files::ReadText(path, data, error, {.maxBytes = kMostFileBytes})) {
+        Fail(path, file, error);
         return false;
     }
-    const Sint64 size = SDL_RWsize(rw);
-    if (size <= 0) {
-        SDL_RWclose(rw);
+    if (data.empty()) {
         Fail(path, file, "the file is empty or unreadable");
-        return false;
-    }
-    std::string data(static_cast<std::size_t>(size), '\0');
-    const std::size_t got = SDL_RWread(rw, data.data(), 1, data.size());
-    SDL_RWclose(rw);
-    if (got != data.size()) {
-        Fail(path, file, "short read");
         return false;
     }
     SDL_RWops* mem = OpenMemory(data);
     file.vector = IMG_isSVG(mem) != 0;
     SDL_RWclose(mem);
+    // A vector picture is rasterised at the bucket's size, never beyond the largest
+    // texture; a bitmap decodes at the size its header gives, which is checked first.
+    if (!file.vector) {
+        if (const std::string why = BitmapRefusal(data); !why.empty()) {
+            Fail(path, file, why);
+            return false;
+        }
+    }
     file.data = std::make_shared<const std::string>(std::move(data));
     return true;
+}
+
+std::string SpriteCache::BitmapRefusal(const std::string& data) {
+    // A PNG: its signature, then the IHDR chunk with the width and height, big-endian.
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(data[at]); };
+    if (data.size() < 24 ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), data.begin(),
+                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }))
+        return "not a PNG or SVG picture";
+    if (data.compare(12, 4, "IHDR") != 0) return "a PNG without its header (IHDR) first";
+    const auto side = [&](std::size_t at) {
+        return std::uint32_t{byte(at)} << 24 | std::uint32_t{byte(at + 1)} << 16 |
+               std::uint32_t{byte(at + 2)} << 8 | std::uint32_t{byte(at + 3)};
+    };
+    const std::uint32_t w = side(16), h = side(20);
+    if (w == 0 || h == 0 || w > kMostSidePixels || h > kMostSidePixels)
+        return "it is " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; a picture may have at most " + std::to_string(kMostSidePixels) +
+               " a side (the largest texture)";
+    return "";
 }
 
 // Runs on the workers for SVGs: touches only its arguments, and SDL keeps its

@@ -2,8 +2,9 @@
 // Sprite textures by file. SVGs are rasterised near the size they are drawn at,
 // rounded up to a bucket (powers of two and the halves between them) so a
 // sprite that is tweened through many sizes only costs a handful of textures.
-// Bitmaps load once at their own size. A file that cannot be loaded is reported
-// once and then left alone.
+// Bitmaps (PNG) load once at their own size, at most 4096 pixels a side, as their header
+// says before they are decoded. A file is read within 16 MiB, never from a FIFO or a
+// device. A file that cannot be loaded is reported once and then left alone.
 //
 // With a worker pool, Prefetch rasterises SVGs on the workers ahead of Get, so
 // a screen full of new sprites rasterises at once instead of one after another.
@@ -63,6 +64,15 @@ class SpriteCache {
 
     // The rasterisation bucket for a longest side of `pixels`.
     static int Bucket(float pixels);
+
+    // A sprite file larger than this is refused unread.
+    static constexpr std::size_t kMostFileBytes = 16u << 20;
+    // A bitmap whose header gives a longer side is refused before it is decoded (a
+    // 40000 x 40000 PNG of 4.6 MB asked libpng for 4.8 GB); no texture holds more anyway.
+    static constexpr std::uint32_t kMostSidePixels = 4096;
+    // Why the bytes of a bitmap will not be decoded, or "" when they may be: only PNGs are
+    // read, and only up to kMostSidePixels a side.
+    static std::string BitmapRefusal(const std::string& data);
 
     // Drops the textures made this frame that nothing drew (rasterised at a guess of the
     // picture's proportions, before they were known), and evicts the least recently used
