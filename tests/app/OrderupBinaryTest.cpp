@@ -391,6 +391,21 @@ TEST_F(Orderup, AWindowModuleThatIsNotTheOneBuiltWithTheProgramIsNamed) {
         EXPECT_NE(r.err.find(here.File("liborderup_window.so")), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
+
+    // A FIFO in its place held start-up in its first read for good.
+    TempDir here;
+    const std::string copy = here.File("orderup");
+    std::filesystem::copy_file(ORDERUP_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(::mkfifo(here.File("liborderup_window.so").c_str(), 0644), 0);
+    const RunResult r = app_test::RunProgram(
+        copy, here, {"--data-dir", here.File("data"), "--script", here.Write("s.txt", "quit\n")},
+        "SDL_VIDEODRIVER=offscreen timeout -s KILL 60");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(here.File("liborderup_window.so") + ": it is a FIFO, not a file"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {

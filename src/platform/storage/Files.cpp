@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,9 +45,16 @@ std::atomic<uint64_t> writes{0};
 // writer of its own: unlike a named FIFO, it is made together with the process that
 // writes it.
 bool IsPipe(int fd, const struct stat& info) {
+#ifdef __EMSCRIPTEN__
+    // A page has no other processes to pipe from.
+    (void)fd;
+    (void)info;
+    return false;
+#else
     constexpr long kPipeFileSystem = 0x50495045;  // "PIPE": the kernel's pipefs
     struct statfs where {};
     return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type == kPipeFileSystem;
+#endif
 }
 
 std::string KindOf(mode_t mode) {
