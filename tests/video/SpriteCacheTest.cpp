@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -251,6 +254,46 @@ TEST_F(SpriteCacheTest, PrefetchSaysWhenGetWouldWaitForAWorker) {
     SDL_FreeSurface(s);
     EXPECT_TRUE(cache.Prefetch(png, 100, 100));  // bitmaps load when drawn
     EXPECT_NE(cache.Get(png, 100, 100), nullptr);
+}
+
+// A picture whose rasterisation takes long (an SVG of 60,000 paths takes seconds) is left out
+// of the frame once the frame's wait is over, and comes in a later frame: the frame is not
+// held for it. Here the only worker is busy until the test lets it go.
+TEST_F(SpriteCacheTest, APictureNotMadeWithinTheFramesWaitIsLeftOutAndComesLater) {
+    WorkerPool workers(1);
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    // Before frames stopped waiting, Get would wait for the worker for good; the guard
+    // lets it go after a while so that such a build fails instead of hanging.
+    std::thread guard([&, released] {
+        if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            letGo.set_value();
+    });
+    auto busy = workers.Submit([released] { released.wait(); });
+    SpriteCache cache(renderer_, 4096, &workers);
+    cache.SetFrameWait(0);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(cache.Prefetch(square_, 100, 100));
+        EXPECT_EQ(cache.Get(square_, 100, 100), nullptr);
+        EXPECT_EQ(cache.Get(wide_, 100, 50), nullptr) << "a picture not prefetched goes to the "
+                                                         "worker too";
+        EXPECT_EQ(cache.LeftOut(), 2);
+        cache.EndFrame();
+        EXPECT_TRUE(cache.LeftOutLastFrame());
+    }
+    if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) letGo.set_value();
+    guard.join();
+    busy.get();
+    // Made now: with no limit the frame waits for what is under way, and has it.
+    cache.SetFrameWait(-1);
+    const SpriteTexture* square = cache.Get(square_, 100, 100);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->width, 128);
+    ASSERT_NE(cache.Get(wide_, 100, 50), nullptr);
+    EXPECT_EQ(cache.LeftOut(), 0);
+    cache.EndFrame();
+    EXPECT_FALSE(cache.LeftOutLastFrame());
 }
 
 TEST_F(SpriteCacheTest, PrefetchedBrokenFilesStillWarnOncePerFile) {

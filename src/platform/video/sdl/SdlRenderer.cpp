@@ -110,6 +110,11 @@ constexpr std::uint64_t kExactCopyFrames = 30;
 // Up to this many separate areas are drawn again; more are drawn as one.
 constexpr size_t kMaxDirtyAreas = 8;
 
+// The longest a frame waits for the sprite workers: pictures not made by then are drawn
+// in a later frame, so one that takes seconds (an SVG of 60,000 paths) holds no frame,
+// the first one included, for longer than this.
+constexpr double kPictureWaitSeconds = 0.25;
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
@@ -196,6 +201,7 @@ bool SdlRenderer::Open(std::string& error) {
         core::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
     // The renderer's texture size limit is not known yet; SetRenderer applies it.
     sprites_ = std::make_unique<SpriteCache>(nullptr, 4096, workers_.get());
+    sprites_->SetFrameWait(kPictureWaitSeconds);
     UpdateMapping();
     return true;
 }
@@ -403,6 +409,7 @@ SdlRenderer::Recorded& SdlRenderer::NextRecord() {
     if (drawingCount_ == drawing_.size()) drawing_.emplace_back();
     Recorded& r = drawing_[drawingCount_++];
     r.bounded = false;
+    r.leftOut = false;
     return r;
 }
 
@@ -478,7 +485,8 @@ bool SdlRenderer::FindChanges() {
     // was and where it is now; draws alike in both frames leave alike pixels.
     const size_t both = std::min(drawingCount_, onScreenCount_);
     for (size_t i = 0; i < std::max(drawingCount_, onScreenCount_); ++i) {
-        if (i < both && drawing_[i].draw == onScreen_[i].draw) {
+        // A draw whose picture was still on its way is drawn again: it may be there now.
+        if (i < both && drawing_[i].draw == onScreen_[i].draw && !onScreen_[i].leftOut) {
             drawing_[i].bounds = onScreen_[i].bounds;
             drawing_[i].bounded = onScreen_[i].bounded;
             continue;
@@ -501,9 +509,11 @@ void SdlRenderer::DrawArea(const SDL_Rect* area) {
     for (size_t i = 0; i < drawingCount_; ++i) {
         Recorded& r = drawing_[i];
         if (area && !SDL_HasIntersection(&BoundsOf(r), area)) continue;
-        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
+        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw)) {
+            const int leftOut = sprites_->LeftOut();
             DrawSpriteNow(*sprite);
-        else
+            r.leftOut = r.leftOut || sprites_->LeftOut() != leftOut;
+        } else
             DrawTextNow(std::get<TextDraw>(r.draw));
     }
     clip_ = nullptr;
@@ -918,6 +928,10 @@ bool EncodePng(SDL_Surface* surface, std::string& png) {
 }
 
 }  // namespace
+
+bool SdlRenderer::PicturesPending() const {
+    return sprites_ && sprites_->LeftOutLastFrame();
+}
 
 bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
     if (noTargets_) {

@@ -145,17 +145,49 @@ SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int b
     return AddTexture(path, file, bucket, Load(*file.data, file.vector, bucket));
 }
 
-bool SpriteCache::TakePrefetched(const std::string& path, File& file) {
+SpriteCache::Taken SpriteCache::TakePrefetched(const std::string& path, File& file) {
     // In the order asked for, so the picture's proportions come from the same
     // rasterisation as when Get makes them itself.
-    std::vector<Prefetched> prefetched = std::move(file.prefetched);
-    file.prefetched.clear();
-    for (Prefetched& p : prefetched) {
+    while (!file.prefetched.empty()) {
+        Prefetched& p = file.prefetched.front();
+        if (frameWait_ >= 0) {
+            if (!waitStarted_) {
+                waitStarted_ = true;
+                waitEnds_ = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(frameWait_));
+            }
+            const auto until = file.slow ? std::chrono::steady_clock::now() : waitEnds_;
+            if (p.raster.wait_until(until) != std::future_status::ready) {
+                file.slow = true;
+                return Taken::Waiting;
+            }
+        }
         Raster raster = p.raster.get();
-        if (file.sizes.count(p.bucket)) continue;
-        if (!AddTexture(path, file, p.bucket, std::move(raster))) return false;
+        const int bucket = p.bucket;
+        file.prefetched.erase(file.prefetched.begin());
+        if (file.sizes.count(bucket)) continue;
+        if (!AddTexture(path, file, bucket, std::move(raster))) return Taken::Failed;
     }
-    return true;
+    file.slow = false;
+    return Taken::All;
+}
+
+void SpriteCache::Submit(File& file, int bucket) {
+    const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
+                                      [bucket](const Prefetched& p) { return p.bucket == bucket; });
+    if (!underWay && !file.sizes.count(bucket))
+        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
+                                       return Load(*data, true, bucket);
+                                   })});
+}
+
+SpriteTexture* SpriteCache::RasteriseOnWorker(const std::string& path, File& file, int bucket) {
+    if (!workers_ || !file.vector) return Rasterise(path, file, bucket);
+    Submit(file, bucket);
+    if (TakePrefetched(path, file) != Taken::All) return nullptr;
+    auto found = file.sizes.find(bucket);
+    return found != file.sizes.end() ? &found->second : nullptr;
 }
 
 int SpriteCache::BucketFor(const File& file, float wantW, float wantH) const {
@@ -178,13 +210,7 @@ bool SpriteCache::Prefetch(const std::string& path, float wantW, float wantH) {
     if (file.failed) return true;
     if (!file.data && !ReadFile(path, file)) return true;
     if (!file.vector) return true;
-    const int bucket = BucketFor(file, wantW, wantH);
-    const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
-                                      [bucket](const Prefetched& p) { return p.bucket == bucket; });
-    if (!underWay && !file.sizes.count(bucket))
-        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
-                                       return Load(*data, true, bucket);
-                                   })});
+    Submit(file, BucketFor(file, wantW, wantH));
     return file.prefetched.empty();
 }
 
@@ -198,19 +224,30 @@ const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, floa
     // exactly as when they were asked for.
     const bool aspectKnown = file.aspect > 0;
     int bucket = BucketFor(file, wantW, wantH);
-    if (!file.prefetched.empty() && !TakePrefetched(path, file)) return nullptr;
+    // Left out of this frame while its pictures are on their way; nullptr for good once
+    // the file failed.
+    auto waiting = [&]() -> const SpriteTexture* {
+        if (!file.failed) ++leftOut_;
+        return nullptr;
+    };
+    if (!file.prefetched.empty()) {
+        const Taken taken = TakePrefetched(path, file);
+        if (taken == Taken::Failed) return nullptr;
+        if (taken == Taken::Waiting) return waiting();
+    }
     auto found = file.sizes.find(bucket);
     SpriteTexture* entry =
-        found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
-    if (!entry) return nullptr;
+        found != file.sizes.end() ? &found->second : RasteriseOnWorker(path, file, bucket);
+    if (!entry) return waiting();
     if (!aspectKnown && file.vector) {
         // The first rasterisation guessed the proportions from the destination.
         const int better = BucketFor(file, wantW, wantH);
         if (better > bucket) {
             bucket = better;
             found = file.sizes.find(bucket);
-            entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
-            if (!entry) return nullptr;
+            entry =
+                found != file.sizes.end() ? &found->second : RasteriseOnWorker(path, file, bucket);
+            if (!entry) return waiting();
         }
     }
     if (drawn) entry->lastUsedFrame = frame_;
@@ -223,6 +260,9 @@ float SpriteCache::Aspect(const std::string& path) const {
 }
 
 void SpriteCache::EndFrame() {
+    leftOutLastFrame_ = leftOut_ > 0;
+    leftOut_ = 0;
+    waitStarted_ = false;
     for (auto& [path, file] : files_)
         for (auto it = file.sizes.begin(); it != file.sizes.end();) {
             if (it->second.lastUsedFrame == 0) {

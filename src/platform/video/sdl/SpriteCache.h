@@ -12,6 +12,7 @@
 // Get asks, from the prefetched surface when there is one. A rasterisation is
 // the same whichever thread does it, so drawing comes out the same either way.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -48,9 +49,21 @@ class SpriteCache {
 
     // A texture of `path` good for drawing into about wantW x wantH pixels, or
     // nullptr when the file cannot be loaded (warned about the first time).
-    // Waits for the file's prefetches still under way. `drawn` false: asked only to
+    // Waits for the file's prefetches still under way, for at most the frame's wait (see
+    // SetFrameWait); a picture not ready by then is left out of this frame (nullptr, and
+    // LeftOut says so) and comes in a later one. With workers, an SVG rasterisation Get
+    // needs that was not prefetched goes to them too. `drawn` false: asked only to
     // learn the picture's proportions (Aspect), not to draw with.
     const SpriteTexture* Get(const std::string& path, float wantW, float wantH, bool drawn = true);
+
+    // How long one frame may wait for the workers in all (from its first wait); without
+    // a limit every picture is waited for. A heavy SVG (one of 60,000 paths takes seconds)
+    // must not hold the frame, above all the first one.
+    void SetFrameWait(double seconds) { frameWait_ = seconds; }
+    // How many draws of the frame so far Get left out, waiting; and whether the last
+    // frame ended with one left out (its pictures are still on their way).
+    int LeftOut() const { return leftOut_; }
+    bool LeftOutLastFrame() const { return leftOutLastFrame_; }
 
     // Starts rasterising on a worker what Get(path, wantW, wantH) would make,
     // unless it is there or under way already. The file is read here, so a
@@ -114,13 +127,22 @@ class SpriteCache {
         float aspect = 0;
         std::map<int, SpriteTexture> sizes;  // by bucket; bitmaps use bucket 0
         std::vector<Prefetched> prefetched;  // in the order they were asked for
+        // Left out of a frame once: later frames do not wait for it at all.
+        bool slow = false;
     };
 
     static Raster Load(const std::string& data, bool vector, int bucket);
     int BucketFor(const File& file, float wantW, float wantH) const;
     SpriteTexture* Rasterise(const std::string& path, File& file, int bucket);
     SpriteTexture* AddTexture(const std::string& path, File& file, int bucket, Raster raster);
-    bool TakePrefetched(const std::string& path, File& file);
+    enum class Taken { All, Waiting, Failed };
+    // The prefetched rasterisations in the order asked for, as long as they are ready
+    // within the frame's wait.
+    Taken TakePrefetched(const std::string& path, File& file);
+    // Rasterise on a worker, waiting within the frame's wait; nullptr when it is not
+    // ready (Waiting) or failed.
+    SpriteTexture* RasteriseOnWorker(const std::string& path, File& file, int bucket);
+    void Submit(File& file, int bucket);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
     void DropTextures(File& file);
@@ -132,6 +154,11 @@ class SpriteCache {
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = 256u << 20;
+    double frameWait_ = -1;  // below 0: no limit
+    bool waitStarted_ = false;
+    std::chrono::steady_clock::time_point waitEnds_;
+    int leftOut_ = 0;
+    bool leftOutLastFrame_ = false;
 };
 
 }  // namespace video
