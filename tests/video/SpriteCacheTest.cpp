@@ -270,14 +270,20 @@ TEST_F(SpriteCacheTest, APictureNotMadeWithinTheFramesWaitIsLeftOutAndComesLater
             letGo.set_value();
     });
     auto busy = workers.Submit([released] { released.wait(); });
+    // Heavy by their size: what a picture of many paths weighs.
+    const std::string padding = "<!--" + std::string(SpriteCache::kHeavySvgBytes, ' ') + "-->";
+    const std::string heavySquare =
+        dir_.Write("heavy-square.svg", test::SolidSvg("#ffffff") + padding);
+    const std::string heavyWide =
+        dir_.Write("heavy-wide.svg", test::TwoToneSvg(200, 100) + padding);
     SpriteCache cache(renderer_, 4096, &workers);
     cache.SetFrameWait(0);
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        EXPECT_FALSE(cache.Prefetch(square_, 100, 100));
-        EXPECT_EQ(cache.Get(square_, 100, 100), nullptr);
-        EXPECT_EQ(cache.Get(wide_, 100, 50), nullptr) << "a picture not prefetched goes to the "
-                                                         "worker too";
+        EXPECT_FALSE(cache.Prefetch(heavySquare, 100, 100));
+        EXPECT_EQ(cache.Get(heavySquare, 100, 100), nullptr);
+        EXPECT_EQ(cache.Get(heavyWide, 100, 50), nullptr)
+            << "a picture not prefetched goes to the worker too";
         EXPECT_EQ(cache.LeftOut(), 2);
         cache.EndFrame();
         EXPECT_TRUE(cache.LeftOutLastFrame());
@@ -285,12 +291,14 @@ TEST_F(SpriteCacheTest, APictureNotMadeWithinTheFramesWaitIsLeftOutAndComesLater
     if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) letGo.set_value();
     guard.join();
     busy.get();
+    // A light picture is waited for, whatever the frame's wait: frames come out the same.
+    ASSERT_NE(cache.Get(square_, 100, 100), nullptr);
     // Made now: with no limit the frame waits for what is under way, and has it.
     cache.SetFrameWait(-1);
-    const SpriteTexture* square = cache.Get(square_, 100, 100);
+    const SpriteTexture* square = cache.Get(heavySquare, 100, 100);
     ASSERT_NE(square, nullptr);
     EXPECT_EQ(square->width, 128);
-    ASSERT_NE(cache.Get(wide_, 100, 50), nullptr);
+    ASSERT_NE(cache.Get(heavyWide, 100, 50), nullptr);
     EXPECT_EQ(cache.LeftOut(), 0);
     cache.EndFrame();
     EXPECT_FALSE(cache.LeftOutLastFrame());

@@ -73,6 +73,7 @@ bool SpriteCache::ReadFile(const std::string& path, File& file) {
     SDL_RWops* mem = OpenMemory(data);
     file.vector = IMG_isSVG(mem) != 0;
     SDL_RWclose(mem);
+    file.heavy = file.vector && data.size() > kHeavySvgBytes;
     // A vector picture is rasterised at the bucket's size, never beyond the largest
     // texture; a bitmap decodes at the size its header gives, which is checked first.
     if (!file.vector) {
@@ -150,7 +151,7 @@ SpriteCache::Taken SpriteCache::TakePrefetched(const std::string& path, File& fi
     // rasterisation as when Get makes them itself.
     while (!file.prefetched.empty()) {
         Prefetched& p = file.prefetched.front();
-        if (frameWait_ >= 0) {
+        if (frameWait_ >= 0 && file.heavy) {
             if (!waitStarted_) {
                 waitStarted_ = true;
                 waitEnds_ = std::chrono::steady_clock::now() +
@@ -183,7 +184,7 @@ void SpriteCache::Submit(File& file, int bucket) {
 }
 
 SpriteTexture* SpriteCache::RasteriseOnWorker(const std::string& path, File& file, int bucket) {
-    if (!workers_ || !file.vector) return Rasterise(path, file, bucket);
+    if (!workers_ || !file.heavy) return Rasterise(path, file, bucket);
     Submit(file, bucket);
     if (TakePrefetched(path, file) != Taken::All) return nullptr;
     auto found = file.sizes.find(bucket);

@@ -49,16 +49,18 @@ class SpriteCache {
 
     // A texture of `path` good for drawing into about wantW x wantH pixels, or
     // nullptr when the file cannot be loaded (warned about the first time).
-    // Waits for the file's prefetches still under way, for at most the frame's wait (see
-    // SetFrameWait); a picture not ready by then is left out of this frame (nullptr, and
-    // LeftOut says so) and comes in a later one. With workers, an SVG rasterisation Get
-    // needs that was not prefetched goes to them too. `drawn` false: asked only to
-    // learn the picture's proportions (Aspect), not to draw with.
+    // Waits for the file's prefetches still under way; for a heavy SVG (over
+    // kHeavySvgBytes) at most the frame's wait (see SetFrameWait): not ready by then, it
+    // is left out of this frame (nullptr, and LeftOut says so) and comes in a later one,
+    // and a rasterisation of it that was not prefetched goes to the workers too. Every
+    // other picture is waited for, so frames come out the same however fast the workers
+    // are. `drawn` false: asked only to learn the picture's proportions (Aspect), not to
+    // draw with.
     const SpriteTexture* Get(const std::string& path, float wantW, float wantH, bool drawn = true);
 
-    // How long one frame may wait for the workers in all (from its first wait); without
-    // a limit every picture is waited for. A heavy SVG (one of 60,000 paths takes seconds)
-    // must not hold the frame, above all the first one.
+    // How long one frame may wait for the workers' heavy SVGs in all (from its first
+    // wait); without a limit every picture is waited for. A heavy SVG must not hold the
+    // frame, above all the first one.
     void SetFrameWait(double seconds) { frameWait_ = seconds; }
     // How many draws of the frame so far Get left out, waiting; and whether the last
     // frame ended with one left out (its pictures are still on their way).
@@ -78,6 +80,9 @@ class SpriteCache {
     // The rasterisation bucket for a longest side of `pixels`.
     static int Bucket(float pixels);
 
+    // An SVG larger than this is heavy (the game's own are under 9 KiB; one of 60,000
+    // paths, 5 MiB, takes seconds).
+    static constexpr std::size_t kHeavySvgBytes = 64u << 10;
     // A sprite file larger than this is refused unread.
     static constexpr std::size_t kMostFileBytes = 16u << 20;
     // A bitmap whose header gives a longer side is refused before it is decoded (a
@@ -127,6 +132,9 @@ class SpriteCache {
         float aspect = 0;
         std::map<int, SpriteTexture> sizes;  // by bucket; bitmaps use bucket 0
         std::vector<Prefetched> prefetched;  // in the order they were asked for
+        // An SVG of many paths, which may take seconds to rasterise: frames wait for it
+        // within their wait only.
+        bool heavy = false;
         // Left out of a frame once: later frames do not wait for it at all.
         bool slow = false;
     };
