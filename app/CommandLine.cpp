@@ -12,6 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A headless frame of game time: any shorter and no wait of a script ever ends.
+constexpr double kSmallestStep = 1e-6;
+
 const char* const kScriptHelp = R"(Script commands (one a line, # starts a comment):
   wait S              let S seconds of game time pass
   tap NAME            press and release at the centre of the first active, visible
@@ -164,8 +167,9 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                                              v + "'";
             },
             "", "N"));
-    cli.add_option("--step", o.step,
-                   "Seconds of game time per frame with --headless (default: 1/60)")
+    cli.add_option(
+           "--step", o.step,
+           "Seconds of game time per frame with --headless, at least 0.000001 (default: 1/60)")
         ->type_name("S")
         ->check(CLI::Validator(
             [](std::string& v) {
@@ -174,9 +178,13 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                     d = std::stod(v);
                 } catch (...) {
                 }
-                return d > 0 && std::isfinite(d)
+                // A smaller step would never add up to a wait: at 1e-300 a second of
+                // game time takes more frames than any run can make.
+                return d >= kSmallestStep && std::isfinite(d)
                            ? std::string()
-                           : "expected a number of seconds above 0, got '" + v + "'";
+                           : "expected a number of seconds of at least 0.000001 (a "
+                             "microsecond), got '" +
+                                 v + "'";
             },
             "", "S"));
     cli.add_option("--window", window, "Window size in pixels, portrait (default: 540x960)")

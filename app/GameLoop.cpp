@@ -119,7 +119,9 @@ void GameLoop::Draw(double frameStart) {
     // run's cost. Taps and drags hit-test against the scene itself, not a draw list.
     if (options_.headless) return;
     drawer_.Collect(engine_);
+    // Pictures left out of the last frame, still being made, come in as soon as they are.
     const bool skippable = options_.skipUnchangedFrames && !forcePresent_ &&
+                           !renderer_.PicturesPending() &&
                            Now() - lastPresent_ < options_.refreshSeconds && drawer_.Unchanged();
     if (!skippable)
         Present();

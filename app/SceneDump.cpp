@@ -55,12 +55,18 @@ ordered_json SceneDump::Build(const engine::Engine& engine, const storage::Prefe
 
     ordered_json stored = ordered_json::object();
     if (prefs) {
-        for (const storage::PreferenceEntry& e : prefs->Entries()) {
-            if (e.IsInt())
-                stored[e.key] = std::get<int32_t>(e.value);
-            else
-                stored[e.key] = std::get<std::string>(e.value);
-        }
+        // The entries come sorted, each key once: appended as they are, not looked up one
+        // by one (an ordered object finds a key by walking its members, which made a dump of
+        // 40,000 keys take seconds and one of a million never end).
+        std::vector<storage::PreferenceEntry> entries = prefs->Entries();
+        auto& members = static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(
+            stored.get_ref<ordered_json::object_t&>());
+        members.reserve(entries.size());
+        for (storage::PreferenceEntry& e : entries)
+            members.emplace_back(std::move(e.key),
+                                 e.IsInt()
+                                     ? ordered_json(std::get<int32_t>(e.value))
+                                     : ordered_json(std::move(std::get<std::string>(e.value))));
     }
     j["prefs"] = std::move(stored);
 

@@ -13,6 +13,7 @@
 #include "SceneDump.h"
 #include "ScriptText.h"
 #include "game/LevelProbe.h"
+#include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
@@ -266,20 +267,20 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
         case CommandKind::Mistake:
             MistakeBegin();
             break;
-        case CommandKind::Screenshot: {
-            std::error_code ec;
-            const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
-            if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-            std::string error;
-            if (!renderer_.Screenshot(c.argument, error)) {
-                Fail(error);
-                return;
-            }
-            finishing_ = true;
+        case CommandKind::Screenshot:
+            ScreenshotWhenDrawn(0);
             break;
-        }
         case CommandKind::Dump:
             out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
+            // A reader that went away (`| head -1`): said once, and the script plays on, as
+            // the progress it makes does not depend on anyone reading along.
+            if (!out_ && !outputLostSaid_) {
+                outputLostSaid_ = true;
+                core::Log::Warningf(
+                    "script {}:{}: the standard output is closed; this dump and the later ones "
+                    "are lost, the script goes on",
+                    script_.file, c.line);
+            }
             finishing_ = true;
             break;
         case CommandKind::Message:
@@ -289,6 +290,23 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             state_ = State::Quit;
             break;
     }
+}
+
+void ScriptRunner::ScreenshotWhenDrawn(double dt) {
+    // A picture still being made was left out of the frame; the shot waits for the frame
+    // that has it, within reason.
+    elapsed_ += dt;
+    if (renderer_.PicturesPending() && elapsed_ < kPictureWaitSeconds) return;
+    const ScriptCommand& c = *current_;
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::string error;
+    if (!renderer_.Screenshot(c.argument, error)) {
+        Fail(error);
+        return;
+    }
+    finishing_ = true;
 }
 
 void ScriptRunner::MessageBegin(const ScriptCommand& c) {
@@ -457,6 +475,9 @@ ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
             break;
         case CommandKind::Autoplay:
             AutoplayAfter(dt);
+            break;
+        case CommandKind::Screenshot:
+            if (!finishing_) ScreenshotWhenDrawn(dt);
             break;
         default:
             break;

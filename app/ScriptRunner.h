@@ -68,6 +68,8 @@ class ScriptRunner {
     // button to become tappable (the tutorial locks its buttons at first).
     static constexpr double kAutoplayPause = 0.4;
     static constexpr double kAutoplayPatience = 5.0;
+    // The longest a screenshot waits for pictures still being made.
+    static constexpr double kPictureWaitSeconds = 10.0;
 
     // False with a message naming the file, the line and what is wrong.
     static bool Parse(const std::string& text, const std::string& file, Script& out,
@@ -96,6 +98,7 @@ class ScriptRunner {
     void AutoplayBefore();
     void AutoplayAfter(double dt);
     void MistakeBegin();
+    void ScreenshotWhenDrawn(double dt);
     void MessageBegin(const ScriptCommand& c);
 
     Script script_;
@@ -105,6 +108,7 @@ class ScriptRunner {
     std::ostream& out_;
 
     State state_ = State::Running;
+    bool outputLostSaid_ = false;
     std::string error_;
     size_t next_ = 0;      // index of the next command to begin
     bool active_ = false;  // script_.commands[next_ - 1] is running

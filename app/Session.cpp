@@ -22,6 +22,7 @@
 #include "platform/storage/SnapshotStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#include "progress/SaveJson.h"
 #include "scenes/Scenes.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/audio/web/WebAudio.h"
@@ -211,7 +212,9 @@ int Session::Build(int argc, char** argv, bool& exit) {
                options_.settingsFile.empty() ? "" : ", settings " + options_.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
     // Half-written files of a copy that was killed; with the folder claimed, none is in use.
-    if (const int stale = storage::Files::RemoveStaleTemporaries(options_.dataDir, error))
+    // Only those of the files the game writes there: the rest of the folder is the player's.
+    if (const int stale = storage::Files::RemoveStaleTemporaries(
+            options_.dataDir, {progress::SaveJson::kFileName, DeviceIdentity::kKeptFile}, error))
         Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
                    options_.dataDir);
     if (!error.empty()) Log::Warning(error);
@@ -267,6 +270,12 @@ int Session::Build(int argc, char** argv, bool& exit) {
     if (!options_.scriptFile.empty()) {
         script_.emplace();
         if (!ScriptRunner::Load(options_.scriptFile, *script_, error)) {
+            // A pipe of a script that never came, until the player stopped the wait.
+            if (const int signal = StopSignals::Received()) {
+                Log::Infof("stopped by {} while the script {} was read", StopSignals::Name(signal),
+                           options_.scriptFile);
+                return 128 + signal;
+            }
             Log::Error(error);
             return 1;
         }

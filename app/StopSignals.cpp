@@ -25,10 +25,15 @@ void StopSignals::Install() {
             if (received == 0) received = which;
         };
         sigemptyset(&action.sa_mask);
-        // A write of the save file or the log in progress goes on as if nothing happened.
-        action.sa_flags = SA_RESTART;
+        // No SA_RESTART: a call that waits (a read of a pipe whose writer is silent) ends
+        // with EINTR, so nothing holds the game past a stop. Every write of the game's files
+        // goes on after an EINTR by itself.
+        action.sa_flags = 0;
         ::sigaction(signal, &action, nullptr);
     }
+    // A closed output (`orderup ... | head -1`) is a failed write to report, not a reason
+    // to die without a word.
+    ::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

@@ -4,8 +4,10 @@
 // flushed, the preference store closes, and the exit status is 128 plus the signal's
 // number, so a script that was cut short never reads as one that ran to its end. Every
 // change of progress is on the disk already when it is made; nothing waits for the exit.
+// A call blocked when the signal comes (a script read from a silent pipe) is interrupted.
 //
 // A signal the game was started with ignored (`nohup`, a background job) stays ignored.
+// SIGPIPE is ignored: a write to an output nobody reads any more fails instead.
 
 namespace app {
 

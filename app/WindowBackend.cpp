@@ -5,6 +5,7 @@
 #if ORDERUP_WITH_SDL
 #include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "CommandLine.h"
 #include "WindowInterface.h"
+#include "platform/storage/Files.h"
 #endif
 
 namespace app {
@@ -54,6 +56,13 @@ bool CutShort(const std::string& path, std::string& why) {
 }
 #endif
 
+#if ORDERUP_WITH_SDL
+bool IsFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+#endif
+
 struct Loaded {
     const WindowBackend* backend = nullptr;
     std::string error;
@@ -64,6 +73,11 @@ Loaded LoadModule() {
     constexpr const char* kModuleFile = "liborderup_window.so";
     const std::string folder = CommandLine::ExecutableFolder();
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kModuleFile;
+    // A FIFO in its place would hold start-up in the first read for good.
+    if (const std::string what = storage::Files::WhatIsThere(path);
+        !what.empty() && (what.rfind("a symbolic link", 0) != 0 || !IsFile(path)))
+        return {nullptr, "cannot load the window backend " + path + ": it is " + what +
+                             ", not a file (build or install it again); run with --headless"};
     if (std::string why; CutShort(path, why))
         return {nullptr, "cannot load the window backend " + path + ": it " + why +
                              " (build or install it again); run with --headless"};

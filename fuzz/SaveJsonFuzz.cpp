@@ -1,5 +1,5 @@
 // The save file "levels.json" as any bytes on the disk can make it: read into a wallet,
-// mended as the game does at load, written and read back.
+// its members and values mended as the game does at load, written and read back.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wallet.coinNumber = 12.5f;
     wallet.levelsToLoad = {1, 2};
     std::string error;
-    if (!progress::SaveJson::ReadWallet(text, wallet, error)) {
+    std::vector<std::string> mendedMembers;
+    if (!progress::SaveJson::ReadWallet(text, wallet, error, &mendedMembers)) {
         fuzz::Expect(!error.empty(), "a refused save file says why");
         fuzz::Expect(
             wallet.coinNumber == 12.5f && wallet.levelsToLoad == std::vector<int32_t>{1, 2},
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the game writes back must read as the same wallet.
     const std::string written = wallet.ToJsonText();
     progress::SaveLevel again;
-    fuzz::Expect(progress::SaveJson::ReadWallet(written, again, error),
+    fuzz::Expect(progress::SaveJson::ReadWallet(written, again, error, &mendedMembers),
                  "a written wallet reads back", error + "\n" + written);
     fuzz::Expect(SameRecord(wallet, again), "a written wallet reads back unchanged", written);
+    fuzz::Expect(mendedMembers.empty(), "a written wallet needs no mending", written);
     return 0;
 }

@@ -1,8 +1,12 @@
 #include "progress/PlayerPrefs.h"
 
+#include <algorithm>
+#include <map>
+
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/PreferenceStore.h"
+#include "progress/PrefKeys.h"
 
 namespace progress {
 namespace {
@@ -28,6 +32,27 @@ void LogWrite(const std::vector<storage::PreferenceChange>& changes) {
     core::Log::Info("PlayerPrefs -> " + line);
 }
 
+// A stored value the game never writes (an edited or damaged store) reads as the nearest
+// one it could have written; said once per key and value, not at every read.
+int32_t InItsRange(const std::string& key, int32_t value) {
+    static std::map<std::string, int32_t> warned;
+    const PrefKey* entry = PrefKeys::Find(key);
+    if (!entry || (value >= entry->intMin && value <= entry->intMax)) {
+        warned.erase(key);
+        return value;
+    }
+    const int32_t nearest = std::clamp(value, entry->intMin, entry->intMax);
+    const auto [at, first] = warned.try_emplace(key, value);
+    if (first || at->second != value) {
+        at->second = value;
+        core::Log::Warningf(
+            "Preferences: \"{}\" holds {}, outside what the game stores ({} to {}); it reads "
+            "as {}",
+            key, value, entry->intMin, entry->intMax, nearest);
+    }
+    return nearest;
+}
+
 }  // namespace
 
 storage::PreferenceStore* PlayerPrefs::Store() {
@@ -40,7 +65,9 @@ bool PlayerPrefs::SetInt(const std::string& key, int32_t value) {
 
 int32_t PlayerPrefs::GetInt(const std::string& key, int32_t def) {
     const storage::PreferenceStore* store = Store();
-    return store ? store->GetInt(key, def) : def;
+    if (!store) return def;
+    if (!store->HasKey(key)) return def;
+    return InItsRange(key, store->GetInt(key, def));
 }
 
 bool PlayerPrefs::SetString(const std::string& key, const std::string& value) {

@@ -17,6 +17,9 @@ std::string PrefKeys::UpgradeItemKey(int no, int perCellBallNo) {
 const std::vector<PrefKey>& PrefKeys::All() {
     static const std::vector<PrefKey> all = [] {
         auto integer = [](const char* key) { return PrefKey{key, PrefType::Int, 0, {}}; };
+        auto counted = [](const char* key, int32_t most = INT32_MAX) {
+            return PrefKey{key, PrefType::Int, 0, {}, 0, most};
+        };
         auto onByDefault = [](const char* key) {
             return PrefKey{key, PrefType::Int, kSwitchOn, {}};
         };
@@ -24,9 +27,9 @@ const std::vector<PrefKey>& PrefKeys::All() {
             return PrefKey{key, PrefType::String, 0, def};
         };
         std::vector<PrefKey> keys = {
-            integer(kGameOpenCounter),
+            counted(kGameOpenCounter),
             integer(kDomainId),
-            integer(kNumberOfSessionPlayed),
+            counted(kNumberOfSessionPlayed),
             text(kFristTimePlayedDateStr, kTimeStampDefault),
             text(kSessionStartTimeStamp, kTimeStampDefault),
             integer(kTotalCoinsCount),
@@ -35,7 +38,7 @@ const std::vector<PrefKey>& PrefKeys::All() {
             integer(kRemindRating),
             integer(kIsAppRated),
             integer(kTutorial),
-            integer(kPuzzleGameUnlockedKeysAmount),
+            counted(kPuzzleGameUnlockedKeysAmount, kMostKeys),
             integer(kBasePriceKey),
             integer(kSelectedBallNo),
         };

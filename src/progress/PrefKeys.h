@@ -19,6 +19,8 @@ struct PrefKey {
     PrefType type = PrefType::Int;
     int32_t intDefault = 0;
     std::string stringDefault;
+    // What the game itself can store; a value outside reads as the nearer end of it.
+    int32_t intMin = INT32_MIN, intMax = INT32_MAX;
 
     // The stored value through PlayerPrefs, or the default when the key is absent.
     std::variant<int32_t, std::string> Read() const;
@@ -47,8 +49,9 @@ struct PrefKeys {
     // The tutorial's key unless the scene gives its tutorial controller another one.
     static constexpr const char* kTutorial = "TUTORIAL";
 
-    // Key bank of the reward panel
+    // Key bank of the reward panel: no more keys than the panel has places
     static constexpr const char* kPuzzleGameUnlockedKeysAmount = "puzzleGameUnlockedKeysAmount";
+    static constexpr int32_t kMostKeys = 3;
 
     // Upgrade shop. "basepricekey" is read with the shop's basePrice while the shop sets
     // itself up; 0 everywhere else.

@@ -1,6 +1,10 @@
 #include "progress/SaveJson.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
@@ -14,6 +18,27 @@
 #include "progress/SaveLevel.h"
 
 namespace progress {
+
+namespace {
+
+// A member's name as the log shows it: a damaged file can hold any bytes there.
+std::string Shown(const std::string& name) {
+    constexpr size_t kMost = 40;
+    std::string shown;
+    for (size_t i = 0; i < name.size() && i < kMost; ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (byte < 0x20 || byte == 0x7f || byte == '"' || byte == '\\') {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    if (name.size() > kMost) shown += "... (" + std::to_string(name.size()) + " bytes)";
+    return shown;
+}
+
+}  // namespace
 
 engine::Ref<SaveJson> SaveJson::Instance;
 
@@ -107,7 +132,19 @@ bool SaveJson::LoadLevels() {
         return false;
     }
     std::string text, error;
-    if (!storage::Files::ReadText(filePathLevels, text, error)) {
+    int why = 0;
+    if (!storage::Files::ReadText(filePathLevels, text, error, {}, &why)) {
+        if (why == EACCES || why == EPERM) {
+            // The file is whole, only closed to this process: moving it aside would make
+            // the player start afresh as if it were broken.
+            Registered().fileKeptAsFound_ = true;
+            core::Log::Errorf(
+                "SaveJson -> {} cannot be read ({}); nothing is written over it for the rest "
+                "of the run, the game goes on without saving (give the game the right to read "
+                "and write it, then start again)",
+                filePathLevels, std::strerror(why));
+            return false;
+        }
         // Whatever stands there (a folder, a device, a file the disk cannot read back) may
         // still be the player's progress; only a file that is gone is nothing to keep.
         if (storage::Files::Exists(filePathLevels)) {
@@ -122,10 +159,12 @@ bool SaveJson::LoadLevels() {
         core::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
         return false;
     }
-    if (!ReadWallet(text, *SaveLevel::Instance, error)) {
+    std::vector<std::string> mendedMembers;
+    if (!ReadWallet(text, *SaveLevel::Instance, error, &mendedMembers)) {
         MoveBrokenFileAside(error);
         return false;
     }
+    if (!mendedMembers.empty()) KeepOriginalAside(text, mendedMembers);
     for (const std::string& mended : SaveLevel::Instance->MendUnplayableValues())
         core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
     core::Log::Info("Load is Complete - Levels");
@@ -133,12 +172,84 @@ bool SaveJson::LoadLevels() {
     return true;
 }
 
-bool SaveJson::ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error) {
+std::vector<std::string> SaveJson::MendMembers(nlohmann::json& object) {
+    std::vector<std::string> mended;
+    if (!object.is_object()) return mended;
+    // The members the game writes, named by the wallet itself.
+    const nlohmann::json written = nlohmann::json::parse(SaveLevel().ToJsonText());
+    std::vector<std::string> missing, unknown;
+    for (const auto& [name, value] : written.items())
+        if (!object.contains(name)) missing.push_back(name);
+    for (const auto& [name, value] : object.items())
+        if (!written.contains(name)) unknown.push_back(name);
+    // A name one byte off one the game writes (a flipped bit on the disk) is that member.
+    for (const std::string& name : missing) {
+        const auto near = std::find_if(unknown.begin(), unknown.end(), [&](const std::string& u) {
+            if (u.size() != name.size()) return false;
+            size_t differ = 0;
+            for (size_t i = 0; i < u.size(); ++i) differ += u[i] != name[i];
+            return differ == 1;
+        });
+        if (near == unknown.end()) continue;
+        mended.push_back("member \"" + Shown(*near) + "\" read as \"" + name +
+                         "\" (one letter off)");
+        object[name] = std::move(object[*near]);
+        object.erase(*near);
+        unknown.erase(near);
+    }
+    for (const std::string& name : missing) {
+        if (object.contains(name)) continue;
+        if (name == "coinAdded" && object.contains("coinNumber")) {
+            // Every file the game writes holds it, written true before any balance was:
+            // read as false, the start-up would replace the balance by the starting coins.
+            object[name] = true;
+            mended.push_back(
+                "member \"coinAdded\" is missing; read as true, as the file holds "
+                "a balance");
+        } else {
+            mended.push_back("member \"" + name + "\" is missing; the wallet keeps its " + name);
+        }
+    }
+    for (const std::string& name : unknown)
+        mended.push_back("unknown member \"" + Shown(name) + "\" (ignored)");
+    return mended;
+}
+
+bool SaveJson::ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error,
+                          std::vector<std::string>* mended) {
     nlohmann::json object;
-    return storage::ParseJson(text, object, error) &&
-           storage::ReadJsonRecord(
-               object, [&](storage::JsonRecordReader& reader) { wallet.ReadRecord(reader); },
-               error);
+    if (!storage::ParseJson(text, object, error)) return false;
+    std::vector<std::string> notes;
+    if (mended) notes = MendMembers(object);
+    if (!storage::ReadJsonRecord(
+            object, [&](storage::JsonRecordReader& reader) { wallet.ReadRecord(reader); }, error))
+        return false;
+    if (mended) *mended = std::move(notes);
+    return true;
+}
+
+void SaveJson::KeepOriginalAside(const std::string& text, const std::vector<std::string>& mended) {
+    // The next save writes the mended record over the file: its bytes as found go beside it
+    // first, never over an earlier copy.
+    const std::string base = filePathLevels + ".mended-" + std::to_string(std::time(nullptr));
+    std::string copy = base;
+    for (int n = 1; storage::Files::Exists(copy) || !storage::Files::WhatIsThere(copy).empty(); ++n)
+        copy = base + "." + std::to_string(n);
+    std::string error;
+    const bool kept = storage::Files::WriteTextAtomic(copy, text, error);
+    for (const std::string& note : mended)
+        core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, note);
+    if (kept) {
+        core::Log::Warningf("SaveJson -> {} was mended; the file as found is kept as {}",
+                            filePathLevels, copy);
+        return;
+    }
+    // Without a copy, the only one is the file: it stays as it is.
+    Registered().fileKeptAsFound_ = true;
+    core::Log::Errorf(
+        "SaveJson -> {} was mended but its copy could not be kept ({}); nothing is written "
+        "over it for the rest of the run, the game goes on without saving",
+        filePathLevels, error);
 }
 
 bool SaveJson::SaveAndReload() {

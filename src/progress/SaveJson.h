@@ -6,7 +6,10 @@
 // wrong type) is moved aside to "levels.json.corrupt-<unix seconds>" before anything
 // overwrites it, so the player's progress can still be recovered by hand; the game goes on
 // as on a fresh install. When it cannot be moved either, the file is left exactly as found
-// for the rest of the run: nothing reads or writes it, and the game plays on from memory.
+// for the rest of the run: nothing reads or writes it, and the game plays on from memory;
+// so is a file this process may not read (it is not broken). A record with members missing
+// or unknown is mended (MendMembers) with a warning for each, and the file as found is
+// kept beside it as "levels.json.mended-<unix seconds>".
 // A failed write is logged and leaves the file as it was; nothing is thrown.
 //
 // A purchase that changes the preference store too leaves a record of the wallet's balance
@@ -14,7 +17,9 @@
 // a load that finds it (a purchase the last run did not live to finish) puts the balance
 // into the wallet and the file.
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
@@ -50,7 +55,17 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // The text of a save file read into `wallet`, touching nothing else (no file, no
     // log): false with the reason, and the wallet untouched, when the text is no JSON or
     // a member has the wrong type. Values no level can be played with are not mended here.
-    static bool ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error);
+    // With `mended`, the members are mended first (MendMembers) and what was done to them
+    // is listed there.
+    static bool ReadWallet(const std::string& text, SaveLevel& wallet, std::string& error,
+                           std::vector<std::string>* mended = nullptr);
+
+    // A record the game did not write whole: a member named one byte off one the game
+    // writes is read as that one; a missing "coinAdded" beside a balance reads as true (the
+    // starting coins are granted before any balance is saved, and granting them again would
+    // throw the balance away); other missing members keep the wallet's values, unknown ones
+    // are ignored. One entry per change or gap, empty for a record as the game writes it.
+    static std::vector<std::string> MendMembers(nlohmann::json& object);
 
   protected:
     void Awake() override;
@@ -66,6 +81,8 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // A purchase's record found as the file is read: its balance goes into the wallet and
     // the file, unless the file holds it already.
     void FinishPurchase();
+    // Keeps the file's bytes as read beside it before the mended record replaces them.
+    void KeepOriginalAside(const std::string& text, const std::vector<std::string>& mended);
 
     // A broken file that could not be moved aside: the only copy of the progress.
     bool fileKeptAsFound_ = false;

@@ -28,6 +28,12 @@ std::string UtcNowText() {
     return std::to_string(engine::Services().clock->NowSeconds());
 }
 
+// Counters stop at the largest value they can hold: adding past it is undefined, and a
+// wrapped count would read as a first launch again.
+int32_t OneMore(int32_t n) {
+    return n < INT32_MAX ? n + 1 : n;
+}
+
 std::string Underscored(std::string text) {
     std::replace(text.begin(), text.end(), '.', '_');
     return text;
@@ -44,7 +50,7 @@ void CloudcoreManager::Awake() {
     setDomainId();
     setPlayerSession();
     PlayerPrefs::SetInt(PrefKeys::kGameOpenCounter,
-                        PlayerPrefs::GetInt(PrefKeys::kGameOpenCounter, 0) + 1);
+                        OneMore(PlayerPrefs::GetInt(PrefKeys::kGameOpenCounter, 0)));
 }
 
 void CloudcoreManager::setDomainId() {
@@ -56,7 +62,7 @@ void CloudcoreManager::setDomainId() {
 void CloudcoreManager::setPlayerSession() {
     const int32_t n = PlayerPrefs::GetInt(PrefKeys::kNumberOfSessionPlayed, 0);
     if (n == 0) PlayerPrefs::SetString(PrefKeys::kFristTimePlayedDateStr, UtcNowText());
-    PlayerPrefs::SetInt(PrefKeys::kNumberOfSessionPlayed, n + 1);
+    PlayerPrefs::SetInt(PrefKeys::kNumberOfSessionPlayed, OneMore(n));
     PlayerPrefs::SetString(PrefKeys::kSessionStartTimeStamp, UtcNowText());
     Networking::getInstance().sendUserActivity(n == 0 ? "WelcomeOkTap" : "GameStart");
 }

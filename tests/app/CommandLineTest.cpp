@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"SafeAreaShort", {"--safe-area", "0,0,10"}},
         BadArgs{"SafeAreaNegative", {"--safe-area", "0,0,-1,10"}},
         BadArgs{"StepZero", {"--step", "0"}}, BadArgs{"StepText", {"--step", "fast"}},
-        BadArgs{"SeedText", {"--seed", "abc"}}, BadArgs{"SeedNegative", {"--seed", "-1"}},
+        // `wait 0.5` used to run for ever at such a step.
+        BadArgs{"StepBelowAMicrosecond", {"--step", "1e-300"}},
+        BadArgs{"StepJustBelowAMicrosecond", {"--step", "0.00000099"}},
+        BadArgs{"StepBelowADouble", {"--step", "1e-400"}}, BadArgs{"SeedText", {"--seed", "abc"}},
+        BadArgs{"SeedNegative", {"--seed", "-1"}},
         BadArgs{"SeedPastTheLargest", {"--seed", "18446744073709551616"}},
         BadArgs{"SeedHex", {"--seed", "0x10"}}, BadArgs{"SeedEmpty", {"--seed", ""}},
         BadArgs{"SeedSigned", {"--seed", "+5"}}, BadArgs{"MissingValue", {"--data-dir"}},

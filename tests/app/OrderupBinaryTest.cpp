@@ -3,6 +3,8 @@
 // offscreen video driver whose pixels are checked against the scene's own colours.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -107,6 +109,68 @@ TEST_F(Orderup, StartUpRemovesTheTemporaryFilesOfAKilledCopy) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/levels.json.tmp-7hGm2P")));
     const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
     EXPECT_NE(log.find("removed 2 unfinished temporary files"), std::string::npos) << log;
+}
+
+TEST_F(Orderup, AWalletTheGameMayNotReadIsNamedAndNeverWrittenOver) {
+    // Permissions bind only a user without the right to pass them by: the game runs as
+    // "nobody" on a folder of its own, and the save file is the player's other account's.
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data);
+    ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+    const std::string saved =
+        R"({"nextLevelIndex":-1,"coinNumber":500.0,"coinAdded":true,"levelNumbers":[],)"
+        R"("itemPurchased":[],"levelsToLoad":[1]})";
+    const std::string wallet = dir.Write("data/levels.json", saved);
+    ASSERT_EQ(::chmod(wallet.c_str(), 0), 0);
+    const RunResult r = RunOrderup(
+        dir, {"--headless", "--data-dir", data, "--script", dir.Write("s.txt", "quit\n")},
+        "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // It used to be taken for a broken wallet, moved aside, and the player began at 35.
+    EXPECT_NE(r.err.find(wallet + " cannot be read (Permission denied); nothing is written over "
+                                  "it for the rest of the run"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(app_test::ReadFile(wallet), saved);
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        EXPECT_EQ(entry.path().filename().string().find("levels.json."), std::string::npos)
+            << entry.path();
+}
+
+TEST_F(Orderup, NoFileTheGameOpensCanHoldIt) {
+    // Each of these used to hang for good, through SIGTERM, SIGINT and SIGHUP; the time-out
+    // kills the game so that a hang fails the case instead of the whole run.
+    struct Case {
+        const char* name;
+        const char* fifo;  // made as a FIFO without a writer or reader
+        bool scriptIsTheFifo;
+        int status;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"the events file", "data/analytics.jsonl", false, 0,
+         "analytics.jsonl: it is a FIFO, not a regular file"},
+        {"the script", "script.fifo", true, 1, "script.fifo: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir run;
+        std::filesystem::create_directories(run.File("data"));
+        ASSERT_EQ(::mkfifo(run.File(c.fifo).c_str(), 0644), 0);
+        const std::string script = c.scriptIsTheFifo
+                                       ? run.File(c.fifo)
+                                       : run.Write("script.txt", "tap LevelNextStart\nwait 1\n");
+        const RunResult r =
+            RunOrderup(run, {"--headless", "--data-dir", run.File("data"), "--script", script},
+                       "timeout -s KILL 60");
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        struct stat info {};
+        EXPECT_EQ(::stat(run.File(c.fifo).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+    }
 }
 
 TEST_F(Orderup, AFolderWhereTheLogFileGoesIsNamedAndTheGamePlaysOnWithoutIt) {
@@ -398,6 +462,21 @@ TEST_F(Orderup, AWindowModuleThatIsNotTheOneBuiltWithTheProgramIsNamed) {
         EXPECT_NE(r.err.find(here.File("liborderup_window.so")), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
+
+    // A FIFO in its place held start-up in its first read for good.
+    TempDir here;
+    const std::string copy = here.File("orderup");
+    std::filesystem::copy_file(ORDERUP_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    ASSERT_EQ(::mkfifo(here.File("liborderup_window.so").c_str(), 0644), 0);
+    const RunResult r = app_test::RunProgram(
+        copy, here, {"--data-dir", here.File("data"), "--script", here.Write("s.txt", "quit\n")},
+        "SDL_VIDEODRIVER=offscreen timeout -s KILL 60");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(here.File("liborderup_window.so") + ": it is a FIFO, not a file"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(Orderup, TappingPlayOpensTheFirstLevel) {

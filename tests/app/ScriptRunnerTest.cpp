@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
+#include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
 
@@ -209,6 +210,42 @@ TEST_F(ScriptRun, DragPressesAtTheCentreMovesOverTheTimeAndReleasesAtTheEnd) {
     EXPECT_NEAR(screen.dragEnd.y, centre.y + 40, 0.01);
     EXPECT_EQ(frames, 6u);  // the press, then five frames of movement
     EXPECT_EQ(screen.drags, 5);
+}
+
+TEST_F(ScriptRun, AClosedOutputIsSaidOnceAndTheScriptGoesOn) {
+    out.setstate(std::ios::badbit);  // what a reader that went away leaves
+    core::LogCapture log;
+    EXPECT_EQ(Run("dump\nwait 0.5\ndump\ntap OK\nquit\n"), 0) << error;
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning,
+                               "script test.txt:1: the standard output is closed; this dump and "
+                               "the later ones are lost, the script goes on"));
+    EXPECT_EQ(screen.okA, 1) << "the commands after it ran";
+}
+
+TEST_F(ScriptRun, DumpListsManyStoredKeysEachOnceInKeyOrder) {
+    storage::MemoryPreferenceStore prefs;
+    constexpr int kKeys = 5000;
+    for (int i = kKeys - 1; i >= 0; --i) {
+        if (i % 2)
+            prefs.SetInt("k" + std::to_string(i), i);
+        else
+            prefs.SetString("k" + std::to_string(i), std::to_string(i));
+    }
+    ASSERT_EQ(Run("dump\n", 1.0 / 60.0, &prefs), 0) << error;
+    const nlohmann::ordered_json d = nlohmann::ordered_json::parse(out.str());
+    const nlohmann::ordered_json& stored = d["prefs"];
+    ASSERT_EQ(stored.size(), static_cast<size_t>(kKeys));
+    std::string previous;
+    for (const auto& [key, value] : stored.items()) {
+        EXPECT_LT(previous, key);
+        previous = key;
+        const int n = std::stoi(key.substr(1));
+        if (n % 2)
+            EXPECT_EQ(value, n) << key;
+        else
+            EXPECT_EQ(value, std::to_string(n)) << key;
+    }
 }
 
 TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {

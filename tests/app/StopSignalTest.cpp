@@ -125,4 +125,102 @@ INSTANTIATE_TEST_SUITE_P(
                           "HangUpIgnoredAtStart", {SIGHUP, SIGTERM}, SIGHUP, SIGTERM, "SIGTERM"}),
     [](const ::testing::TestParamInfo<SignalCase>& c) { return std::string(c.param.name); });
 
+// `orderup ... | head -1`: the reader is gone before the first dump. The game used to die of
+// SIGPIPE without a line in its log.
+TEST(ClosedOutput, IsSaidOnceInTheLogAndTheGamePlaysOn) {
+    TempDir dir;
+    const std::string script =
+        dir.Write("script.txt", "dump\ntap LevelNextStart\nwait 1\ndump\nquit\n");
+    std::vector<std::string> args{ORDERUP_BINARY,   "--headless", "--data-dir",
+                                  dir.File("data"), "--script",   script};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::close(output[0]);  // nobody reads
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // As a shell starts it: SIGPIPE at its default, whatever the test runner does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(output[1]);
+    ASSERT_EQ(spawned, 0) << "cannot start " << ORDERUP_BINARY;
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    const std::string said = "the standard output is closed";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find(said), log.rfind(said)) << "said once\n" << log;
+    EXPECT_NE(log.find("script.txt:1: the standard output is closed"), std::string::npos) << log;
+}
+
+// A script read from a pipe whose writer never writes (a `<(...)` of a command that hangs):
+// without SA_RESTART the stop signal ends the read, and the game with it.
+TEST(StopSignalWhileBlocked, EndsAReadOfASilentScriptPipe) {
+    TempDir dir;
+    int script[2];
+    ASSERT_EQ(::pipe(script), 0);
+    std::vector<std::string> args{ORDERUP_BINARY,   "--headless", "--data-dir",
+                                  dir.File("data"), "--script",   "/dev/fd/3"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, script[0], 3);
+    posix_spawn_file_actions_addclose(&actions, script[1]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(script[0]);
+    ASSERT_EQ(spawned, 0) << "cannot start " << ORDERUP_BINARY;
+
+    // The write end stays open here, silent: the game waits in its read of the pipe.
+    const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+    bool waiting = false;
+    for (int tries = 0; tries < 3000 && !waiting; ++tries) {
+        waiting = app_test::ReadFile(wchan).find("pipe") != std::string::npos;
+        if (!waiting) ::usleep(10000);
+    }
+    EXPECT_TRUE(waiting) << "the game never waited on the pipe";
+    ::kill(pid, SIGTERM);
+    // Were the read to go on after the signal, closing the pipe ends it anyway; the
+    // script then reads as empty and the game exits 0.
+    ::usleep(200000);
+    ::close(script[1]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 128 + SIGTERM);
+    const std::string log = app_test::ReadFile(dir.File("data/orderup.log"));
+    EXPECT_NE(log.find("stopped by SIGTERM while the script /dev/fd/3 was read"), std::string::npos)
+        << log;
+}
+
 }  // namespace

@@ -185,8 +185,83 @@ TEST(SaveJsonLoad, MembersInTheFileReplaceFieldsAndMissingOnesAreKept) {
         EXPECT_EQ(SaveLevel::Instance.Get(), record) << "the record is filled, not replaced";
         c.check(launch.Wallet());
         EXPECT_EQ(log.Count(LogLevel::Error), 0);
-        EXPECT_EQ(data.Names(), std::set<std::string>{"levels.json"});
+        // None of these is a record as the game writes it: each is kept as found beside it.
+        const std::set<std::string> names = data.Names();
+        ASSERT_EQ(names.size(), 2u);
+        const std::string copy = *std::next(names.begin());
+        EXPECT_EQ(copy.rfind("levels.json.mended-", 0), 0u) << copy;
+        EXPECT_EQ(ReadFile(data.File(copy)), c.text);
+        EXPECT_TRUE(
+            log.ContainsAt(LogLevel::Warning, "the file as found is kept as " + data.File(copy)));
     }
+}
+
+TEST(SaveJsonLoad, ARecordWithMissingOrMisspeltMembersIsMendedWithAWarningAndKeptAside) {
+    const std::string whole =
+        R"({"nextLevelIndex":2,"coinNumber":500.0,"coinAdded":true,"levelNumbers":[],)"
+        R"("itemPurchased":["fries"],"levelsToLoad":[1,2,3]})";
+    auto without = [&](const std::string& member, const std::string& instead) {
+        std::string text = whole;
+        const size_t at = text.find("\"" + member + "\"");
+        return text.replace(at, member.size() + 2, instead);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> said;  // warnings, after the file's path
+    };
+    const std::vector<Case> cases = {
+        // 500 coins used to become the 35 starting coins, in silence and without a copy.
+        {"no coinAdded",
+         R"({"nextLevelIndex":2,"coinNumber":500.0,"levelNumbers":[],)"
+         R"("itemPurchased":["fries"],"levelsToLoad":[1,2,3]})",
+         {"member \"coinAdded\" is missing; read as true, as the file holds a balance"}},
+        {"a bit flipped in coinAdded",
+         without("coinAdded", "\"coinAddee\""),
+         {"member \"coinAddee\" read as \"coinAdded\" (one letter off)"}},
+        // The ingredient used to be dropped.
+        {"a bit flipped in itemPurchased",
+         without("itemPurchased", "\"itemPurchasel\""),
+         {"member \"itemPurchasel\" read as \"itemPurchased\" (one letter off)"}},
+        {"an unknown member",
+         whole.substr(0, whole.size() - 1) + R"(,"gems":4})",
+         {"unknown member \"gems\" (ignored)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data;
+        WriteFile(data.File("levels.json"), c.text);
+        LogCapture log;
+        Launch launch(data.Path());
+        launch.Start();
+        EXPECT_EQ(launch.Wallet().coinNumber, 500.0f);
+        EXPECT_TRUE(launch.Wallet().coinAdded);
+        EXPECT_EQ(launch.Wallet().itemPurchased, std::vector<std::string>{"fries"});
+        EXPECT_EQ(launch.Wallet().levelsToLoad, (std::vector<int32_t>{1, 2, 3}));
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(log.ContainsAt(LogLevel::Warning, data.File("levels.json") + ": " + said))
+                << said;
+        const std::set<std::string> names = data.Names();
+        ASSERT_EQ(names.size(), 2u);
+        const std::string copy = *std::next(names.begin());
+        EXPECT_EQ(ReadFile(data.File(copy)), c.text) << "the file as found, byte for byte";
+        // What the start-up saved is the mended record, whole.
+        const nlohmann::json saved = nlohmann::json::parse(launch.LevelsFile());
+        EXPECT_EQ(saved["coinNumber"], 500.0);
+        EXPECT_EQ(saved["coinAdded"], true);
+        EXPECT_EQ(saved["itemPurchased"], nlohmann::json::array({"fries"}));
+        EXPECT_FALSE(saved.contains("gems"));
+    }
+
+    // A record as the game writes it is read in silence and keeps no copy.
+    TempFolder data;
+    WriteFile(data.File("levels.json"), whole);
+    LogCapture log;
+    Launch launch(data.Path());
+    launch.Start();
+    EXPECT_EQ(launch.Wallet().coinNumber, 500.0f);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+    EXPECT_EQ(data.Names(), std::set<std::string>{"levels.json"});
 }
 
 TEST(SaveJsonLoad, EveryKeeperLoadsTheFileIntoTheRegisteredWallet) {

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
+#include "platform/storage/PreferenceStore.h"
 #include "progress/CoinText.h"
 #include "rewards/CoinAnimation.h"
 #include "rewards/RewardPanelFixture.h"
@@ -108,10 +110,19 @@ TEST_F(RewardPanelTest, TheKeyBankAddsUpToThreeAndIsFullAtExactlyThree) {
         EXPECT_EQ(RandomRewardPanelManager::getUnlockedKeysAmount(), c.expected);
         EXPECT_EQ(RandomRewardPanelManager::isUnlockedKeysFulled(), c.expected == 3);
     }
-    // Setting has no cap, and more than three is not "full".
+    // Setting has no cap; but a count beyond the places (only an edit from outside the
+    // game stores one) reads as three, with one warning naming the key.
+    core::LogCapture log;
     RandomRewardPanelManager::setUnlockedKeysAmount(5);
-    EXPECT_EQ(StoredKeys(), 5);
-    EXPECT_FALSE(RandomRewardPanelManager::isUnlockedKeysFulled());
+    EXPECT_EQ(
+        progress::PlayerPrefs::Store()->GetInt(progress::PrefKeys::kPuzzleGameUnlockedKeysAmount),
+        5);
+    EXPECT_EQ(StoredKeys(), 3);
+    EXPECT_TRUE(RandomRewardPanelManager::isUnlockedKeysFulled());
+    EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning,
+                               "\"puzzleGameUnlockedKeysAmount\" holds 5, outside what the game "
+                               "stores (0 to 3); it reads as 3"));
 }
 
 TEST_F(RewardPanelTest, EveryOpeningDealsAFreshBoardOfTheTableRearranged) {
@@ -639,10 +650,11 @@ TEST_F(RewardPanelTest, EndingABoardMidOpeningLeavesNothingBehindAndPaysOnce) {
 }
 
 TEST_F(RewardPanelTest, ABankHoldingMoreKeysThanPlacesStillOpensTheBox) {
+    // It holds the most keys there are places for, and each box takes one of them.
     StoreKeys(5);
     Open();
     TapSlot(2);
-    EXPECT_EQ(StoredKeys(), 4);
+    EXPECT_EQ(StoredKeys(), 2);
     game.Wait(1.1);
     EXPECT_TRUE(Shows(Slot(2), "coinImage"));
     EXPECT_EQ(LiveCopies("key"), 0);

@@ -94,16 +94,18 @@ TEST(RewardPanelRun, AnOddlyStoredKeyBankStillOpensBoxesAndPaysEachOnce) {
         const char* type;   // the row's type column
         const char* value;  // SQL literal of its value
         int keysAfter;      // the bank once the second box is open
+        bool outOfRange;    // a count the game never stores: read as the nearest, said once
     };
     const std::vector<Case> cases = {
-        {"below no keys", "int", "-5", 2},
-        {"far below no keys", "int", "-2147483648", 2},
-        {"a string", "string", "'three'", 2},
+        {"below no keys", "int", "-5", 2, true},
+        {"far below no keys", "int", "-2147483648", 2, true},
+        {"a string", "string", "'three'", 2, false},
         // Rows the store cannot read are skipped: the bank is new, with its two free keys.
-        {"a fraction", "int", "2.5", 0},
-        {"beyond a 32-bit int", "int", "99999999999", 0},
-        // More keys than places: each box still takes one.
-        {"more than an int can add to", "int", "2147483647", 2147483645},
+        {"a fraction", "int", "2.5", 0, false},
+        {"beyond a 32-bit int", "int", "99999999999", 0, false},
+        // More keys than places: the bank holds three, and each box takes one of them.
+        {"more keys than places", "int", "50", 1, true},
+        {"more than an int can add to", "int", "2147483647", 1, true},
     };
     const std::string script =
         "wait 1.2\n"  // the ad package is up
@@ -140,6 +142,14 @@ TEST(RewardPanelRun, AnOddlyStoredKeyBankStillOpensBoxesAndPaysEachOnce) {
         ASSERT_EQ(dumps.size(), 1u) << r.out;
         const json& dump = dumps[0];
         EXPECT_EQ(dump["prefs"][progress::PrefKeys::kPuzzleGameUnlockedKeysAmount], c.keysAfter);
+        const std::string warning = std::string("\"") +
+                                    progress::PrefKeys::kPuzzleGameUnlockedKeysAmount +
+                                    "\" holds " + c.value + ", outside what the game stores";
+        size_t warnings = 0;
+        for (size_t at = r.err.find(warning); at != std::string::npos;
+             at = r.err.find(warning, at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, c.outOfRange ? 1u : 0u) << r.err;
 
         const json* panel = FindInTree(dump["tree"], "RewardPanel");
         ASSERT_TRUE(panel);

@@ -91,6 +91,37 @@ TEST_F(BootstrapTest, LaterLaunchesCountOnAndKeepTheFirstDayAndTheDomain) {
     }
 }
 
+TEST_F(BootstrapTest, CountersAtTheLargestValueStopThereAndNegativeOnesCountFromNothing) {
+    struct Case {
+        const char* name;
+        int32_t stored, after;
+        bool warned;  // a value the game never stores
+    };
+    const std::vector<Case> cases = {
+        {"the largest", INT32_MAX, INT32_MAX, false},
+        {"one below it", INT32_MAX - 1, INT32_MAX, false},
+        {"below nothing", -5, 1, true},
+        {"the smallest", INT32_MIN, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Devices world;
+        world.prefs.SetInt(PrefKeys::kNumberOfSessionPlayed, c.stored);
+        world.prefs.SetInt(PrefKeys::kGameOpenCounter, c.stored);
+        world.Start(&http, &package, kRoot)->StartBootstrap();
+        EXPECT_EQ(world.prefs.GetInt(PrefKeys::kNumberOfSessionPlayed), c.after);
+        EXPECT_EQ(world.prefs.GetInt(PrefKeys::kGameOpenCounter), c.after);
+        for (const char* key : {PrefKeys::kNumberOfSessionPlayed, PrefKeys::kGameOpenCounter}) {
+            const std::string said = std::string("\"") + key + "\" holds " +
+                                     std::to_string(c.stored) + ", outside what the game stores";
+            int lines = 0;
+            for (const core::LogLine& line : world.log.Lines())
+                lines += line.text.find(said) != std::string::npos;
+            EXPECT_EQ(lines, c.warned ? 1 : 0) << key;
+        }
+    }
+}
+
 TEST_F(BootstrapTest, ACopyInALaterSceneRemovesItselfAndChangesNothing) {
     auto launch = Start();
     CloudcoreManager& first = launch->StartBootstrap();

@@ -74,11 +74,13 @@ TEST(FilesReadText, WhatCouldHangOrNeverEndIsRefusedAtOnce) {
          folder.File("big.json"),
          {.maxBytes = 1999},
          "larger than 1999 bytes"},
-        // Where devices and pipes are allowed, the limit still ends an endless one.
-        {"an endless device",
+        // Where a pipe is allowed, a named FIFO (which may have no writer ever) and a
+        // device still are not.
+        {"a FIFO where pipes are allowed", fifo, {.regularFileOnly = false}, "not a regular file"},
+        {"a device where pipes are allowed",
          "/dev/zero",
-         {.maxBytes = 100000, .regularFileOnly = false},
-         "larger than 100000 bytes"},
+         {.regularFileOnly = false},
+         "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +146,75 @@ TEST(FilesWriteTextAtomic, FailureLeavesTargetAndFolderUntouched) {
         EXPECT_EQ(folder.Names(), before);
         EXPECT_EQ(ReadFile(folder.File("other.json")), "old");
     }
+}
+
+// A shell's `<(...)`: a pipe without a name, with a writer of its own.
+TEST(FilesReadText, APipeIsReadWhereAllowedWithinTheLimit) {
+    struct Case {
+        const char* name;
+        std::string written;
+        Files::ReadLimits limits;
+        bool read;
+    };
+    const Case cases[] = {
+        {"where pipes are allowed", "tap Play\n", {.regularFileOnly = false}, true},
+        {"above the limit",
+         std::string(3000, '#'),
+         {.maxBytes = 2000, .regularFileOnly = false},
+         false},
+        {"where only files are", "tap Play\n", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], c.written.data(), c.written.size()),
+                  static_cast<ssize_t>(c.written.size()));
+        ::close(ends[1]);
+        const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+        std::string out, error;
+        EXPECT_EQ(Files::ReadText(path, out, error, c.limits), c.read) << error;
+        if (c.read) {
+            EXPECT_EQ(out, c.written);
+        }
+        ::close(ends[0]);
+    }
+}
+
+TEST(FilesAppendText, AddsToAFileAndRefusesWhatIsNoFileNamingIt) {
+    TempFolder folder;
+    const std::string fifo = folder.File("analytics.jsonl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("folder.jsonl"));
+    std::filesystem::create_symlink(fifo, folder.File("link.jsonl"));
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    // A FIFO without a reader used to hold start-up for good, through every stop signal.
+    const Case cases[] = {
+        {"a FIFO", fifo, "it is a FIFO, not a regular file"},
+        {"a folder", folder.File("folder.jsonl"), "it is a folder, not a regular file"},
+        {"a link to a FIFO", folder.File("link.jsonl"), "it is a FIFO, not a regular file"},
+        {"a device", "/dev/null", "it is a device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(Files::AppendText(c.path, "{}\n", error));
+        EXPECT_NE(error.find("cannot append to " + c.path + ": " + c.reason), std::string::npos)
+            << error;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
+
+    const std::string file = folder.File("events.jsonl");
+    std::string error;
+    EXPECT_TRUE(Files::AppendText(file, "one\n", error)) << error;
+    EXPECT_TRUE(Files::AppendText(file, "two\n", error)) << error;
+    EXPECT_EQ(ReadFile(file), "one\ntwo\n");
 }
 
 TEST(FilesWriteTextAtomic, FullDiskKeepsOldContent) {
@@ -222,14 +293,16 @@ TEST(FilesRemoveStaleTemporaries, RemovesOnlyTheHalfWrittenFilesOfOurWrites) {
     storage_test::TempFolder folder;
     const std::set<std::string> ours = {"levels.json.tmp-AbC123", "device-id.tmp-000000",
                                         ".write-probe-x1Y2z3"};
-    const std::set<std::string> others = {"levels.json",
-                                          "prefs.sqlite3",
-                                          "levels.json.corrupt-1798000000",
-                                          "levels.json.tmp-abc",     // not what mkstemp makes
-                                          "notes.tmp-ABCDEF.txt",    // the marker is not at the end
-                                          ".tmp-ABCDEF",             // no file it was written for
-                                          "levels.json.tmp-AB$123",  // not letters and digits
-                                          "x.write-probe-ABCDEF"};
+    const std::set<std::string> others = {
+        "levels.json", "prefs.sqlite3", "levels.json.corrupt-1798000000",
+        "levels.json.tmp-abc",     // not what mkstemp makes
+        "notes.tmp-ABCDEF.txt",    // the marker is not at the end
+        ".tmp-ABCDEF",             // no file it was written for
+        "levels.json.tmp-AB$123",  // not letters and digits
+        "x.write-probe-ABCDEF",
+        // the player's own, named like ours
+        "notes.tmp-backup", "report.txt.tmp-final1", "levels.jsonx.tmp-AbC123",
+        "vice-id.tmp-000000", "levels.json.tmp-AbC1234"};
     for (const auto& name : ours) storage_test::WriteFile(folder.File(name), "half");
     for (const auto& name : others) storage_test::WriteFile(folder.File(name), "keep");
     // A folder or a link with such a name is none of ours.
@@ -237,7 +310,7 @@ TEST(FilesRemoveStaleTemporaries, RemovesOnlyTheHalfWrittenFilesOfOurWrites) {
     std::filesystem::create_symlink(folder.File("levels.json"), folder.File("link.tmp-LNK123"));
 
     std::string error;
-    EXPECT_EQ(Files::RemoveStaleTemporaries(folder.Path(), error), 3);
+    EXPECT_EQ(Files::RemoveStaleTemporaries(folder.Path(), {"levels.json", "device-id"}, error), 3);
     EXPECT_EQ(error, "");
     std::set<std::string> left = others;
     left.insert({"saves.tmp-DIR123", "link.tmp-LNK123"});
@@ -263,6 +336,48 @@ TEST(FolderLock, ASecondCopyOnTheSameFolderIsToldWhoHoldsIt) {
     EXPECT_TRUE(FolderLock::Acquire(other.Path(), error)) << error;
     first.reset();
     EXPECT_TRUE(FolderLock::Acquire(folder.Path(), error)) << error;
+}
+
+TEST(FolderLock, HoldsWhenItsFileIsDeletedOrReplaced) {
+    storage_test::TempFolder folder;
+    std::string error;
+    auto first = FolderLock::Acquire(folder.Path(), error);
+    ASSERT_TRUE(first) << error;
+    const std::string note = folder.File(FolderLock::kFileName);
+    ASSERT_EQ(::unlink(note.c_str()), 0);
+    for (const char* how : {"deleted", "replaced by a new file"}) {
+        SCOPED_TRACE(how);
+        if (std::string(how) != "deleted") storage_test::WriteFile(note, "");
+        EXPECT_EQ(FolderLock::Acquire(folder.Path(), error), nullptr);
+        EXPECT_NE(error.find("another copy of the game"), std::string::npos) << error;
+    }
+}
+
+TEST(FolderLock, ALockFileThatIsNoFileIsNamedWithWhatItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"a link to /dev/zero",
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a symbolic link to /dev/zero, not a file"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "it is a folder, not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a FIFO, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage_test::TempFolder folder;
+        const std::string note = folder.File(FolderLock::kFileName);
+        c.make(note);
+        std::string error;
+        EXPECT_EQ(FolderLock::Acquire(folder.Path(), error), nullptr);
+        EXPECT_NE(error.find("cannot use the lock file " + note + ": " + c.said), std::string::npos)
+            << error;
+    }
 }
 
 TEST(FolderLock, AFolderWithoutRoomForTheLockIsNamed) {

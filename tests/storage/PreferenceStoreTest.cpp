@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -418,6 +422,67 @@ TEST_F(PreferenceStoreTest, EmptyFileIsAnEmptyStore) {
     EXPECT_EQ(folder.Names().count("prefs.sqlite3"), 1u);
     for (const std::string& name : folder.Names())
         EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+// What stands where the database or its -wal or -shm goes is named with what it is (they
+// all used to read "unable to open database file", a FIFO -shm "most likely the disk is
+// full"), and left as it is; the start-up stops.
+TEST(PreferenceStoreFiles, SomethingElseInPlaceOfAFileOfTheStoreIsNamedWithWhatItIs) {
+    // Each makes its thing at the path, in the data folder given.
+    using Make = std::function<void(const std::string&, const TempFolder&)>;
+    const Make folderThere = [](const std::string& p, const TempFolder&) {
+        std::filesystem::create_directory(p);
+    };
+    const Make fifoThere = [](const std::string& p, const TempFolder&) {
+        ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    };
+    const Make socketThere = [](const std::string& p, const TempFolder&) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(p.size(), sizeof address.sun_path);
+        std::copy(p.begin(), p.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    };
+    const Make linkToAFile = [](const std::string& p, const TempFolder& data) {
+        WriteFile(data.File("elsewhere"), "");
+        std::filesystem::create_symlink(data.File("elsewhere"), p);
+    };
+    const Make linkToAFolder = [](const std::string& p, const TempFolder& data) {
+        std::filesystem::create_directory(data.File("elsewhere"));
+        std::filesystem::create_symlink(data.File("elsewhere"), p);
+    };
+    struct Case {
+        const char* name;
+        const char* file;  // appended to the database's path
+        Make make;
+        std::string said;  // after the file's path
+    };
+    const std::vector<Case> cases = {
+        {"a folder -wal", "-wal", folderThere, " is a folder, not a file"},
+        {"a socket -wal", "-wal", socketThere, " is a socket, not a file"},
+        {"a link -wal", "-wal", linkToAFile, " is a symbolic link to "},
+        {"a folder -shm", "-shm", folderThere, " is a folder, not a file"},
+        {"a FIFO -shm", "-shm", fifoThere, " is a FIFO, not a file"},
+        {"a link -shm", "-shm", linkToAFile, " is a symbolic link to "},
+        {"a FIFO database", "", fifoThere, ": it is a FIFO, not a file"},
+        {"a socket database", "", socketThere, ": it is a socket, not a file"},
+        {"a database linked to a folder", "", linkToAFolder, ": it is a symbolic link to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder data;
+        const std::string file = data.File(SqlitePreferenceStore::kFileName) + c.file;
+        c.make(file, data);
+        const std::set<std::string> before = data.Names();
+        LogCapture log;
+        std::string error;
+        EXPECT_EQ(SqlitePreferenceStore::Open(data.Path(), &error), nullptr);
+        EXPECT_NE(error.find(file + c.said), std::string::npos) << error;
+        EXPECT_NE(error.find("move it out of the way"), std::string::npos) << error;
+        EXPECT_EQ(data.Names(), before) << "nothing moved, made or removed";
+    }
 }
 
 TEST_F(PreferenceStoreTest, UnusableFolderGivesNullAndReason) {

@@ -1,13 +1,16 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <variant>
 
 #include "platform/core/Log.h"
 #include "platform/video/sdl/SdlRenderer.h"
+#include "storage/StorageTestSupport.h"
 #include "video/VideoTestSupport.h"
 
 namespace video {
@@ -1029,6 +1032,43 @@ TEST_F(SdlRendererInputTest, ScreenshotFailuresNameTheFile) {
     const std::string bad = dir.File("missing-folder/shot.png");
     EXPECT_FALSE(r_->Screenshot(bad, error));
     EXPECT_NE(error.find(bad), std::string::npos) << error;
+
+    // What is no file is named and left as it is: a FIFO used to hold the game until
+    // something read it.
+    const std::string fifo = dir.File("shot.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(dir.File("shot.png"));
+    for (const auto& [path, what] :
+         {std::pair{fifo, "it is a FIFO, not a file"},
+          std::pair{dir.File("shot.png"), "it is a folder, not a file"}}) {
+        EXPECT_FALSE(r_->Screenshot(path, error)) << path;
+        EXPECT_NE(error.find("screenshot " + path + ": " + what), std::string::npos) << error;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(SdlRendererInputTest, AScreenshotThatDoesNotFitOnTheDiskIsAFailureAndLeavesNoPart) {
+    TempDir dir;
+    r_->BeginFrame(kBackground);
+    r_->EndFrame();
+    const std::string file = dir.File("shot.png");
+    std::string error;
+    bool taken = false;
+    {
+        storage_test::FileSizeLimit full(100);  // the disk has room for 100 bytes
+        taken = r_->Screenshot(file, error);
+    }
+    // It used to write the first bytes of the picture and report success.
+    EXPECT_FALSE(taken);
+    EXPECT_NE(error.find("screenshot " + file), std::string::npos) << error;
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File(""))) << "neither the picture nor a part of it";
+
+    // With room again, the same file is written whole.
+    ASSERT_TRUE(r_->Screenshot(file, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(file), 100u);
 }
 
 TEST_F(SdlRendererInputTest, ScreenshotMidFrameIsTheLastPresentedFrame) {

@@ -1,6 +1,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/video/sdl/SpriteCache.h"
@@ -122,6 +131,58 @@ TEST_F(SpriteCacheTest, BrokenFilesWarnOncePerFile) {
     EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, garbage));
 }
 
+// Each is refused before it costs the memory or the time it asks for, with one warning
+// naming the file and why; its place stays empty.
+TEST_F(SpriteCacheTest, APictureNoTextureCouldHoldIsRefusedBeforeItIsDecodedOrRead) {
+    // A PNG's signature and header only: the sizes are all the decoder reads first.
+    auto pngHeader = [](std::uint32_t w, std::uint32_t h) {
+        std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (const std::uint32_t side : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>(side >> shift);
+        return bytes + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+    };
+    const std::string fifo = dir_.File("fifo.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string huge = dir_.File("huge.png");
+    std::filesystem::resize_file(dir_.Write("huge.png", pngHeader(64, 64)), 300u << 20);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        // 4.6 MB on disk asked libpng for 4.8 GB, and the game died in it (SIGSEGV).
+        {"40000 x 40000", dir_.Write("vast.png", pngHeader(40000, 40000)),
+         "it is 40000 x 40000 pixels; a picture may have at most 4096 a side"},
+        {"one side too long", dir_.Write("tall.png", pngHeader(16, 4097)),
+         "it is 16 x 4097 pixels"},
+        {"no pixels", dir_.Write("none.png", pngHeader(0, 16)), "it is 0 x 16 pixels"},
+        // It used to be read whole (300 MB) before the decoder saw it.
+        {"300 MB", huge, "larger than 16777216 bytes"},
+        {"a FIFO", fifo, "not a regular file"},
+        {"another kind of file", dir_.Write("text.png", "GIF89a and the rest"),
+         "not a PNG or SVG picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::LogCapture log;
+        EXPECT_EQ(cache_->Get(c.path, 100, 100), nullptr);
+        EXPECT_EQ(cache_->Get(c.path, 100, 100), nullptr);
+        EXPECT_EQ(log.Count(core::LogLevel::Warning), 1);
+        EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, "cannot load sprite " + c.path));
+        EXPECT_TRUE(log.ContainsAt(core::LogLevel::Warning, c.said)) << c.said;
+    }
+    // A picture of the largest size still loads.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4096, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    const std::string widest = dir_.File("widest.png");
+    ASSERT_EQ(IMG_SavePNG(s, widest.c_str()), 0);
+    SDL_FreeSurface(s);
+    const SpriteTexture* loaded = cache_->Get(widest, 100, 100);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 4096);
+}
+
 TEST_F(SpriteCacheTest, OverBudgetDropsTheLeastRecentlyUsed) {
     cache_->SetBudgetBytes(1500u * 1024);
     ASSERT_NE(cache_->Get(square_, 400, 400), nullptr);  // 512^2: 1 MiB
@@ -193,6 +254,54 @@ TEST_F(SpriteCacheTest, PrefetchSaysWhenGetWouldWaitForAWorker) {
     SDL_FreeSurface(s);
     EXPECT_TRUE(cache.Prefetch(png, 100, 100));  // bitmaps load when drawn
     EXPECT_NE(cache.Get(png, 100, 100), nullptr);
+}
+
+// A picture whose rasterisation takes long (an SVG of 60,000 paths takes seconds) is left out
+// of the frame once the frame's wait is over, and comes in a later frame: the frame is not
+// held for it. Here the only worker is busy until the test lets it go.
+TEST_F(SpriteCacheTest, APictureNotMadeWithinTheFramesWaitIsLeftOutAndComesLater) {
+    WorkerPool workers(1);
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    // Before frames stopped waiting, Get would wait for the worker for good; the guard
+    // lets it go after a while so that such a build fails instead of hanging.
+    std::thread guard([&, released] {
+        if (released.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            letGo.set_value();
+    });
+    auto busy = workers.Submit([released] { released.wait(); });
+    // Heavy by their size: what a picture of many paths weighs.
+    const std::string padding = "<!--" + std::string(SpriteCache::kHeavySvgBytes, ' ') + "-->";
+    const std::string heavySquare =
+        dir_.Write("heavy-square.svg", test::SolidSvg("#ffffff") + padding);
+    const std::string heavyWide =
+        dir_.Write("heavy-wide.svg", test::TwoToneSvg(200, 100) + padding);
+    SpriteCache cache(renderer_, 4096, &workers);
+    cache.SetFrameWait(0);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(cache.Prefetch(heavySquare, 100, 100));
+        EXPECT_EQ(cache.Get(heavySquare, 100, 100), nullptr);
+        EXPECT_EQ(cache.Get(heavyWide, 100, 50), nullptr)
+            << "a picture not prefetched goes to the worker too";
+        EXPECT_EQ(cache.LeftOut(), 2);
+        cache.EndFrame();
+        EXPECT_TRUE(cache.LeftOutLastFrame());
+    }
+    if (released.wait_for(std::chrono::seconds(0)) != std::future_status::ready) letGo.set_value();
+    guard.join();
+    busy.get();
+    // A light picture is waited for, whatever the frame's wait: frames come out the same.
+    ASSERT_NE(cache.Get(square_, 100, 100), nullptr);
+    // Made now: with no limit the frame waits for what is under way, and has it.
+    cache.SetFrameWait(-1);
+    const SpriteTexture* square = cache.Get(heavySquare, 100, 100);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->width, 128);
+    ASSERT_NE(cache.Get(heavyWide, 100, 50), nullptr);
+    EXPECT_EQ(cache.LeftOut(), 0);
+    cache.EndFrame();
+    EXPECT_FALSE(cache.LeftOutLastFrame());
 }
 
 TEST_F(SpriteCacheTest, PrefetchedBrokenFilesStillWarnOncePerFile) {

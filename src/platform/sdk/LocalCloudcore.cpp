@@ -1,8 +1,5 @@
 #include "platform/sdk/LocalCloudcore.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
@@ -56,15 +53,10 @@ void LocalCloudcore::LogEvent(const std::string& name,
     const std::string line =
         event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 
-    const std::string path = EventsPath();
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out << line;
-    out.flush();
-    if (!out) {
+    std::string error;
+    if (!storage::Files::AppendText(EventsPath(), line, error)) {
         // Said once: a full disk would otherwise fill the log instead.
-        if (!writeFailed_)
-            Log::Warningf("Cloudcore -> cannot append events to {}: {}", path,
-                          std::strerror(errno));
+        if (!writeFailed_) Log::Warningf("Cloudcore -> the events are not kept: {}", error);
         writeFailed_ = true;
         return;
     }

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +41,30 @@ bool WriteAll(int fd, const std::string& text) {
 
 std::atomic<uint64_t> writes{0};
 
+// A pipe without a name (a shell's `<(...)`, a standard input piped from a command) has a
+// writer of its own: unlike a named FIFO, it is made together with the process that
+// writes it.
+bool IsPipe(int fd, const struct stat& info) {
+#ifdef __EMSCRIPTEN__
+    // A page has no other processes to pipe from.
+    (void)fd;
+    (void)info;
+    return false;
+#else
+    constexpr long kPipeFileSystem = 0x50495045;  // "PIPE": the kernel's pipefs
+    struct statfs where {};
+    return S_ISFIFO(info.st_mode) && ::fstatfs(fd, &where) == 0 && where.f_type == kPipeFileSystem;
+#endif
+}
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file";
+}
+
 bool ExistsNoFollow(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -58,18 +85,31 @@ bool Files::Exists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
+std::string Files::WhatIsThere(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return "";
+    if (S_ISLNK(info.st_mode)) {
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        return ec ? "a symbolic link" : "a symbolic link to " + target.string();
+    }
+    return KindOf(info.st_mode);
+}
+
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error) {
     return ReadText(path, out, error, ReadLimits{});
 }
 
 bool Files::ReadText(const std::string& path, std::string& out, std::string& error,
-                     const ReadLimits& limits) {
+                     const ReadLimits& limits, int* openError) {
+    if (openError) *openError = 0;
     // Non-blocking, so that opening a FIFO nobody writes to returns at once; for a regular
     // file the flag changes nothing.
-    const int flags = O_RDONLY | O_CLOEXEC | (limits.regularFileOnly ? O_NONBLOCK : 0);
-    const int fd = ::open(path.c_str(), flags);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + ErrnoText(errno);
+        const int why = errno;
+        if (openError) *openError = why;
+        error = "cannot open " + path + ": " + ErrnoText(why);
         return false;
     }
     auto fail = [&](std::string why) {
@@ -79,8 +119,14 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
     };
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail("cannot read " + path + ": " + ErrnoText(errno));
-    if (limits.regularFileOnly && !S_ISREG(info.st_mode))
-        return fail("cannot read " + path + ": not a regular file");
+    if (!S_ISREG(info.st_mode)) {
+        if (limits.regularFileOnly || !IsPipe(fd, info))
+            return fail("cannot read " + path + ": not a regular file");
+        // A pipe's writer is a process of the caller's: wait for what it writes.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return fail("cannot read " + path + ": " + ErrnoText(errno));
+    }
     const std::string tooLarge =
         "cannot read " + path + ": larger than " + std::to_string(limits.maxBytes) + " bytes";
     if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limits.maxBytes)
@@ -91,7 +137,8 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            // A stop signal: whoever sent it wants the game to end, not to wait on.
+            if (errno == EINTR) return fail("cannot read " + path + ": interrupted by a signal");
             return fail("cannot read " + path + ": " + ErrnoText(errno));
         }
         // A file that grows while it is read, or a device that never ends.
@@ -100,6 +147,31 @@ bool Files::ReadText(const std::string& path, std::string& out, std::string& err
     }
     ::close(fd);
     out = std::move(text);
+    return true;
+}
+
+bool Files::AppendText(const std::string& path, const std::string& text, std::string& error) {
+    // Non-blocking: opening a FIFO for writing would wait for a reader, for good.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        // What a link leads to is what would have been written.
+        struct stat there {};
+        error = "cannot append to " + path + ": " +
+                (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)
+                     ? "it is " + KindOf(there.st_mode) + ", not a regular file"
+                     : ErrnoText(fd >= 0 ? EINVAL : why));
+        return false;
+    }
+    const bool written = WriteAll(fd, text);
+    const int why = errno;
+    if (::close(fd) != 0 || !written) {
+        error = "cannot append to " + path + ": " + ErrnoText(written ? errno : why);
+        return false;
+    }
     return true;
 }
 
@@ -187,31 +259,32 @@ uint64_t Files::WriteCount() {
 namespace {
 
 // The names mkstemp gives: a fixed start and six letters or digits.
-bool IsTemporaryName(const std::string& name) {
+bool IsMkstempName(const std::string& name, std::string_view start) {
     constexpr size_t kRandom = 6;
-    for (const std::string_view marker :
-         {std::string_view(".tmp-"), std::string_view(".write-probe-")}) {
-        const size_t at = name.rfind(marker);
-        if (at == std::string::npos || name.size() - at - marker.size() != kRandom) continue;
-        if (marker == ".write-probe-" && at != 0) continue;
-        if (marker == ".tmp-" && at == 0) continue;
-        const bool random = std::all_of(name.end() - kRandom, name.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) != 0;
-        });
-        if (random) return true;
-    }
-    return false;
+    if (name.size() != start.size() + kRandom || name.compare(0, start.size(), start) != 0)
+        return false;
+    return std::all_of(name.end() - kRandom, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsTemporaryName(const std::string& name, const std::vector<std::string>& written) {
+    if (IsMkstempName(name, ".write-probe-")) return true;
+    return std::any_of(written.begin(), written.end(), [&](const std::string& target) {
+        return !target.empty() && IsMkstempName(name, target + ".tmp-");
+    });
 }
 
 }  // namespace
 
-int Files::RemoveStaleTemporaries(const std::string& folder, std::string& error) {
+int Files::RemoveStaleTemporaries(const std::string& folder,
+                                  const std::vector<std::string>& written, std::string& error) {
     int removed = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(folder, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!IsTemporaryName(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (!IsTemporaryName(name, written) || !it->is_regular_file(ec) || it->is_symlink(ec))
+            continue;
         if (::unlink(it->path().c_str()) == 0) {
             ++removed;
         } else if (error.empty()) {

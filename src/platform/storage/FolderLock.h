@@ -1,8 +1,10 @@
 #pragma once
 // One copy of the game per data folder. Two copies on the same folder would each keep the
 // wallet in memory and write it back over the other's, losing coins; so the second one
-// stops at start-up. The lock is the kernel's advisory lock on a file in the folder: it
-// goes with the process, however the process ends, and leaves nothing stale behind.
+// stops at start-up. The lock is the kernel's advisory lock on the folder itself, held by
+// its open descriptor, so deleting or replacing a file in it cannot undo the lock; it goes
+// with the process, however the process ends, and leaves nothing stale behind. The file
+// "orderup.lock" beside it names the process that holds the folder.
 
 #include <memory>
 #include <string>
@@ -22,8 +24,9 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
 
   private:
-    explicit FolderLock(int fd) : fd_(fd) {}
-    int fd_;
+    FolderLock(int folderFd, int noteFd) : folderFd_(folderFd), noteFd_(noteFd) {}
+    int folderFd_;
+    int noteFd_;
 };
 
 }  // namespace storage

@@ -1,6 +1,7 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -182,6 +183,27 @@ std::string MoveCorruptAside(const std::string& path, std::string& error) {
     return moved;
 }
 
+// SQLite names all of these "unable to open database file" (or, for a FIFO in the -shm's
+// place, a disk that seems full): what stands where one of the store's files goes is
+// named instead, and left as it is. The database itself may be a link to a file of the
+// player's choosing; its -wal and -shm never are, as writes through them would land
+// wherever they point.
+std::string SomethingElseInItsPlace(const std::string& path) {
+    const std::string what = Files::WhatIsThere(path);
+    struct stat target {};
+    const bool link = what.rfind("a symbolic link", 0) == 0;
+    if (!what.empty() &&
+        (!link || (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode))))
+        return "it is " + what + (link ? ", which is no file" : ", not a file") +
+               "; move it out of the way";
+    for (const char* companion : {"-wal", "-shm"}) {
+        const std::string file = path + companion;
+        if (const std::string odd = Files::WhatIsThere(file); !odd.empty())
+            return file + " is " + odd + ", not a file; move it out of the way";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& dataFolder,
@@ -196,6 +218,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     if (!Files::EnsureWritableFolder(dataFolder, why))
         return fail("cannot use the data folder: " + why);
     const std::string path = Files::PathJoin(dataFolder, kFileName);
+    if (const std::string odd = SomethingElseInItsPlace(path); !odd.empty())
+        return fail("cannot open " + path + ": " + odd);
     Connection c = Connect(path);
     if (c.status == Connection::Status::Corrupt) {
         const std::string moved = MoveCorruptAside(path, why);

@@ -122,6 +122,10 @@ class Renderer {
     // Writes the last presented frame as a PNG of the window's size; false and a
     // message in `error` when it cannot.
     virtual bool Screenshot(const std::string& file, std::string& error) = 0;
+    // True when the last presented frame left pictures out that were still being made
+    // (a frame does not wait long for a slow one): the next frame should be presented
+    // even when nothing changed, and a screenshot wants to wait for them.
+    virtual bool PicturesPending() const { return false; }
 
     // Drains pending window and pointer events (pointer positions already in canvas units).
     virtual void PollEvents(std::vector<InputEvent>& out) = 0;

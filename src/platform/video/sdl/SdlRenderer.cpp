@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Files.h"
 
 namespace video {
 namespace {
@@ -109,6 +110,11 @@ constexpr std::uint64_t kExactCopyFrames = 30;
 // Up to this many separate areas are drawn again; more are drawn as one.
 constexpr size_t kMaxDirtyAreas = 8;
 
+// The longest a frame waits for the sprite workers: pictures not made by then are drawn
+// in a later frame, so one that takes seconds (an SVG of 60,000 paths) holds no frame,
+// the first one included, for longer than this.
+constexpr double kPictureWaitSeconds = 0.25;
+
 }  // namespace
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
@@ -195,6 +201,7 @@ bool SdlRenderer::Open(std::string& error) {
         core::Log::Warningf("video: PNG support did not start: {}", IMG_GetError());
     // The renderer's texture size limit is not known yet; SetRenderer applies it.
     sprites_ = std::make_unique<SpriteCache>(nullptr, 4096, workers_.get());
+    sprites_->SetFrameWait(kPictureWaitSeconds);
     UpdateMapping();
     return true;
 }
@@ -402,6 +409,7 @@ SdlRenderer::Recorded& SdlRenderer::NextRecord() {
     if (drawingCount_ == drawing_.size()) drawing_.emplace_back();
     Recorded& r = drawing_[drawingCount_++];
     r.bounded = false;
+    r.leftOut = false;
     return r;
 }
 
@@ -504,7 +512,8 @@ bool SdlRenderer::FindChanges() {
     // was and where it is now; draws alike in both frames leave alike pixels.
     const size_t both = std::min(drawingCount_, onScreenCount_);
     for (size_t i = 0; i < std::max(drawingCount_, onScreenCount_); ++i) {
-        if (i < both && drawing_[i].draw == onScreen_[i].draw) {
+        // A draw whose picture was still on its way is drawn again: it may be there now.
+        if (i < both && drawing_[i].draw == onScreen_[i].draw && !onScreen_[i].leftOut) {
             drawing_[i].bounds = onScreen_[i].bounds;
             drawing_[i].bounded = onScreen_[i].bounded;
             continue;
@@ -538,9 +547,11 @@ void SdlRenderer::DrawArea(const SDL_Rect* area) {
         } else {
             SetClip(area);
         }
-        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw))
+        if (const auto* sprite = std::get_if<SpriteDraw>(&r.draw)) {
+            const int leftOut = sprites_->LeftOut();
             DrawSpriteNow(*sprite);
-        else
+            r.leftOut = r.leftOut || sprites_->LeftOut() != leftOut;
+        } else
             DrawTextNow(std::get<TextDraw>(r.draw));
     }
     SetClip(nullptr);
@@ -922,6 +933,43 @@ void SdlRenderer::CheckVsync() {
     }
 }
 
+namespace {
+
+// SDL writes the PNG through callbacks; these append it to a string in memory.
+bool EncodePng(SDL_Surface* surface, std::string& png) {
+    SDL_RWops* out = SDL_AllocRW();
+    if (!out) return false;
+    out->type = SDL_RWOPS_UNKNOWN;
+    out->hidden.unknown.data1 = &png;
+    out->size = [](SDL_RWops* rw) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    };
+    out->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
+        const auto* text = static_cast<std::string*>(rw->hidden.unknown.data1);
+        // Only asked where the end is: the encoder writes straight through.
+        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
+            return static_cast<Sint64>(text->size());
+        return SDL_SetError("a picture in memory is written in one go");
+    };
+    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    out->close = [](SDL_RWops* rw) -> int {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, out, 1) == 0;
+}
+
+}  // namespace
+
+bool SdlRenderer::PicturesPending() const {
+    return sprites_ && sprites_->LeftOutLastFrame();
+}
+
 bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
     if (noTargets_) {
         error = "screenshot " + file + ": the " + rendererName_ +
@@ -950,10 +998,23 @@ bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
         SDL_FreeSurface(surface);
         return false;
     }
-    const int saved = IMG_SavePNG(surface, file.c_str());
+    std::string png;
+    const bool encoded = EncodePng(surface, png);
     SDL_FreeSurface(surface);
-    if (saved != 0) {
-        error = "screenshot " + file + ": cannot write the file: " + IMG_GetError();
+    if (!encoded) {
+        error = "screenshot " + file + ": cannot make the picture: " + IMG_GetError();
+        return false;
+    }
+    // Something that is no file (a FIFO would hold the game until someone reads it) is
+    // left alone; a file is replaced whole or not at all, so a full disk never leaves a
+    // picture cut short behind a reported success.
+    if (const std::string what = storage::Files::WhatIsThere(file); !what.empty()) {
+        error = "screenshot " + file + ": it is " + what + ", not a file";
+        return false;
+    }
+    std::string written;
+    if (!storage::Files::WriteTextAtomic(file, png, written)) {
+        error = "screenshot " + file + ": " + written;
         return false;
     }
     return true;

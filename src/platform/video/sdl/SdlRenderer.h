@@ -93,6 +93,7 @@ class SdlRenderer final : public WindowRenderer {
     void EndFrame() override;
 
     bool Screenshot(const std::string& file, std::string& error) override;
+    bool PicturesPending() const override;
 
     void PollEvents(std::vector<InputEvent>& out) override;
     void WaitEvents(int timeoutMs) override;
@@ -145,6 +146,7 @@ class SdlRenderer final : public WindowRenderer {
         std::variant<SpriteDraw, TextDraw> draw;
         SDL_Rect bounds{0, 0, 0, 0};
         bool bounded = false;
+        bool leftOut = false;  // its picture was still being made when it was drawn
     };
     const SDL_Rect& BoundsOf(Recorded& recorded);
     // A draw's own clip on whole window pixels.

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/storage/Files.h"
 #include "platform/video/sdl/WorkerPool.h"
 
 namespace video {
@@ -57,29 +59,52 @@ void SpriteCache::Fail(const std::string& path, File& file, const std::string& w
 }
 
 bool SpriteCache::ReadFile(const std::string& path, File& file) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) {
-        Fail(path, file, SDL_GetError());
+    // Within a bound, and never from a FIFO or a device: what is no picture file must not
+    // hold the frame, nor fill the memory before it is refused.
+    std::string data, error;
+    if (!storage::Files::ReadText(path, data, error, {.maxBytes = kMostFileBytes})) {
+        Fail(path, file, error);
         return false;
     }
-    const Sint64 size = SDL_RWsize(rw);
-    if (size <= 0) {
-        SDL_RWclose(rw);
+    if (data.empty()) {
         Fail(path, file, "the file is empty or unreadable");
-        return false;
-    }
-    std::string data(static_cast<std::size_t>(size), '\0');
-    const std::size_t got = SDL_RWread(rw, data.data(), 1, data.size());
-    SDL_RWclose(rw);
-    if (got != data.size()) {
-        Fail(path, file, "short read");
         return false;
     }
     SDL_RWops* mem = OpenMemory(data);
     file.vector = IMG_isSVG(mem) != 0;
     SDL_RWclose(mem);
+    file.heavy = file.vector && data.size() > kHeavySvgBytes;
+    // A vector picture is rasterised at the bucket's size, never beyond the largest
+    // texture; a bitmap decodes at the size its header gives, which is checked first.
+    if (!file.vector) {
+        if (const std::string why = BitmapRefusal(data); !why.empty()) {
+            Fail(path, file, why);
+            return false;
+        }
+    }
     file.data = std::make_shared<const std::string>(std::move(data));
     return true;
+}
+
+std::string SpriteCache::BitmapRefusal(const std::string& data) {
+    // A PNG: its signature, then the IHDR chunk with the width and height, big-endian.
+    static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(data[at]); };
+    if (data.size() < 24 ||
+        !std::equal(std::begin(kSignature), std::end(kSignature), data.begin(),
+                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }))
+        return "not a PNG or SVG picture";
+    if (data.compare(12, 4, "IHDR") != 0) return "a PNG without its header (IHDR) first";
+    const auto side = [&](std::size_t at) {
+        return std::uint32_t{byte(at)} << 24 | std::uint32_t{byte(at + 1)} << 16 |
+               std::uint32_t{byte(at + 2)} << 8 | std::uint32_t{byte(at + 3)};
+    };
+    const std::uint32_t w = side(16), h = side(20);
+    if (w == 0 || h == 0 || w > kMostSidePixels || h > kMostSidePixels)
+        return "it is " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels; a picture may have at most " + std::to_string(kMostSidePixels) +
+               " a side (the largest texture)";
+    return "";
 }
 
 // Runs on the workers for SVGs: touches only its arguments, and SDL keeps its
@@ -121,17 +146,49 @@ SpriteTexture* SpriteCache::Rasterise(const std::string& path, File& file, int b
     return AddTexture(path, file, bucket, Load(*file.data, file.vector, bucket));
 }
 
-bool SpriteCache::TakePrefetched(const std::string& path, File& file) {
+SpriteCache::Taken SpriteCache::TakePrefetched(const std::string& path, File& file) {
     // In the order asked for, so the picture's proportions come from the same
     // rasterisation as when Get makes them itself.
-    std::vector<Prefetched> prefetched = std::move(file.prefetched);
-    file.prefetched.clear();
-    for (Prefetched& p : prefetched) {
+    while (!file.prefetched.empty()) {
+        Prefetched& p = file.prefetched.front();
+        if (frameWait_ >= 0 && file.heavy) {
+            if (!waitStarted_) {
+                waitStarted_ = true;
+                waitEnds_ = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(frameWait_));
+            }
+            const auto until = file.slow ? std::chrono::steady_clock::now() : waitEnds_;
+            if (p.raster.wait_until(until) != std::future_status::ready) {
+                file.slow = true;
+                return Taken::Waiting;
+            }
+        }
         Raster raster = p.raster.get();
-        if (file.sizes.count(p.bucket)) continue;
-        if (!AddTexture(path, file, p.bucket, std::move(raster))) return false;
+        const int bucket = p.bucket;
+        file.prefetched.erase(file.prefetched.begin());
+        if (file.sizes.count(bucket)) continue;
+        if (!AddTexture(path, file, bucket, std::move(raster))) return Taken::Failed;
     }
-    return true;
+    file.slow = false;
+    return Taken::All;
+}
+
+void SpriteCache::Submit(File& file, int bucket) {
+    const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
+                                      [bucket](const Prefetched& p) { return p.bucket == bucket; });
+    if (!underWay && !file.sizes.count(bucket))
+        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
+                                       return Load(*data, true, bucket);
+                                   })});
+}
+
+SpriteTexture* SpriteCache::RasteriseOnWorker(const std::string& path, File& file, int bucket) {
+    if (!workers_ || !file.heavy) return Rasterise(path, file, bucket);
+    Submit(file, bucket);
+    if (TakePrefetched(path, file) != Taken::All) return nullptr;
+    auto found = file.sizes.find(bucket);
+    return found != file.sizes.end() ? &found->second : nullptr;
 }
 
 int SpriteCache::BucketFor(const File& file, float wantW, float wantH) const {
@@ -154,13 +211,7 @@ bool SpriteCache::Prefetch(const std::string& path, float wantW, float wantH) {
     if (file.failed) return true;
     if (!file.data && !ReadFile(path, file)) return true;
     if (!file.vector) return true;
-    const int bucket = BucketFor(file, wantW, wantH);
-    const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
-                                      [bucket](const Prefetched& p) { return p.bucket == bucket; });
-    if (!underWay && !file.sizes.count(bucket))
-        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
-                                       return Load(*data, true, bucket);
-                                   })});
+    Submit(file, BucketFor(file, wantW, wantH));
     return file.prefetched.empty();
 }
 
@@ -174,19 +225,30 @@ const SpriteTexture* SpriteCache::Get(const std::string& path, float wantW, floa
     // exactly as when they were asked for.
     const bool aspectKnown = file.aspect > 0;
     int bucket = BucketFor(file, wantW, wantH);
-    if (!file.prefetched.empty() && !TakePrefetched(path, file)) return nullptr;
+    // Left out of this frame while its pictures are on their way; nullptr for good once
+    // the file failed.
+    auto waiting = [&]() -> const SpriteTexture* {
+        if (!file.failed) ++leftOut_;
+        return nullptr;
+    };
+    if (!file.prefetched.empty()) {
+        const Taken taken = TakePrefetched(path, file);
+        if (taken == Taken::Failed) return nullptr;
+        if (taken == Taken::Waiting) return waiting();
+    }
     auto found = file.sizes.find(bucket);
     SpriteTexture* entry =
-        found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
-    if (!entry) return nullptr;
+        found != file.sizes.end() ? &found->second : RasteriseOnWorker(path, file, bucket);
+    if (!entry) return waiting();
     if (!aspectKnown && file.vector) {
         // The first rasterisation guessed the proportions from the destination.
         const int better = BucketFor(file, wantW, wantH);
         if (better > bucket) {
             bucket = better;
             found = file.sizes.find(bucket);
-            entry = found != file.sizes.end() ? &found->second : Rasterise(path, file, bucket);
-            if (!entry) return nullptr;
+            entry =
+                found != file.sizes.end() ? &found->second : RasteriseOnWorker(path, file, bucket);
+            if (!entry) return waiting();
         }
     }
     if (drawn) entry->lastUsedFrame = frame_;
@@ -199,6 +261,9 @@ float SpriteCache::Aspect(const std::string& path) const {
 }
 
 void SpriteCache::EndFrame() {
+    leftOutLastFrame_ = leftOut_ > 0;
+    leftOut_ = 0;
+    waitStarted_ = false;
     for (auto& [path, file] : files_)
         for (auto it = file.sizes.begin(); it != file.sizes.end();) {
             if (it->second.lastUsedFrame == 0) {

@@ -2,8 +2,9 @@
 // Sprite textures by file. SVGs are rasterised near the size they are drawn at,
 // rounded up to a bucket (powers of two and the halves between them) so a
 // sprite that is tweened through many sizes only costs a handful of textures.
-// Bitmaps load once at their own size. A file that cannot be loaded is reported
-// once and then left alone.
+// Bitmaps (PNG) load once at their own size, at most 4096 pixels a side, as their header
+// says before they are decoded. A file is read within 16 MiB, never from a FIFO or a
+// device. A file that cannot be loaded is reported once and then left alone.
 //
 // With a worker pool, Prefetch rasterises SVGs on the workers ahead of Get, so
 // a screen full of new sprites rasterises at once instead of one after another.
@@ -11,6 +12,7 @@
 // Get asks, from the prefetched surface when there is one. A rasterisation is
 // the same whichever thread does it, so drawing comes out the same either way.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -47,9 +49,23 @@ class SpriteCache {
 
     // A texture of `path` good for drawing into about wantW x wantH pixels, or
     // nullptr when the file cannot be loaded (warned about the first time).
-    // Waits for the file's prefetches still under way. `drawn` false: asked only to
-    // learn the picture's proportions (Aspect), not to draw with.
+    // Waits for the file's prefetches still under way; for a heavy SVG (over
+    // kHeavySvgBytes) at most the frame's wait (see SetFrameWait): not ready by then, it
+    // is left out of this frame (nullptr, and LeftOut says so) and comes in a later one,
+    // and a rasterisation of it that was not prefetched goes to the workers too. Every
+    // other picture is waited for, so frames come out the same however fast the workers
+    // are. `drawn` false: asked only to learn the picture's proportions (Aspect), not to
+    // draw with.
     const SpriteTexture* Get(const std::string& path, float wantW, float wantH, bool drawn = true);
+
+    // How long one frame may wait for the workers' heavy SVGs in all (from its first
+    // wait); without a limit every picture is waited for. A heavy SVG must not hold the
+    // frame, above all the first one.
+    void SetFrameWait(double seconds) { frameWait_ = seconds; }
+    // How many draws of the frame so far Get left out, waiting; and whether the last
+    // frame ended with one left out (its pictures are still on their way).
+    int LeftOut() const { return leftOut_; }
+    bool LeftOutLastFrame() const { return leftOutLastFrame_; }
 
     // Starts rasterising on a worker what Get(path, wantW, wantH) would make,
     // unless it is there or under way already. The file is read here, so a
@@ -63,6 +79,18 @@ class SpriteCache {
 
     // The rasterisation bucket for a longest side of `pixels`.
     static int Bucket(float pixels);
+
+    // An SVG larger than this is heavy (the game's own are under 9 KiB; one of 60,000
+    // paths, 5 MiB, takes seconds).
+    static constexpr std::size_t kHeavySvgBytes = 64u << 10;
+    // A sprite file larger than this is refused unread.
+    static constexpr std::size_t kMostFileBytes = 16u << 20;
+    // A bitmap whose header gives a longer side is refused before it is decoded (a
+    // 40000 x 40000 PNG of 4.6 MB asked libpng for 4.8 GB); no texture holds more anyway.
+    static constexpr std::uint32_t kMostSidePixels = 4096;
+    // Why the bytes of a bitmap will not be decoded, or "" when they may be: only PNGs are
+    // read, and only up to kMostSidePixels a side.
+    static std::string BitmapRefusal(const std::string& data);
 
     // Drops the textures made this frame that nothing drew (rasterised at a guess of the
     // picture's proportions, before they were known), and evicts the least recently used
@@ -104,13 +132,25 @@ class SpriteCache {
         float aspect = 0;
         std::map<int, SpriteTexture> sizes;  // by bucket; bitmaps use bucket 0
         std::vector<Prefetched> prefetched;  // in the order they were asked for
+        // An SVG of many paths, which may take seconds to rasterise: frames wait for it
+        // within their wait only.
+        bool heavy = false;
+        // Left out of a frame once: later frames do not wait for it at all.
+        bool slow = false;
     };
 
     static Raster Load(const std::string& data, bool vector, int bucket);
     int BucketFor(const File& file, float wantW, float wantH) const;
     SpriteTexture* Rasterise(const std::string& path, File& file, int bucket);
     SpriteTexture* AddTexture(const std::string& path, File& file, int bucket, Raster raster);
-    bool TakePrefetched(const std::string& path, File& file);
+    enum class Taken { All, Waiting, Failed };
+    // The prefetched rasterisations in the order asked for, as long as they are ready
+    // within the frame's wait.
+    Taken TakePrefetched(const std::string& path, File& file);
+    // Rasterise on a worker, waiting within the frame's wait; nullptr when it is not
+    // ready (Waiting) or failed.
+    SpriteTexture* RasteriseOnWorker(const std::string& path, File& file, int bucket);
+    void Submit(File& file, int bucket);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
     void DropTextures(File& file);
@@ -122,6 +162,11 @@ class SpriteCache {
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
     std::size_t budget_ = 256u << 20;
+    double frameWait_ = -1;  // below 0: no limit
+    bool waitStarted_ = false;
+    std::chrono::steady_clock::time_point waitEnds_;
+    int leftOut_ = 0;
+    bool leftOutLastFrame_ = false;
 };
 
 }  // namespace video

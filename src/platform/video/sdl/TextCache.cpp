@@ -23,11 +23,13 @@ bool TextCache::MappedFile::Map(const std::string& path) {
     if (data) ::munmap(const_cast<void*>(data), size);
     data = nullptr;
     size = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, and only a regular file is mapped: a FIFO in the font's place would
+    // hold the first frame for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
     void* mapped = MAP_FAILED;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         mapped =
             ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
