@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/Customer.h"
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
 #include "game/Tutorial.h"
@@ -169,6 +170,7 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
             {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
     }
+
     return orderCard;
 }
 
@@ -325,22 +327,25 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
     ui.startPanel = &sign;
 
-    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kCenter,
+    // Today's customer, drawn from the game's generator: a seeded run meets the same ones.
+    const std::string& who = game::Customer::Pick(world.Rng(), content.customers);
+    auto face = [&who](const char* kind) { return game::Customer::Sprite(who, kind); };
+    Node& customer = ImageNode(canvas, "Customer", face(game::Customer::kPleased), kCenter,
                                {-330, FromTop(580)}, {360, 420});
     customer.GetComponent<Image>()->raycastTarget = false;
     auto& reaction = customer.AddComponent<engine::Animator>();
     engine::AnimationClip happy;
-    happy.sprite = "UI/customer-happy";
+    happy.sprite = face(game::Customer::kDelighted);
     happy.offsetAmplitude = {0, 40};
     happy.period = 0.5f;
     reaction.AddState("Play", 1, happy);
     engine::AnimationClip sad;
-    sad.sprite = "UI/customer-sad";
+    sad.sprite = face(game::Customer::kSad);
     sad.offsetAmplitude = {0, 8};
     sad.period = 1.4f;
     reaction.AddState("Play", 2, sad);
     engine::AnimationClip annoyed;
-    annoyed.sprite = "UI/customer-annoyed";
+    annoyed.sprite = face(game::Customer::kCross);
     annoyed.offsetAmplitude = {12, 0};
     annoyed.period = 0.3f;
     reaction.AddState("Mistake", 1, annoyed);
