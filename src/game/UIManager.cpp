@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/GameManager.h"
+#include "game/LastSeconds.h"
 #include "game/OrderRating.h"
 #include "game/Tutorial.h"
 #include "platform/core/Log.h"
@@ -115,6 +116,9 @@ void UIManager::TimerTick() {
         timeLowSounded_ = true;
         Sounds::Play(Sounds::kTimeLow, Sounds::kTimeLowSeconds - 1);
     }
+    if (fill > 0)
+        if (LastSeconds* last = timer ? timer->GetComponent<LastSeconds>() : nullptr)
+            last->Tick(TicksLeft(fill));
     if (fill <= 0) {
         Sounds::Stop(Sounds::kTimeLow);
         Sounds::Play(Sounds::kTimesUp);

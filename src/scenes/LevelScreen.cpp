@@ -5,6 +5,7 @@
 #include "game/Customer.h"
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
+#include "game/LastSeconds.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
@@ -314,6 +315,13 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
     ui.timer = &timer;
     ui.timerImage = &fillImage;
+    // Blank until the last seconds, then how many are left.
+    auto& lastSeconds = timer.AddComponent<game::LastSeconds>();
+    engine::Text& secondsLeft =
+        Label(timer, "SecondsLeft", "", kCenter, {20, 2}, {200, 70}, 54, kWhite, true);
+    secondsLeft.node().SetActive(false);
+    lastSeconds.secondsLeft = &secondsLeft;
+    lastSeconds.bar = &timer;
 
     engine::Text& coins = CoinPanel(topBar, "CoinPanel", "CoinAmount");
     ui.coinAmount = &coins;
@@ -349,7 +357,14 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     annoyed.offsetAmplitude = {12, 0};
     annoyed.period = 0.3f;
     reaction.AddState("Mistake", 1, annoyed);
+    // The last seconds: below a mistake's frown, which says more.
+    engine::AnimationClip impatient;
+    impatient.sprite = face(game::Customer::kImpatient);
+    impatient.offsetAmplitude = {6, 0};
+    impatient.period = 0.5f;
+    reaction.AddState("Impatient", 1, impatient);
     ui.customer = &customer;
+    lastSeconds.customer = &customer;
     Node& orderCard = BuildOrderCard(canvas, level, content, ui);
 
     Node& dark = ScreenCover(canvas, "DarkPanel");
