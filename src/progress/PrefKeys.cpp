@@ -42,6 +42,7 @@ const std::vector<PrefKey>& PrefKeys::All() {
         for (int no = 0; no < kUpgradeItemCount; ++no)
             keys.push_back(integer(UpgradeItemKey(no).c_str()));
         for (const char* key : {kSoundOn, kMusicOn, kVibrationOn}) keys.push_back(onByDefault(key));
+        keys.push_back(integer(kMistakeRuleExplained));
         return keys;
     }();
     return all;

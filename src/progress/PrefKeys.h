@@ -63,6 +63,9 @@ struct PrefKeys {
     static constexpr const char* kVibrationOn = "VibrationOn";
     static constexpr int32_t kSwitchOn = 1;
 
+    // 1 once the ticket has told the player what a mistake does (at their first one).
+    static constexpr const char* kMistakeRuleExplained = "mistakeRuleExplained";
+
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";
     static constexpr const char* kRemoveAds = "RemoveAds";

@@ -6,6 +6,8 @@
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
 #include "game/LastSeconds.h"
+#include "game/MistakeHint.h"
+#include "game/SideInstructions.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
@@ -74,6 +76,8 @@ struct LevelNodes {
     Ref<game::UIManager> ui;
     Ref<game::ItemManager> items;
     Ref<game::Tutorial> tutorial;
+    Ref<game::SideInstructions> sides;
+    Ref<game::MistakeHint> hint;
 };
 
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
@@ -145,14 +149,18 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
 
     // The rows share the ticket between the picture and the dashed line above the torn
     // edge; a long order gets narrower rows rather than rows on the tear.
+    // The main item's parts, then the sides: every step of the order is numbered.
+    std::vector<std::string> steps = level.main;
+    steps.insert(steps.end(), level.sides.begin(), level.sides.end());
     constexpr float kListTop = 2, kListHeight = 280, kRowStep = 50;
-    const float step = std::min(
-        kRowStep, kListHeight / static_cast<float>(std::max<size_t>(level.main.size(), 1)));
+    const float step =
+        std::min(kRowStep, kListHeight / static_cast<float>(std::max<size_t>(steps.size(), 1)));
     const float rowHeight = step - 6;
     Node& rows =
         Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
     ui.menu = &rows;
-    for (size_t i = 0; i < level.main.size(); ++i) {
+    auto& sideRows = rows.AddComponent<game::SideInstructions>();
+    for (size_t i = 0; i < steps.size(); ++i) {
         Node& row = FlatNode(rows, "Step " + std::to_string(i + 1), kTopLeft,
                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
                              {1, 1, 1, 0.55f});
@@ -166,12 +174,18 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         breathe.idle.sprite = "UI/row-highlight";
         breathe.SetEnabled(false);
         engine::Text& label = Label(
-            row, "Label",
-            std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label, kCenter,
-            {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
+            row, "Label", std::to_string(i + 1) + ". " + content.IngredientNamed(steps[i]).label,
+            kCenter, {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
+        if (i >= level.main.size()) sideRows.rows.push_back({steps[i], &row});
     }
 
+    // What a mistake does, said once: over the picture, which a mistake has just emptied.
+    Node& hint = FlatNode(card, "MistakeHint", kCenter, {0, 20}, {480, 64},
+                          engine::Color32{0xd8, 0x45, 0x3b, 0xf0});
+    Label(hint, "Label", game::MistakeHint::kText, kCenter, {0, 0}, {460, 56}, 36, kWhite, true);
+    hint.SetActive(false);
+    orderCard.AddComponent<game::MistakeHint>().line = &hint;
     return orderCard;
 }
 
@@ -194,14 +208,20 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
                                       content.ColorNamed("buttonActive"), nullptr);
             // Correct main-item taps tick the next instruction row; a mistake that takes
             // the item apart clears the list.
-            button.AddListener([items = nodes.items, ui = nodes.ui] {
-                int before = items->currentObjectIndex;
-                items->ShowItem();
-                if (items->currentObjectIndex > before)
-                    ui->HideCompletedInstruction();
-                else if (items->currentObjectIndex < before)
-                    ui->ResetInstructions();
-            });
+            // Sides tick their own rows, again after a mistake cleared the list; the first
+            // mistake ever says what it did.
+            button.AddListener(
+                [items = nodes.items, ui = nodes.ui, sides = nodes.sides, hint = nodes.hint] {
+                    int before = items->currentObjectIndex;
+                    int mistakesBefore = ui->mistakes;
+                    items->ShowItem();
+                    if (items->currentObjectIndex > before)
+                        ui->HideCompletedInstruction();
+                    else if (items->currentObjectIndex < before)
+                        ui->ResetInstructions();
+                    if (sides) sides->Refresh();
+                    if (ui->mistakes > mistakesBefore && hint) hint->OnMistake();
+                });
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             icon.GetComponent<Image>()->preserveAspect = true;
             icon.GetComponent<Image>()->raycastTarget = false;
@@ -285,7 +305,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     auto& ui = uiNode.AddComponent<game::UIManager>();
     auto& tutorial = Stretched(canvas, "Tutorial").AddComponent<game::Tutorial>();
     auto& items = item.AddComponent<game::ItemManager>();
-    LevelNodes nodes{&ui, &items, &tutorial};
+    LevelNodes nodes{&ui, &items, &tutorial, {}, {}};
     Ref<game::UIManager> uiRef(&ui);
 
     ui.colorTimerBeforeMidle = content.ColorNamed("timerBeforeMiddle");
@@ -366,6 +386,9 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.customer = &customer;
     lastSeconds.customer = &customer;
     Node& orderCard = BuildOrderCard(canvas, level, content, ui);
+    nodes.sides = ui.menu->GetComponent<game::SideInstructions>();
+    nodes.sides->items = &items;
+    nodes.hint = orderCard.GetComponent<game::MistakeHint>();
 
     Node& dark = ScreenCover(canvas, "DarkPanel");
     AddFlat(dark, content.ColorNamed("darkPanelClear")).raycastTarget = false;
