@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/CompletionCard.h"
 #include "game/Customer.h"
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
@@ -445,6 +446,20 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     }
     complete.SetActive(false);
     ui.levelCompletePanel = &complete;
+    {
+        // On the card's upper edge, right of the customer's face.
+        Node& card = *complete.Find("Card");
+        Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {130, 10}, {520, 76});
+        news.GetComponent<Image>()->raycastTarget = false;
+        Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {490, 64}, 40,
+              kCream, true);
+        news.SetActive(false);
+        auto& show = uiNode.AddComponent<game::CompletionCard>();
+        show.panel = &complete;
+        show.news = &news;
+        for (const ShopOffer& offer : content.shop)
+            show.offers.push_back({offer.ingredient, offer.price});
+    }
 
     Node& failed = ScreenCover(canvas, "LevelFailedPanel");
     MakeResultPanel(failed);

@@ -9,6 +9,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/ShopPanels.h"
+#include "scenes/StartBadges.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
@@ -99,6 +100,7 @@ void BuildStartScreen(engine::Engine& world, const Content& content) {
     BuildRewardPanel(canvas, ui);
 
     BuildShopPanels(canvas, ui, content);
+    AddStartBadges(canvas, content);
 
     BuildSettingsPanel(canvas, topBar);
     services::SceneMusic::Add(world, services::Sounds::kMusicStart);
