@@ -3,8 +3,7 @@
 namespace game {
 
 const std::vector<const char*>& Customer::Faces() {
-    static const std::vector<const char*> faces = {kPleased, kDelighted, kCross, kImpatient,
-                                                   kSad};
+    static const std::vector<const char*> faces = {kPleased, kDelighted, kCross, kImpatient, kSad};
     return faces;
 }
 

@@ -13,10 +13,10 @@ namespace game {
 class Customer {
   public:
     // The faces every customer has, by what they show.
-    static constexpr const char* kPleased = "idle";        // while the order is built
-    static constexpr const char* kDelighted = "happy";     // the order is served
-    static constexpr const char* kCross = "annoyed";       // a wrong tap
-    static constexpr const char* kImpatient = "impatient"; // the last seconds
+    static constexpr const char* kPleased = "idle";         // while the order is built
+    static constexpr const char* kDelighted = "happy";      // the order is served
+    static constexpr const char* kCross = "annoyed";        // a wrong tap
+    static constexpr const char* kImpatient = "impatient";  // the last seconds
     static constexpr const char* kSad = "sad";              // the time ran out
     static const std::vector<const char*>& Faces();
 

@@ -20,7 +20,8 @@ void LastSeconds::Tick(int ticksLeft) {
     if (!Warns(ticksLeft)) return;
     if (warnedAt_ == 0) {
         warnedAt_ = ticksLeft;
-        if (engine::Animator* face = customer ? customer->GetComponent<engine::Animator>() : nullptr)
+        if (engine::Animator* face =
+                customer ? customer->GetComponent<engine::Animator>() : nullptr)
             face->SetInteger("Impatient", 1);
         if (secondsLeft) secondsLeft->node().SetActive(true);
     }

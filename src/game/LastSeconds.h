@@ -22,7 +22,7 @@ class LastSeconds final : public engine::ComponentOf<LastSeconds> {
         return (ticksLeft + kTicksPerSecond - 1) / kTicksPerSecond;
     }
 
-    engine::Ref<engine::Node> customer;  // its animator's "Impatient" is 1 from the warning on
+    engine::Ref<engine::Node> customer;     // its animator's "Impatient" is 1 from the warning on
     engine::Ref<engine::Text> secondsLeft;  // on the bar, hidden until the warning
     engine::Ref<engine::Node> bar;          // pulses with the ticks
 

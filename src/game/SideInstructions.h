@@ -16,7 +16,7 @@ class ItemManager;
 class SideInstructions final : public engine::ComponentOf<SideInstructions> {
   public:
     struct Row {
-        std::string side;  // the side item's name
+        std::string side;               // the side item's name
         engine::Ref<engine::Node> row;  // a row of the list: a button, child 0 its label
     };
     engine::Ref<ItemManager> items;

@@ -49,16 +49,15 @@ TEST(ShopNews, ReachedOnlyByTheRewardThatCrossesTheCheapestPrice) {
         bool reached;
     };
     const Case cases[] = {
-        {20, 35, true},  {15, 30, true},   // reaches 30 exactly
+        {20, 35, true},    {15, 30, true},   // reaches 30 exactly
         {22.5f, 30, true}, {14, 29, false},  // not yet
-        {30, 45, false}, {35, 50, false},  // could already buy before: no news
+        {30, 45, false},   {35, 50, false},  // could already buy before: no news
     };
     for (const Case& c : cases)
         EXPECT_EQ(ShopNews::Reached(kOffers, {}, c.before, c.after), c.reached)
             << c.before << " -> " << c.after;
-    EXPECT_FALSE(ShopNews::Reached(kOffers, {"bread", "egg", "drink yellow", "fries",
-                                             "hot dog middle"},
-                                   0, 100));
+    EXPECT_FALSE(ShopNews::Reached(
+        kOffers, {"bread", "egg", "drink yellow", "fries", "hot dog middle"}, 0, 100));
 }
 
 }  // namespace
