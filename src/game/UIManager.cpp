@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/CompletionCard.h"
 #include "game/GameManager.h"
 #include "game/LastSeconds.h"
 #include "game/OrderRating.h"
@@ -280,6 +281,7 @@ void UIManager::LevelComplete() {
     Show(cancelButton, false);
     levelCompletePanel->SetActive(true);
     Pulse(*levelCompletePanel->Child(0));
+    if (auto* show = GetComponent<CompletionCard>()) show->OnOpened();
 }
 
 void UIManager::ShowStars(int stars) {

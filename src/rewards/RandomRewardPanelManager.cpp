@@ -15,8 +15,8 @@
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 #include "progress/SaveLevel.h"
-#include "rewards/CoinAnimation.h"
-#include "rewards/FreshRandom.h"
+#include "services/CoinAnimation.h"
+#include "services/FreshRandom.h"
 #include "services/MobileAdsManager.h"
 #include "services/Sounds.h"
 #include "services/Vibration.h"
@@ -30,6 +30,8 @@ using engine::Vec3;
 using engine::Wait;
 using progress::PlayerPrefs;
 using progress::PrefKeys;
+using services::CoinAnimation;
+using services::FreshRandom;
 
 Ref<RandomRewardPanelManager> RandomRewardPanelManager::Instance;
 

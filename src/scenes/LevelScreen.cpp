@@ -11,10 +11,13 @@
 #include "game/SideInstructions.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
+#include "game/WrongButton.h"
+#include "platform/engine/EventSystem.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/CoinAnimation.h"
 #include "services/RateGame.h"
 #include "services/SceneMusic.h"
 #include "services/Sounds.h"
@@ -221,7 +224,11 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
                     else if (items->currentObjectIndex < before)
                         ui->ResetInstructions();
                     if (sides) sides->Refresh();
-                    if (ui->mistakes > mistakesBefore && hint) hint->OnMistake();
+                    if (ui->mistakes > mistakesBefore) {
+                        if (hint) hint->OnMistake();
+                        if (Node* wrong = engine::World().Events().CurrentSelected())
+                            game::WrongButton::Shake(*wrong);
+                    }
                 });
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             icon.GetComponent<Image>()->preserveAspect = true;
@@ -449,16 +456,28 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     {
         // On the card's upper edge, right of the customer's face.
         Node& card = *complete.Find("Card");
-        Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {130, 10}, {520, 76});
+        Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {90, 14}, {620, 96});
         news.GetComponent<Image>()->raycastTarget = false;
-        Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {490, 64}, 40,
-              kCream, true);
+        Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {580, 80}, 50, kGold,
+              true);
         news.SetActive(false);
         auto& show = uiNode.AddComponent<game::CompletionCard>();
-        show.panel = &complete;
         show.news = &news;
         for (const ShopOffer& offer : content.shop)
             show.offers.push_back({offer.ingredient, offer.price});
+        show.stars = ui.levelCompleteStars;
+        show.rewardCoin = card.Find("Reward/Coin");
+        show.wallet = ui.coinAmountLevelComplete;
+        show.walletCoin = card.Find("Wallet/Coin");
+        // The coins fly over the card, on a layer of their own after it.
+        Node& coinLayer = Stretched(complete, "CardCoins");
+        Node& fly = Rect(complete, "CoinFly", kCenter, {0, 0}, {76, 76});
+        auto& flight = fly.AddComponent<services::CoinAnimation>();
+        flight.parentClass = &coinLayer;
+        flight.canvas = &canvas;
+        flight.coins = &coinLayer;
+        fly.SetActive(false);
+        show.coinFly = &fly;
     }
 
     Node& failed = ScreenCover(canvas, "LevelFailedPanel");

@@ -17,8 +17,8 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Resources.h"
 #include "progress/CoinText.h"
-#include "rewards/CoinAnimation.h"
 #include "rewards/RewardPanelFixture.h"
+#include "services/CoinAnimation.h"
 
 namespace rewards_test {
 namespace {
