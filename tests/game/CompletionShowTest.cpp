@@ -92,8 +92,8 @@ TEST_F(GameTest, TheFirstLevelsHalfCoinComesWithTheLastLanding) {
         game.Wait(kFrame);
         if (wallet.text != shown.back()) shown.push_back(wallet.text);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"35", "36", "37", "38", "39", "40", "41", "42",
-                                               "42.5"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"35", "36", "37", "38", "39", "40", "41", "42", "42.5"}));
 }
 
 TEST_F(GameTest, TheButtonOfAWrongTapShakesAndComesToRest) {
