@@ -185,7 +185,7 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
     }
 
     // What a mistake does, said once: over the picture, which a mistake has just emptied.
-    Node& hint = FlatNode(card, "MistakeHint", kCenter, {0, 20}, {480, 64},
+    Node& hint = FlatNode(card, "MistakeHint", kCenter, {0, 36}, {480, 62},
                           engine::Color32{0xd8, 0x45, 0x3b, 0xf0});
     Label(hint, "Label", game::MistakeHint::kText, kCenter, {0, 0}, {460, 56}, 36, kWhite, true);
     hint.SetActive(false);

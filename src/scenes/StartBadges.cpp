@@ -37,9 +37,9 @@ namespace {
 
 void Mark(Node& button, const std::string& name, std::function<bool()> shows) {
     // On the button's upper right corner, over its edge.
-    Node& mark = ImageNode(button, name, "UI/button-round", kTopRight, {-18, -14}, {84, 84}, kRed);
+    Node& mark = ImageNode(button, name, "UI/button-round", kTopRight, {-18, -14}, {84, 84}, kGold);
     mark.GetComponent<engine::Image>()->raycastTarget = false;
-    Label(mark, "Label", "!", kCenter, {0, 2}, {60, 70}, 58, kWhite, true);
+    Label(mark, "Label", "!", kCenter, {0, 2}, {60, 70}, 58, kBrown, true);
     auto& badge = button.AddComponent<Badge>();
     badge.mark = &mark;
     badge.shows = std::move(shows);
