@@ -21,6 +21,9 @@ ordered_json NodeJson(const engine::Node& node) {
     j["name"] = node.name;
     j["active"] = node.ActiveSelf();
     if (const engine::Text* text = node.GetComponent<engine::Text>()) j["text"] = text->text;
+    // What a picture shows, so a script can tell which customer came or which face they make.
+    if (const engine::Image* image = node.GetComponent<engine::Image>())
+        if (!image->sprite.resourcePath.empty()) j["sprite"] = image->sprite.resourcePath;
     ordered_json children = ordered_json::array();
     for (int i = 0; i < node.ChildCount(); ++i) children.push_back(NodeJson(*node.Child(i)));
     j["children"] = std::move(children);

@@ -40,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               "buttonLocked", "iconLocked", "buttonActive", "panelActive",
                               "darkPanelDim", "darkPanelClear", "cardAfterTutorial"})
         content.ColorNamed(color);
+    // A customer's name becomes a path under sprites/Customers/.
+    fuzz::Expect(!content.customers.empty(), "the diner has a customer");
+    for (const std::string& name : content.customers)
+        fuzz::Expect(!name.empty() &&
+                         name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos,
+                     "a customer's name stays inside their folder", name);
     return 0;
 }

@@ -238,6 +238,14 @@ def coin_tick():
     return b.data
 
 
+def star_fill():
+    """A star of the completion card fills: a bright chime, a fifth up."""
+    b = Buffer(0.42)
+    b.add(0, pluck(midi(n("E6")), 0.3, decay=0.1, partials=((1, 1.0), (2, 0.25), (3, 0.08))), 0.8)
+    b.add(0.06, pluck(midi(n("B6")), 0.34, decay=0.12, partials=((1, 1.0), (2, 0.2))), 0.6)
+    return b.data
+
+
 def button():
     """A button pressed: a soft, short click."""
     noise = Noise(11)
@@ -372,6 +380,7 @@ SOUNDS = {
     "timeLow": (time_low, EFFECT_PEAK * 0.8),
     "timesUp": (times_up, EFFECT_PEAK * 0.7),
     "coinTick": (coin_tick, EFFECT_PEAK * 0.7),
+    "starFill": (star_fill, EFFECT_PEAK * 0.7),
     "button": (button, EFFECT_PEAK * 0.6),
     "purchase": (purchase, EFFECT_PEAK),
     "rouletteTick": (roulette_tick, EFFECT_PEAK * 0.6),

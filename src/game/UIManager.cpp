@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "game/CompletionCard.h"
 #include "game/GameManager.h"
+#include "game/LastSeconds.h"
 #include "game/OrderRating.h"
 #include "game/Tutorial.h"
 #include "platform/core/Log.h"
@@ -122,6 +124,9 @@ void UIManager::TimerTick() {
         timeLowSounded_ = true;
         Sounds::Play(Sounds::kTimeLow, Sounds::kTimeLowSeconds - 1);
     }
+    if (fill > 0)
+        if (LastSeconds* last = timer ? timer->GetComponent<LastSeconds>() : nullptr)
+            last->Tick(TicksLeft(fill));
     if (fill <= 0) {
         Sounds::Stop(Sounds::kTimeLow);
         Sounds::Play(Sounds::kTimesUp);
@@ -308,6 +313,7 @@ void UIManager::LevelComplete() {
 void UIManager::ShowCompletionCard() {
     levelCompletePanel->SetActive(true);
     Pulse(*levelCompletePanel->Child(0));
+    if (auto* show = GetComponent<CompletionCard>()) show->OnOpened();
 }
 
 bool UIManager::RatingWindowOpen() {

@@ -70,6 +70,8 @@ struct PrefKeys {
     // "levels.json" may not hold it yet (progress::Purchase). Absent when none is under
     // way; the next load of the wallet finishes one it finds.
     static constexpr const char* kPendingPurchaseBalance = "pendingPurchaseBalance";
+    // 1 once the ticket has told the player what a mistake does (at their first one).
+    static constexpr const char* kMistakeRuleExplained = "mistakeRuleExplained";
 
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";

@@ -16,8 +16,8 @@
 #include "progress/PrefKeys.h"
 #include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
-#include "rewards/CoinAnimation.h"
-#include "rewards/FreshRandom.h"
+#include "services/CoinAnimation.h"
+#include "services/FreshRandom.h"
 #include "services/MobileAdsManager.h"
 #include "services/Sounds.h"
 #include "services/Vibration.h"
@@ -31,6 +31,8 @@ using engine::Vec3;
 using engine::Wait;
 using progress::PlayerPrefs;
 using progress::PrefKeys;
+using services::CoinAnimation;
+using services::FreshRandom;
 
 Ref<RandomRewardPanelManager> RandomRewardPanelManager::Instance;
 

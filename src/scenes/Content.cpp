@@ -212,6 +212,20 @@ void Parse(const json& root, Content& out) {
             throw ContentError(std::string("shop: offers no \"") + ingredient +
                                "\", whose purchase opens level screens");
 
+    const json& customers = Member(root, "customers", "content");
+    out.customers = Names(customers, "customers");
+    if (out.customers.empty()) throw ContentError("customers: the diner needs at least one");
+    std::set<std::string> regulars;
+    for (size_t i = 0; i < out.customers.size(); ++i) {
+        const std::string& name = out.customers[i];
+        std::string where = "customers[" + std::to_string(i) + "]";
+        // The name is part of a resource path: nothing that could climb out of Customers/.
+        if (!std::all_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            throw ContentError(where + ": \"" + name + "\" should be lower-case letters only");
+        if (!regulars.insert(name).second)
+            throw ContentError(where + ": \"" + name + "\" is given twice");
+    }
+
     const json& colors = Member(root, "colors", "content");
     for (const char* key : kColorKeys)
         out.colors[key] = ColorOf(Member(colors, key, "colors"), std::string("colors.") + key);

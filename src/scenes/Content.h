@@ -1,7 +1,7 @@
 #pragma once
 // What the screens are made of, read from assets/content.json: the ingredients with
 // their art and labels, each level's order and buttons, what the ingredient shop sells
-// at which price, and the scene colours.
+// at which price, the scene colours and who comes to the diner.
 
 #include <map>
 #include <string>
@@ -39,6 +39,8 @@ struct Content {
     std::map<int, LevelContent> levels;  // by build index 1..8
     std::vector<ShopOffer> shop;         // in the order the shop shows them
     std::map<std::string, engine::Color32> colors;
+    // The diner's customers: each has its faces at "Customers/<name>-<face>".
+    std::vector<std::string> customers;
 
     const Ingredient& IngredientNamed(const std::string& name) const {
         return ingredients.at(name);

@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+#include "game/CompletionCard.h"
+#include "game/Customer.h"
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
+#include "game/LastSeconds.h"
+#include "game/MistakeHint.h"
+#include "game/SideInstructions.h"
 #include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "progress/CoinLabel.h"
+#include "game/WrongButton.h"
+#include "platform/engine/EventSystem.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
 #include "scenes/SceneKit.h"
+#include "services/CoinAnimation.h"
 #include "services/RateGame.h"
 #include "services/SceneMusic.h"
 #include "services/Sounds.h"
@@ -73,6 +81,8 @@ struct LevelNodes {
     Ref<game::UIManager> ui;
     Ref<game::ItemManager> items;
     Ref<game::Tutorial> tutorial;
+    Ref<game::SideInstructions> sides;
+    Ref<game::MistakeHint> hint;
 };
 
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
@@ -144,14 +154,18 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
 
     // The rows share the ticket between the picture and the dashed line above the torn
     // edge; a long order gets narrower rows rather than rows on the tear.
+    // The main item's parts, then the sides: every step of the order is numbered.
+    std::vector<std::string> steps = level.main;
+    steps.insert(steps.end(), level.sides.begin(), level.sides.end());
     constexpr float kListTop = 2, kListHeight = 280, kRowStep = 50;
-    const float step = std::min(
-        kRowStep, kListHeight / static_cast<float>(std::max<size_t>(level.main.size(), 1)));
+    const float step =
+        std::min(kRowStep, kListHeight / static_cast<float>(std::max<size_t>(steps.size(), 1)));
     const float rowHeight = step - 6;
     Node& rows =
         Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
     ui.menu = &rows;
-    for (size_t i = 0; i < level.main.size(); ++i) {
+    auto& sideRows = rows.AddComponent<game::SideInstructions>();
+    for (size_t i = 0; i < steps.size(); ++i) {
         Node& row = FlatNode(rows, "Step " + std::to_string(i + 1), kTopLeft,
                              {10, -step / 2 - step * static_cast<float>(i)}, {440, rowHeight},
                              {1, 1, 1, 0.55f});
@@ -165,11 +179,18 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         breathe.idle.sprite = "UI/row-highlight";
         breathe.SetEnabled(false);
         engine::Text& label = Label(
-            row, "Label",
-            std::to_string(i + 1) + ". " + content.IngredientNamed(level.main[i]).label, kCenter,
-            {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
+            row, "Label", std::to_string(i + 1) + ". " + content.IngredientNamed(steps[i]).label,
+            kCenter, {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
+        if (i >= level.main.size()) sideRows.rows.push_back({steps[i], &row});
     }
+
+    // What a mistake does, said once: over the picture, which a mistake has just emptied.
+    Node& hint = FlatNode(card, "MistakeHint", kCenter, {0, 36}, {480, 62},
+                          engine::Color32{0xd8, 0x45, 0x3b, 0xf0});
+    Label(hint, "Label", game::MistakeHint::kText, kCenter, {0, 0}, {460, 56}, 36, kWhite, true);
+    hint.SetActive(false);
+    orderCard.AddComponent<game::MistakeHint>().line = &hint;
     return orderCard;
 }
 
@@ -192,14 +213,24 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
                                       content.ColorNamed("buttonActive"), nullptr);
             // Correct main-item taps tick the next instruction row; a mistake that takes
             // the item apart clears the list.
-            button.AddListener([items = nodes.items, ui = nodes.ui] {
-                int before = items->currentObjectIndex;
-                items->ShowItem();
-                if (items->currentObjectIndex > before)
-                    ui->HideCompletedInstruction();
-                else if (items->currentObjectIndex < before)
-                    ui->ResetInstructions();
-            });
+            // Sides tick their own rows, again after a mistake cleared the list; the first
+            // mistake ever says what it did.
+            button.AddListener(
+                [items = nodes.items, ui = nodes.ui, sides = nodes.sides, hint = nodes.hint] {
+                    int before = items->currentObjectIndex;
+                    int mistakesBefore = ui->mistakes;
+                    items->ShowItem();
+                    if (items->currentObjectIndex > before)
+                        ui->HideCompletedInstruction();
+                    else if (items->currentObjectIndex < before)
+                        ui->ResetInstructions();
+                    if (sides) sides->Refresh();
+                    if (ui->mistakes > mistakesBefore) {
+                        if (hint) hint->OnMistake();
+                        if (Node* wrong = engine::World().Events().CurrentSelected())
+                            game::WrongButton::Shake(*wrong);
+                    }
+                });
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             icon.GetComponent<Image>()->preserveAspect = true;
             icon.GetComponent<Image>()->raycastTarget = false;
@@ -286,7 +317,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     auto& ui = uiNode.AddComponent<game::UIManager>();
     auto& tutorial = Stretched(canvas, "Tutorial").AddComponent<game::Tutorial>();
     auto& items = item.AddComponent<game::ItemManager>();
-    LevelNodes nodes{&ui, &items, &tutorial};
+    LevelNodes nodes{&ui, &items, &tutorial, {}, {}};
     Ref<game::UIManager> uiRef(&ui);
 
     ui.colorTimerBeforeMidle = content.ColorNamed("timerBeforeMiddle");
@@ -316,6 +347,13 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
     ui.timer = &timer;
     ui.timerImage = &fillImage;
+    // Blank until the last seconds, then how many are left.
+    auto& lastSeconds = timer.AddComponent<game::LastSeconds>();
+    engine::Text& secondsLeft =
+        Label(timer, "SecondsLeft", "", kCenter, {20, 2}, {200, 70}, 54, kWhite, true);
+    secondsLeft.node().SetActive(false);
+    lastSeconds.secondsLeft = &secondsLeft;
+    lastSeconds.bar = &timer;
 
     engine::Text& coins = CoinPanel(topBar, "CoinPanel", "CoinAmount");
     ui.coinAmount = &coins;
@@ -329,27 +367,40 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
     ui.startPanel = &sign;
 
-    Node& customer = ImageNode(canvas, "Customer", "UI/customer-idle", kCenter,
+    // Today's customer, drawn from the game's generator: a seeded run meets the same ones.
+    const std::string& who = game::Customer::Pick(world.Rng(), content.customers);
+    auto face = [&who](const char* kind) { return game::Customer::Sprite(who, kind); };
+    Node& customer = ImageNode(canvas, "Customer", face(game::Customer::kPleased), kCenter,
                                {-330, FromTop(580)}, {360, 420});
     customer.GetComponent<Image>()->raycastTarget = false;
     auto& reaction = customer.AddComponent<engine::Animator>();
     engine::AnimationClip happy;
-    happy.sprite = "UI/customer-happy";
+    happy.sprite = face(game::Customer::kDelighted);
     happy.offsetAmplitude = {0, 40};
     happy.period = 0.5f;
     reaction.AddState("Play", 1, happy);
     engine::AnimationClip sad;
-    sad.sprite = "UI/customer-sad";
+    sad.sprite = face(game::Customer::kSad);
     sad.offsetAmplitude = {0, 8};
     sad.period = 1.4f;
     reaction.AddState("Play", 2, sad);
     engine::AnimationClip annoyed;
-    annoyed.sprite = "UI/customer-annoyed";
+    annoyed.sprite = face(game::Customer::kCross);
     annoyed.offsetAmplitude = {12, 0};
     annoyed.period = 0.3f;
     reaction.AddState("Mistake", 1, annoyed);
+    // The last seconds: below a mistake's frown, which says more.
+    engine::AnimationClip impatient;
+    impatient.sprite = face(game::Customer::kImpatient);
+    impatient.offsetAmplitude = {6, 0};
+    impatient.period = 0.5f;
+    reaction.AddState("Impatient", 1, impatient);
     ui.customer = &customer;
+    lastSeconds.customer = &customer;
     Node& orderCard = BuildOrderCard(canvas, level, content, ui);
+    nodes.sides = ui.menu->GetComponent<game::SideInstructions>();
+    nodes.sides->items = &items;
+    nodes.hint = orderCard.GetComponent<game::MistakeHint>();
 
     Node& dark = ScreenCover(canvas, "DarkPanel");
     AddFlat(dark, content.ColorNamed("darkPanelClear")).raycastTarget = false;
@@ -418,6 +469,32 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     }
     complete.SetActive(false);
     ui.levelCompletePanel = &complete;
+    {
+        // On the card's upper edge, right of the customer's face.
+        Node& card = *complete.Find("Card");
+        Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {90, 14}, {620, 96});
+        news.GetComponent<Image>()->raycastTarget = false;
+        Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {580, 80}, 50, kGold,
+              true);
+        news.SetActive(false);
+        auto& show = uiNode.AddComponent<game::CompletionCard>();
+        show.news = &news;
+        for (const ShopOffer& offer : content.shop)
+            show.offers.push_back({offer.ingredient, offer.price});
+        show.stars = ui.levelCompleteStars;
+        show.rewardCoin = card.Find("Reward/Coin");
+        show.wallet = ui.coinAmountLevelComplete;
+        show.walletCoin = card.Find("Wallet/Coin");
+        // The coins fly over the card, on a layer of their own after it.
+        Node& coinLayer = Stretched(complete, "CardCoins");
+        Node& fly = Rect(complete, "CoinFly", kCenter, {0, 0}, {76, 76});
+        auto& flight = fly.AddComponent<services::CoinAnimation>();
+        flight.parentClass = &coinLayer;
+        flight.canvas = &canvas;
+        flight.coins = &coinLayer;
+        fly.SetActive(false);
+        show.coinFly = &fly;
+    }
 
     Node& failed = ScreenCover(canvas, "LevelFailedPanel");
     MakeResultPanel(failed);

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "game/UIManager.h"
-#include "rewards/CoinAnimation.h"
 #include "rewards/RandomRewardPanelManager.h"
 #include "scenes/SceneKit.h"
+#include "services/CoinAnimation.h"
 
 namespace scenes {
 
@@ -54,7 +54,7 @@ Node& BuildSlotTemplate(Node& panel, const engine::Ref<RandomRewardPanelManager>
     Node& node = slot.node();
     Picture(node, "imgLocked", "UI/lock", {0, 4}, {130, 130});
     Picture(node, "imgUnlocked", "RewardPanel/lock-open", {0, 4}, {130, 130}).SetActive(false);
-    Picture(node, "coinImage", rewards::CoinAnimation::kCoinSprite, {0, 28}, {112, 112})
+    Picture(node, "coinImage", services::CoinAnimation::kCoinSprite, {0, 28}, {112, 112})
         .SetActive(false);
     RichLabel(node, "lblAmount", "0", {0, -66}, {200, 70}, 64, kBrown, true)
         .node()
@@ -104,7 +104,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
     // The panel's own coin counter; the flying coins land on its coin.
     Node& counter = ImageNode(card, "CoinCounter", "UI/coin-panel", kCenter, {0, 548}, {400, 116});
     manager.CoinImage =
-        &Picture(counter, "CoinImage", rewards::CoinAnimation::kCoinSprite, {-138, 0}, {92, 92});
+        &Picture(counter, "CoinImage", services::CoinAnimation::kCoinSprite, {-138, 0}, {92, 92});
     engine::Text& count =
         RichLabel(counter, "coinCounterText", "0", {44, 0}, {250, 100}, 62, kCream, true);
     count.minFontSize = 34;
@@ -114,7 +114,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
     engine::Text& caption =
         Label(reward, "Caption", "Every box pays, up to", kCenter, {-70, 0}, {500, 80}, 46, kBrown);
     caption.alignment = engine::TextAlignment::Right;
-    Picture(reward, "Coin", rewards::CoinAnimation::kCoinSprite, {226, 0}, {72, 72});
+    Picture(reward, "Coin", services::CoinAnimation::kCoinSprite, {226, 0}, {72, 72});
     engine::Text& best = RichLabel(reward, "lblReward", "18", {318, 0}, {100, 84}, 60, kRed, true);
     best.alignment = engine::TextAlignment::Left;
     manager.lblReward = &best;
@@ -162,7 +162,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
     burst.SetActive(false);
     manager.imgKeys = &burst;
     Node& fly = Rect(panel, "CoinFly", kCenter, {0, 0}, {88, 88});
-    auto& coins = fly.AddComponent<rewards::CoinAnimation>();
+    auto& coins = fly.AddComponent<services::CoinAnimation>();
     coins.parentClass = &coinLayer;
     coins.canvas = &canvas;
     coins.coins = &coinLayer;

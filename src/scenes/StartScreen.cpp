@@ -4,11 +4,13 @@
 #include "game/UIManager.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
+#include "scenes/Covers.h"
 #include "scenes/RateWindow.h"
 #include "scenes/RewardPanel.h"
 #include "scenes/SceneKit.h"
 #include "scenes/SettingsPanel.h"
 #include "scenes/ShopPanels.h"
+#include "scenes/StartBadges.h"
 #include "services/AttrivaManager.h"
 #include "services/CloudcoreManager.h"
 #include "services/MobileAdsManager.h"
@@ -97,8 +99,12 @@ void BuildStartScreen(engine::Engine& world, const Content& content) {
     Label(hint, "Label", "Tap the ingredients in the right order", kCenter, {0, 0}, {860, 80}, 40,
           kCream);
     BuildRewardPanel(canvas, ui);
+    // The reward panel's board covers the screen down to its hint, which is no part of it.
+    if (Node* rewards = canvas.Find("RewardPanel"))
+        rewards->AddComponent<Covers>().covered.emplace_back(&hint);
 
     BuildShopPanels(canvas, ui, content);
+    AddStartBadges(canvas, content);
 
     BuildSettingsPanel(canvas, topBar);
     services::SceneMusic::Add(world, services::Sounds::kMusicStart);

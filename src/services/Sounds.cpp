@@ -22,7 +22,7 @@ const std::vector<std::string>& Sounds::Effects() {
     static const std::vector<std::string> all = {
         kIngredientPlaced, kSidePlaced, kMistake,      kOrderComplete, kTimeLow,
         kTimesUp,          kCoinTick,   kButton,       kPurchase,      kRouletteTick,
-        kUnlock,           kTapReward,  kUnlockRandom, kKeyArrival,
+        kUnlock,           kTapReward,  kUnlockRandom, kKeyArrival,    kStarFill,
     };
     return all;
 }

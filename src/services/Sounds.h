@@ -24,6 +24,8 @@ class Sounds {
     static constexpr const char* kTimesUp = "timesUp";
     // A coin counted into the wallet (the completion card, the reward panel's count-up).
     static constexpr const char* kCoinTick = "coinTick";
+    // A star of the completion card filling.
+    static constexpr const char* kStarFill = "starFill";
     static constexpr const char* kButton = "button";
     // Shops
     static constexpr const char* kPurchase = "purchase";

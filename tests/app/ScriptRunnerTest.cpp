@@ -255,6 +255,8 @@ TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {
     ASSERT_TRUE(prefs);
     prefs->SetInt("TUTORIAL", 1);
     prefs->SetString("DomainId", "abc");
+    // A script tells pictures apart by their sprite.
+    engine_->Find("Panel")->Find("OK")->GetComponent<engine::Image>()->sprite = {"UI/coin", ""};
     engine_->Find("Panel")->SetActive(false);
     ASSERT_EQ(Run("dump\n", 1.0 / 60.0, prefs.get()), 0) << error;
 
@@ -269,12 +271,14 @@ TEST_F(ScriptRun, DumpShowsSceneTreeTextsAndEveryPreference) {
     const nlohmann::json& canvas = d["tree"][0];
     EXPECT_EQ(canvas["name"], "Canvas");
     EXPECT_FALSE(canvas.contains("text"));
+    EXPECT_FALSE(canvas.contains("sprite")) << "no image, no sprite";
     bool sawPanel = false, sawTitle = false;
     for (const auto& child : canvas["children"]) {
         if (child["name"] == "Panel") {
             sawPanel = true;
             EXPECT_EQ(child["active"], false);
             EXPECT_EQ(child["children"][0]["name"], "OK");
+            EXPECT_EQ(child["children"][0]["sprite"], "UI/coin");
         }
         if (child["name"] == "Title") {
             sawTitle = true;

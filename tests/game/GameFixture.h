@@ -32,9 +32,11 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class GameRun {
   public:
-    // `screen`: the device's screen in pixels (the canvas grows to its shape).
-    explicit GameRun(const std::string& dataFolder, engine::ScreenInfo screen = {})
-        : screen_(screen) {
+    // `screen`: the device's screen in pixels (the canvas grows to its shape); `seed`: the
+    // game's generator's (the customers, the reward boards).
+    explicit GameRun(const std::string& dataFolder, engine::ScreenInfo screen = {},
+                     uint64_t seed = 7)
+        : screen_(screen), seed_(seed) {
         Launch(dataFolder);
     }
     ~GameRun() { Close(); }
@@ -119,7 +121,7 @@ class GameRun {
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
         config.platform.screen = screen_;
-        config.seed = 7;
+        config.seed = seed_;
         world_ = std::make_unique<engine::Engine>(config);
         ASSERT_TRUE(scenes::InstallScenes(*world_, config.assetsFolder, error)) << error;
         world_->LoadSceneNow(0);
@@ -131,6 +133,7 @@ class GameRun {
 
     std::string folder_;
     engine::ScreenInfo screen_;
+    uint64_t seed_;
     std::unique_ptr<storage::PreferenceStore> prefs_;
     device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;

@@ -174,8 +174,9 @@ TEST_F(GameTest, EveryLevelScreenRecordsItsPictureAndShowsTheBalance) {
         EXPECT_EQ(ui.currentLevel, scene);
         EXPECT_EQ(ui.menuImgPos.size(), static_cast<size_t>(ui.menuImages->ChildCount()));
         EXPECT_EQ(ui.coinAmount->text, "35");
-        EXPECT_EQ(game.Items().mainItem->ChildCount(), ui.menu->ChildCount())
-            << "one instruction row per part";
+        EXPECT_EQ(game.Items().mainItem->ChildCount() + game.Items().Item->Child(1)->ChildCount(),
+                  ui.menu->ChildCount())
+            << "one instruction row per part and per side item";
     }
 }
 

@@ -30,6 +30,9 @@ TEST(OrderRating, StarsForTimeLeftAndMistakes) {
             << "time left " << c.timeLeft << ", mistakes " << c.mistakes;
 }
 
+// The card's stars fill and its wallet counts up within this once it has opened.
+constexpr double kCardShow = 3;
+
 std::vector<std::string> StarPictures(game::UIManager& ui) {
     std::vector<std::string> pictures;
     for (int i = 0; i < ui.levelCompleteStars->ChildCount(); ++i)
@@ -42,7 +45,7 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     game.Load(2);
     game.TapIngredient("patty");  // a mistake
     for (const std::string& part : kLevel2) game.TapIngredient(part);
-    game.Wait(2.6);
+    game.Wait(2.6 + kCardShow);
     game::UIManager& ui = game.Ui();
     ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
     EXPECT_EQ(StarPictures(ui), (std::vector<std::string>{"UI/star", "UI/star", "UI/star-empty"}));
@@ -53,7 +56,7 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     GameRun clean(other.Path());
     clean.Load(2);
     for (const std::string& part : kLevel2) clean.TapIngredient(part);
-    clean.Wait(2.6);
+    clean.Wait(2.6 + kCardShow);
     EXPECT_EQ(StarPictures(clean.Ui()),
               (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
 }

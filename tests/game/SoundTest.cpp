@@ -73,11 +73,12 @@ TEST_F(SoundTest, AScriptedLevelPlaysEachTapsSoundInOrderAndTheCoinsWhenTheCardO
     EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
     EXPECT_EQ(EffectsSince(atWin), Strings{"coinTick"});
 
-    // Taps after the win change nothing, and a result button clicks.
+    // Taps after the win change nothing (the card's first star chimes meanwhile), and a
+    // result button clicks.
     game.TapIngredient("tomato");
     game.Wait(0.4);
     game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelRestart"));
-    EXPECT_EQ(EffectsSince(atWin), (Strings{"coinTick", "button"}));
+    EXPECT_EQ(EffectsSince(atWin), (Strings{"coinTick", "starFill", "button"}));
 }
 
 // Tick k of the timer falls 0.1 s x k after the level screen starts; the 301st empties it.

@@ -49,6 +49,7 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"VibrationOn", PrefType::Int, "", 1},
         // A purchase under way: the wallet's balance after it.
         {"pendingPurchaseBalance", PrefType::String, ""},
+        {"mistakeRuleExplained", PrefType::Int, "", 0},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));

@@ -19,8 +19,8 @@
 #include "platform/engine/Resources.h"
 #include "platform/storage/PreferenceStore.h"
 #include "progress/CoinText.h"
-#include "rewards/CoinAnimation.h"
 #include "rewards/RewardPanelFixture.h"
+#include "services/CoinAnimation.h"
 
 namespace rewards_test {
 namespace {

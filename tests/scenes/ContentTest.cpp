@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "game/Customer.h"
 #include "platform/storage/Files.h"
 #include "scenes/Content.h"
 
@@ -70,6 +72,22 @@ TEST(Content, ShippedShopSellsTheNineIngredientsThatOpenScreens) {
     EXPECT_EQ(content.shop[6].label, "Hot dog bun");
 }
 
+// Five or more customers, each with a picture for every face they make.
+TEST(Content, ShippedCustomersHaveEveryFace) {
+    scenes::Content content;
+    std::string error;
+    ASSERT_TRUE(scenes::LoadContent(std::string(ORDERUP_SOURCE_DIR) + "/assets/content.json",
+                                    content, error))
+        << error;
+    EXPECT_GE(content.customers.size(), 5u);
+    for (const std::string& name : content.customers)
+        for (const char* face : game::Customer::Faces()) {
+            const std::string file = std::string(ORDERUP_SOURCE_DIR) + "/assets/sprites/" +
+                                     game::Customer::Sprite(name, face) + ".svg";
+            EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        }
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(json&)> breakIt;
@@ -123,6 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"BadSize", [](json& c) { c["ingredients"]["egg"]["size"] = "big"; },
                    "[\"egg\"].size"},
         BrokenCase{"NoShop", [](json& c) { c.erase("shop"); }, "missing \"shop\""},
+        BrokenCase{"NoCustomers", [](json& c) { c.erase("customers"); }, "missing \"customers\""},
+        BrokenCase{"EmptyDiner", [](json& c) { c["customers"] = json::array(); },
+                   "customers: the diner needs at least one"},
+        BrokenCase{"CustomerOutOfTheirFolder", [](json& c) { c["customers"][1] = "../UI/coin"; },
+                   "customers[1]: \"../UI/coin\" should be lower-case letters only"},
+        BrokenCase{"CustomerTwice", [](json& c) { c["customers"][2] = "kid"; },
+                   "customers[2]: \"kid\" is given twice"},
         BrokenCase{"ShopUnknownIngredient", [](json& c) { c["shop"][3]["ingredient"] = "pickle"; },
                    "shop[3].ingredient: unknown ingredient \"pickle\""},
         BrokenCase{"ShopOfferTwice", [](json& c) { c["shop"][4]["ingredient"] = "fries"; },

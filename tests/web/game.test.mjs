@@ -66,8 +66,9 @@ describe('the game in a page', () => {
       assert.equal(before.prefs.TUTORIAL ?? 0, 0, 'a new player starts with the tutorial');
 
       assert.equal(await playOrder(page), 4, 'bottom bun, patty, cheese, top bun');
-      const won = await dumpWhen(page, 'the coins shown become 42.5',
-        (dump) => labelText(dump, 'CoinPanel/CoinAmount') === '42.5');
+      // The card's wallet counts the reward up from 35 as its coins land.
+      const won = await dumpWhen(page, 'the card\'s wallet has counted up to 42.5',
+        (dump) => labelText(dump, 'Wallet/Total') === '42.5');
       assert.equal(won.coins, 42.5);
       assert.equal(labelText(won, 'CoinPanel/CoinAmount'), '42.5');
       assert.equal(labelText(won, 'Wallet/Total'), '42.5');

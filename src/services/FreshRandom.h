@@ -1,5 +1,6 @@
 #pragma once
-// The reward panel takes a new generator for every deal and every flying coin. Each is
+// The reward panel takes a new generator for every deal, the coin flights one for every
+// flying coin. Each is
 // seeded from the game's own generator, which the clock seeds unless the run was given
 // a seed (--seed, tests): a seeded run deals the same boards and scatters the same
 // coins every time, an ordinary one never the same twice.
@@ -10,7 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/engine/Engine.h"
 
-namespace rewards {
+namespace services {
 
 inline core::Random FreshRandom() {
     // From 1: a seed of 0 would ask the generator for the clock again.
@@ -18,4 +19,4 @@ inline core::Random FreshRandom() {
     return core::Random(static_cast<uint64_t>(seed));
 }
 
-}  // namespace rewards
+}  // namespace services

@@ -1,4 +1,4 @@
-#include "rewards/CoinAnimation.h"
+#include "services/CoinAnimation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
-#include "rewards/FreshRandom.h"
+#include "services/FreshRandom.h"
 
-namespace rewards {
+namespace services {
 
 using engine::Node;
 using engine::Vec3;
@@ -118,4 +118,4 @@ void CoinAnimation::OnDestroy() {
     resourceSprite.clear();
 }
 
-}  // namespace rewards
+}  // namespace services

@@ -15,13 +15,13 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
-#include "rewards/CoinAnimation.h"
+#include "services/CoinAnimation.h"
 
 namespace {
 
 using engine::Node;
 using engine::Vec3;
-using rewards::CoinAnimation;
+using services::CoinAnimation;
 
 constexpr double kFrame = 1.0 / 60.0;
 

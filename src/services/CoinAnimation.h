@@ -1,9 +1,10 @@
 #pragma once
 // A reward being paid, shown: a burst of coins springs up at a start point, scatters a
 // little and flies to an end point (the coin beside a counter), spinning on the way.
-// One lives on each coin fly node, a fresh copy of the panel's template per reward; the
-// node removes itself once its last coin has landed. Purely visual: it credits nothing
-// and tells its caller nothing, so the caller times its counter to the three durations.
+// One lives on each coin fly node, a fresh copy of a template per reward (the reward
+// panel's, the completion card's); the node removes itself once its last coin has landed. Purely
+// visual: it credits nothing and tells its caller nothing, so the caller times its counter to the
+// three durations.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 
-namespace rewards {
+namespace services {
 
 class CoinAnimation final : public engine::ComponentOf<CoinAnimation> {
   public:
@@ -71,4 +72,4 @@ class CoinAnimation final : public engine::ComponentOf<CoinAnimation> {
     void OnDestroy() override;
 };
 
-}  // namespace rewards
+}  // namespace services
