@@ -101,8 +101,8 @@ TEST_F(Keyboard, AScriptNamesOnlyTheKeysTheGameTakes) {
     }
     app::Script script;
     std::string why;
-    EXPECT_TRUE(app::ScriptRunner::Parse("key 1\nkey 9\nkey Enter\nkey Space\nkey Escape\nkey F11\n",
-                                         "keys.txt", script, why))
+    EXPECT_TRUE(app::ScriptRunner::Parse(
+        "key 1\nkey 9\nkey Enter\nkey Space\nkey Escape\nkey F11\n", "keys.txt", script, why))
         << why;
 }
 
