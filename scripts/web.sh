@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8080}
 # The game's packages and emscripten (scripts/setup.sh game page); no browser or node.
-bash scripts/build.sh web
+ORDERUP_SETUP="game page" bash scripts/build.sh web
 [ "${ORDERUP_SETUP_LIST:-0}" = 1 ] && exit 0
 echo "web: serving build/web/page at http://127.0.0.1:$port/orderup.html (Ctrl-C stops)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/page
