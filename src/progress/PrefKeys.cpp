@@ -43,6 +43,7 @@ const std::vector<PrefKey>& PrefKeys::All() {
             keys.push_back(integer(UpgradeItemKey(no).c_str()));
         for (const char* key : {kSoundOn, kMusicOn, kVibrationOn}) keys.push_back(onByDefault(key));
         keys.push_back(text(kPendingPurchaseBalance, ""));
+        keys.push_back(text(kPendingPurchaseWallet, ""));
         return keys;
     }();
     return all;

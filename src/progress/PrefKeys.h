@@ -67,6 +67,10 @@ struct PrefKeys {
     // "levels.json" may not hold it yet (progress::Purchase). Absent when none is under
     // way; the next load of the wallet finishes one it finds.
     static constexpr const char* kPendingPurchaseBalance = "pendingPurchaseBalance";
+    // Stored with it: the fingerprint of "levels.json" as it stood before the purchase
+    // (SaveJson::Fingerprint). A file that no longer matches it has been saved since, with
+    // the purchase in it, so the record is old news and is not applied.
+    static constexpr const char* kPendingPurchaseWallet = "pendingPurchaseWallet";
 
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";

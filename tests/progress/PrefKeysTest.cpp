@@ -49,6 +49,8 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"VibrationOn", PrefType::Int, "", 1},
         // A purchase under way: the wallet's balance after it.
         {"pendingPurchaseBalance", PrefType::String, ""},
+        // ... and the save file it was made against.
+        {"pendingPurchaseWallet", PrefType::String, ""},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));
