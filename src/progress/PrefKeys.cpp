@@ -47,6 +47,7 @@ const std::vector<PrefKey>& PrefKeys::All() {
         for (const char* key : {kSoundOn, kMusicOn, kVibrationOn}) keys.push_back(onByDefault(key));
         keys.push_back(text(kPendingPurchaseBalance, ""));
         keys.push_back(integer(kMistakeRuleExplained));
+        keys.push_back(text(kPendingPurchaseWallet, ""));
         return keys;
     }();
     return all;

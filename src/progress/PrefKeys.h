@@ -72,6 +72,10 @@ struct PrefKeys {
     static constexpr const char* kPendingPurchaseBalance = "pendingPurchaseBalance";
     // 1 once the ticket has told the player what a mistake does (at their first one).
     static constexpr const char* kMistakeRuleExplained = "mistakeRuleExplained";
+    // Stored with it: the fingerprint of "levels.json" as it stood before the purchase
+    // (SaveJson::Fingerprint). A file that no longer matches it has been saved since, with
+    // the purchase in it, so the record is old news and is not applied.
+    static constexpr const char* kPendingPurchaseWallet = "pendingPurchaseWallet";
 
     // Kept by the ad package for itself; nothing in the game reads or writes them.
     static constexpr const char* kUserConsent = "UserConsent";

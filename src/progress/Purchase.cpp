@@ -90,6 +90,7 @@ bool Purchase::MakeWithPreferences() {
     std::vector<storage::PreferenceChange> changes = stored_;
     changes.push_back(
         {PrefKeys::kPendingPurchaseBalance, FloatText(coinsAfter_.value_or(wallet.coinNumber))});
+    changes.push_back({PrefKeys::kPendingPurchaseWallet, SaveJson::Instance->FileFingerprint()});
     if (!PlayerPrefs::Commit(changes)) {
         core::Log::Infof("Purchase -> {}: not made, nothing changed", what_);
         return false;

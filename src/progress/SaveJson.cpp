@@ -1,7 +1,10 @@
 #include "progress/SaveJson.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -42,6 +45,13 @@ std::string Shown(const std::string& name) {
 
 engine::Ref<SaveJson> SaveJson::Instance;
 
+namespace {
+
+// The fingerprint of a folder without the file: any file found later was written since.
+constexpr const char* kNoFile = "none";
+
+}  // namespace
+
 void SaveJson::Awake() {
     engine::RegisterSingleton(Instance, *this);
     // Every copy loads, also one whose node is on its way out: the file always wins over
@@ -56,7 +66,10 @@ void SaveJson::Start() {
 void SaveJson::CreateFileLevels() {
     filePathLevels = storage::Files::PathJoin(
         engine::World().Device().Application().persistentDataPath, kFileName);
-    if (storage::Files::Exists(filePathLevels)) LoadLevels();
+    if (storage::Files::Exists(filePathLevels))
+        LoadLevels();
+    else
+        Registered().fileFingerprint_ = kNoFile;
 }
 
 SaveJson& SaveJson::Registered() {
@@ -90,6 +103,7 @@ bool SaveJson::SaveLevels() {
         core::Log::Error("SaveJson -> the save failed, " + error);
         return false;
     }
+    Registered().fileFingerprint_ = Fingerprint(writer.Text());
     core::Log::Info("Save is Complete - Levels");
     ClearPurchaseRecord();
     return true;
@@ -99,24 +113,53 @@ void SaveJson::PurchaseRecorded() {
     Registered().recordInFile_ = false;
 }
 
+const std::string& SaveJson::FileFingerprint() {
+    return Registered().fileFingerprint_;
+}
+
+std::string SaveJson::Fingerprint(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", hash);
+}
+
 void SaveJson::ClearPurchaseRecord() {
     if (!PlayerPrefs::HasKey(PrefKeys::kPendingPurchaseBalance)) return;
     Registered().recordInFile_ = true;
-    if (PlayerPrefs::Commit({{PrefKeys::kPendingPurchaseBalance, std::nullopt}}))
+    if (PlayerPrefs::Commit({{PrefKeys::kPendingPurchaseBalance, std::nullopt},
+                             {PrefKeys::kPendingPurchaseWallet, std::nullopt}}))
         Registered().recordInFile_ = false;
 }
 
-void SaveJson::FinishPurchase() {
+void SaveJson::FinishPurchase(const std::string& fileText) {
     const char* key = PrefKeys::kPendingPurchaseBalance;
     if (!PlayerPrefs::HasKey(key) || Registered().recordInFile_) return;
     const std::string text = PlayerPrefs::GetString(key);
     const std::optional<float> balance = core::FloatText::ParseFixedFloat(text);
+    auto drop = [] {
+        PlayerPrefs::Commit({{PrefKeys::kPendingPurchaseBalance, std::nullopt},
+                             {PrefKeys::kPendingPurchaseWallet, std::nullopt}});
+    };
     if (!balance) {
         core::Log::Warningf(
             "SaveJson -> \"{}\" holds \"{}\", which is no balance; the wallet keeps what {} "
             "holds",
             key, text, filePathLevels);
-        PlayerPrefs::Commit({{key, std::nullopt}});
+        drop();
+        return;
+    }
+    // A record made against a file that could not be read, or by a build that kept no
+    // fingerprint, is applied as it always was.
+    const std::string madeAgainst = PlayerPrefs::GetString(PrefKeys::kPendingPurchaseWallet);
+    if (!madeAgainst.empty() && madeAgainst != Fingerprint(fileText)) {
+        core::Log::Infof(
+            "SaveJson -> {} has been saved since the purchase of {} coins was recorded and holds "
+            "it; the record is dropped",
+            filePathLevels, FloatText(*balance));
+        drop();
         return;
     }
     core::Log::Infof("SaveJson -> finishing a purchase {} was saved without: {} coins",
@@ -132,6 +175,7 @@ bool SaveJson::LoadLevels() {
         return false;
     }
     std::string text, error;
+    Registered().fileFingerprint_.clear();
     int why = 0;
     if (!storage::Files::ReadText(filePathLevels, text, error, {}, &why)) {
         if (why == EACCES || why == EPERM) {
@@ -154,6 +198,7 @@ bool SaveJson::LoadLevels() {
         }
         return false;
     }
+    Registered().fileFingerprint_ = Fingerprint(text);
     core::Log::Info(std::string(67, '.') + " Loaded from..... " + filePathLevels);
     if (!SaveLevel::Instance) {
         core::Log::Errorf("SaveJson -> there is no SaveLevel to load {} into", filePathLevels);
@@ -168,7 +213,7 @@ bool SaveJson::LoadLevels() {
     for (const std::string& mended : SaveLevel::Instance->MendUnplayableValues())
         core::Log::Warningf("SaveJson -> {}: {}", filePathLevels, mended);
     core::Log::Info("Load is Complete - Levels");
-    FinishPurchase();
+    FinishPurchase(text);
     return true;
 }
 
@@ -261,6 +306,7 @@ void SaveJson::MoveBrokenFileAside(const std::string& reason) {
     std::string error;
     const std::string suffix = ".corrupt-" + std::to_string(std::time(nullptr));
     const std::string moved = storage::Files::MoveAside(filePathLevels, suffix, error);
+    if (!moved.empty()) Registered().fileFingerprint_ = kNoFile;
     if (moved.empty()) {
         Registered().fileKeptAsFound_ = true;
         core::Log::Errorf(

@@ -15,7 +15,9 @@
 // A purchase that changes the preference store too leaves a record of the wallet's balance
 // after it in the store until the file holds it (progress::Purchase): a save clears it, and
 // a load that finds it (a purchase the last run did not live to finish) puts the balance
-// into the wallet and the file.
+// into the wallet and the file. The record carries the fingerprint of the file it was made
+// against: a file saved since holds the purchase already (and maybe more), so a record
+// that outlived its clearing never takes the wallet back to an older balance.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -51,6 +53,11 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // A purchase has just stored its record of the balance after it (progress::Purchase):
     // until a save succeeds, the file does not hold that balance.
     void PurchaseRecorded();
+    // The fingerprint of the file as this run last read or wrote it: "none" while it is
+    // known to be absent, "" while it is unknown (a file that could not be read).
+    const std::string& FileFingerprint();
+    // 16 hex digits of a 64-bit FNV-1a hash of the text: the same on every platform.
+    static std::string Fingerprint(const std::string& text);
 
     // The text of a save file read into `wallet`, touching nothing else (no file, no
     // log): false with the reason, and the wallet untouched, when the text is no JSON or
@@ -80,7 +87,8 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     void ClearPurchaseRecord();
     // A purchase's record found as the file is read: its balance goes into the wallet and
     // the file, unless the file holds it already.
-    void FinishPurchase();
+    // `text` is the file as just read.
+    void FinishPurchase(const std::string& text);
     // Keeps the file's bytes as read beside it before the mended record replaces them.
     void KeepOriginalAside(const std::string& text, const std::vector<std::string>& mended);
 
@@ -90,6 +98,7 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // but the record could not be cleared: reading the file again must not undo what the
     // wallet gained after it.
     bool recordInFile_ = false;
+    std::string fileFingerprint_;
 };
 
 }  // namespace progress

@@ -349,7 +349,7 @@ std::string WriteKind(const std::string& key) {
     if (key == "basepricekey" || key == "selectedBallNo" || key.starts_with("p1item"))
         return "upgrade shop";
     if (key == "puzzleGameUnlockedKeysAmount") return "reward keys";
-    if (key == "pendingPurchaseBalance") return "purchase record";
+    if (key == "pendingPurchaseBalance" || key == "pendingPurchaseWallet") return "purchase record";
     return "other preferences";
 }
 

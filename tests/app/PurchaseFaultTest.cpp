@@ -309,3 +309,70 @@ TEST(PurchaseFault, AnUnlockWhoseSaveFileCannotBeWrittenIsFinishedAtTheNextStart
     EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::kPendingPurchaseBalance));
     EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::UpgradeItemKey(1)), 1);
 }
+
+namespace {
+
+// The game's own store that refuses, as a locked or full one would, every batch that
+// removes a purchase's record: the record of a purchase outlives the save that holds it.
+class KeepsEveryRecord final : public storage::PreferenceStore {
+  public:
+    explicit KeepsEveryRecord(storage::PreferenceStore& store) : store_(store) {}
+    bool SetInt(const std::string& key, int32_t value) override {
+        return store_.SetInt(key, value);
+    }
+    bool SetString(const std::string& key, const std::string& value) override {
+        return store_.SetString(key, value);
+    }
+    bool Commit(const std::vector<storage::PreferenceChange>& changes) override {
+        for (const storage::PreferenceChange& change : changes)
+            if (change.key == PrefKeys::kPendingPurchaseBalance && !change.value) {
+                core::Log::Error("Preferences: could not save keys: database is locked");
+                return false;
+            }
+        return store_.Commit(changes);
+    }
+    int32_t GetInt(const std::string& key, int32_t def) const override {
+        return store_.GetInt(key, def);
+    }
+    std::string GetString(const std::string& key, const std::string& def) const override {
+        return store_.GetString(key, def);
+    }
+    bool HasKey(const std::string& key) const override { return store_.HasKey(key); }
+    std::vector<storage::PreferenceEntry> Entries() const override { return store_.Entries(); }
+
+  private:
+    storage::PreferenceStore& store_;
+};
+
+}  // namespace
+
+// The store takes an unlock and the save file its coins, but the record cannot be removed;
+// the next level's coins are saved too. The record is then older than the file: the next
+// start keeps the file's balance (it holds the unlock's coins and the level's) and drops
+// the record instead of taking the player back to the balance right after the unlock.
+TEST(PurchaseFault, ARecordTheSaveFileHasOutgrownIsDroppedAtTheNextStart) {
+    Player player;
+    player.SetUp();
+    storage::PreferenceStore* own = player.game.World().Services().prefs;
+    KeepsEveryRecord keeping(*own);
+    player.game.World().Services().prefs = &keeping;
+    ASSERT_EQ(player.Run("tap ShowShopPanelNew\ntap ShowGetMorePanel\nwait 0.5\n"
+                         "tap purchaseItemCallBack\nwait 3\ntap HideGetMorePanel\n"
+                         "tap HideShopPanelNew\ntap LevelNextStart\nwait 1\nautoplay\nwait 3\n"),
+              0);
+    player.game.World().Services().prefs = own;
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKeys::kPendingPurchaseBalance), "90");
+    const float won = player.game.Coins();
+    EXPECT_GT(won, 90) << "the level paid nothing";
+
+    LogCapture log;
+    player.game.Relaunch();
+    EXPECT_FLOAT_EQ(player.game.Coins(), won);
+    EXPECT_EQ(player.game.Ui().coinMainMenuShop->text, progress::CoinText(won));
+    EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::kPendingPurchaseBalance));
+    EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::UpgradeItemKey(1)), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::kBasePriceKey), 20);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    player.game.Relaunch();
+    EXPECT_FLOAT_EQ(player.game.Coins(), won) << "the save file holds it";
+}

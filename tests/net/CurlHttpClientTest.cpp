@@ -439,6 +439,9 @@ TEST(CurlRedirects, UpToItsLimitAreFollowedButNeverFromHttpsToHttp) {
     secure.redirects_["/to-secure"] = "/remote.json";
     plain.RedirectTo("/to-secure", secure.Root() + "to-plain");
     plain.RedirectTo("/up", secure.Root() + "to-secure");
+    // The request's own URL is good: where the server sends it is the server's fault.
+    plain.RedirectTo("/to-ftp", "ftp://127.0.0.1/remote.json");
+    plain.RedirectTo("/to-file", "file:///etc/passwd");
     CurlHttpOptions options = Quick();
     options.certificateAuthorities = secure.Authorities();
     CurlHttpClient client(options);
@@ -459,6 +462,8 @@ TEST(CurlRedirects, UpToItsLimitAreFollowedButNeverFromHttpsToHttp) {
         {"http to https", following(plain.Root() + "up", 3), 200, ""},
         {"https to http", following(secure.Root() + "to-plain", 3), 0, "InsecureRedirect"},
         {"http to https to http", following(plain.Root() + "to-secure", 3), 0, "InsecureRedirect"},
+        {"http to ftp", following(plain.Root() + "to-ftp", 3), 0, "ServerProtocolViolation"},
+        {"http to a file", following(plain.Root() + "to-file", 3), 0, "ServerProtocolViolation"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,6 +50,8 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         // A purchase under way: the wallet's balance after it.
         {"pendingPurchaseBalance", PrefType::String, ""},
         {"mistakeRuleExplained", PrefType::Int, "", 0},
+        // ... and the save file it was made against.
+        {"pendingPurchaseWallet", PrefType::String, ""},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));

@@ -285,6 +285,12 @@ bool CurlHttpClient::End(Transfer& transfer, int ended, HttpResult& result) {
                 result = Failure("TooManyRedirects",
                                  fmt::format("{} redirects to {}: more than {} redirects in a row",
                                              transfer.url, next, transfer.request.maxRedirects));
+            } else if (!IsHttp(next)) {
+                // The request's URL was good: this is the server's answer, not ours.
+                result = Failure("ServerProtocolViolation",
+                                 fmt::format("{} redirects to {}: only http and https are "
+                                             "followed",
+                                             transfer.url, next));
             } else if (IsHttps(transfer.url) && !IsHttps(next)) {
                 result = Failure("InsecureRedirect",
                                  fmt::format("{} redirects to {}: a redirect from https to "
