@@ -22,7 +22,10 @@ struct Options {
     std::optional<bool> adsInterstitial;   // unset: the settings' ads.interstitial
     std::optional<bool> adsRewarded;       // unset: the settings' ads.rewarded
     bool audio = true;                     // windowed: sound through the audio device
-    std::string assetsDir;                 // resolved: never empty after Parse succeeds
+    // The browser sends Global Privacy Control: "Share usage data" starts off unless the
+    // player has chosen.
+    bool privacySignal = false;
+    std::string assetsDir;  // resolved: never empty after Parse succeeds
 };
 
 class CommandLine {

@@ -61,6 +61,8 @@ struct PrefKeys {
     static constexpr const char* kSoundOn = "SoundOn";
     static constexpr const char* kMusicOn = "MusicOn";
     static constexpr const char* kVibrationOn = "VibrationOn";
+    // Whether telemetry, analytics events and the attribution start happen at all.
+    static constexpr const char* kShareUsageData = "ShareUsageData";
     static constexpr int32_t kSwitchOn = 1;
 
     // Kept by the ad package for itself; nothing in the game reads or writes them.

@@ -47,6 +47,7 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"SoundOn", PrefType::Int, "", 1},
         {"MusicOn", PrefType::Int, "", 1},
         {"VibrationOn", PrefType::Int, "", 1},
+        {"ShareUsageData", PrefType::Int, "", 1},
     };
     const auto& all = PrefKeys::All();
     ASSERT_EQ(all.size(), std::size(expected));
