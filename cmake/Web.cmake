@@ -131,7 +131,20 @@ function(orderup_web_page target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${manifest} ${out}/orderup.webmanifest
     DEPENDS ${manifest} VERBATIM)
 
-  add_custom_target(${target}_installable ALL DEPENDS ${icons} ${out}/orderup.webmanifest)
+  # Offline: the service worker, named by a hash of every file of the build.
+  set(build_files orderup.html orderup.js orderup.wasm orderup.webmanifest ${asset_files}
+    fonts/DejaVuSans.ttf fonts/DejaVuSans-Bold.ttf icons/icon-192.png icons/icon-512.png)
+  string(REPLACE ";" "\n" build_list "${build_files}")
+  set(worker_files ${PROJECT_BINARY_DIR}/web/worker-files.txt)
+  file(CONFIGURE OUTPUT ${worker_files} CONTENT "${build_list}\n")
+  set(worker ${PROJECT_SOURCE_DIR}/app/web/sw.js)
+  add_custom_command(OUTPUT ${out}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${out} -DFILES=${worker_files} -DWORKER=${worker}
+      -DOUT=${out}/sw.js -P ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    DEPENDS ${target} ${copies} ${icons} ${out}/orderup.webmanifest ${worker} ${worker_files}
+      ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    VERBATIM)
+  add_custom_target(${target}_worker ALL DEPENDS ${out}/sw.js)
 endfunction()
 
 # The browser tests (tests/web): the built page in Debian's Chromium through
