@@ -23,15 +23,13 @@ function orderupHex(buffer) {
   }).join('');
 }
 
-// The file of this build a request asks for ('orderup.html' for the page, whatever its
-// query), or null.
+// The file of this build a request asks for (the page whatever its query), or null.
 function orderupBuildFile(request) {
   if (request.method !== 'GET') return null;
   var url = new URL(request.url);
   if (url.origin !== orderupScope.origin || !url.pathname.startsWith(orderupScope.pathname))
     return null;
   var path = decodeURIComponent(url.pathname.substring(orderupScope.pathname.length));
-  if (request.mode === 'navigate' && path === '') path = 'orderup.html';
   return Object.prototype.hasOwnProperty.call(orderupBuildFiles, path) ? path : null;
 }
 
