@@ -163,6 +163,8 @@ describe('the page on a phone\'s home screen', () => {
       const audio = await page.evaluate(() => window.orderup.audio());
       assert.ok(audio.started.length > 0, JSON.stringify(audio));
       assert.deepEqual(errorsIn(console), [], 'no file was missing');
+      const silent = console.filter((l) => l.text.includes('stays silent'));
+      assert.deepEqual(silent, [], 'every sound came from the cache');
 
       await page.reload();
       await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined,
