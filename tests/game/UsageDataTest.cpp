@@ -36,7 +36,8 @@ class UsageDataTest : public ::testing::Test {
         services.telemetryRootUrl = "http://127.0.0.1:9/";
         services.cloudcore = &cloudcore;
         services.attribution = &attribution;
-        if (privacySignal) services.beforeFirstScene = [] { services::UsageData::HonourPrivacySignal(); };
+        if (privacySignal)
+            services.beforeFirstScene = [] { services::UsageData::HonourPrivacySignal(); };
         return services;
     }
 

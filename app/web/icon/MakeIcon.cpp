@@ -39,10 +39,12 @@ int main(int argc, char** argv) {
     const int size = std::atoi(argv[2]);
     const double share = std::atof(argv[4]);
     Uint8 r = 0, g = 0, b = 0;
-    if (size < 16 || size > 4096) return Fail(std::string("size ") + argv[2] + " is not 16 to 4096");
+    if (size < 16 || size > 4096)
+        return Fail(std::string("size ") + argv[2] + " is not 16 to 4096");
     if (!ParseColour(argv[3], r, g, b))
         return Fail(std::string("colour ") + argv[3] + " is not RRGGBB");
-    if (!(share > 0 && share <= 1)) return Fail(std::string("share ") + argv[4] + " is not in (0, 1]");
+    if (!(share > 0 && share <= 1))
+        return Fail(std::string("share ") + argv[4] + " is not in (0, 1]");
 
     // The sprite's own proportions first, then drawn at the size it takes.
     SDL_Surface* natural = IMG_Load(sprite.c_str());
