@@ -128,7 +128,8 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     Options o;
     const std::string defaultData = DefaultDataDir();
     const std::string defaultAssets = DefaultAssetsDir();
-    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded, audio = "yes", seed;
+    std::string window = "540x960", safeArea, adsInterstitial, adsRewarded, audio = "yes",
+                privacySignal = "no", seed;
 
     CLI::App cli("Order Up: build the customer's order before the timer runs out.", "orderup");
     cli.footer(kScriptHelp);
@@ -232,6 +233,12 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
                  "data folder; the terminal shows warnings and errors)");
     cli.set_version_flag("--version", std::string("orderup ") + ORDERUP_VERSION,
                          "Print the version and exit");
+    cli.add_option("--privacy-signal", privacySignal,
+                   "Whether the player's browser asks, by Global Privacy Control, that their data "
+                   "be neither shared nor sold: \"Share usage data\" then starts off until the "
+                   "player turns it on (a stored choice stands; default: no)")
+        ->type_name("yes|no")
+        ->check(CLI::IsMember({"yes", "no"}));
     cli.add_option("--assets", o.assetsDir,
                    "Folder with content.json, the sprites and the sounds (default: 'assets' beside "
                    "the binary, "
@@ -267,6 +274,7 @@ CommandLine::Outcome CommandLine::Parse(int argc, char** argv, Options& out, int
     if (!adsInterstitial.empty()) o.adsInterstitial = adsInterstitial == "yes";
     if (!adsRewarded.empty()) o.adsRewarded = adsRewarded == "yes";
     o.audio = audio == "yes";
+    o.privacySignal = privacySignal == "yes";
     if (o.dataDir.empty()) o.dataDir = defaultData;
     if (o.dataDir.empty()) {
         std::cerr << "orderup: no data folder: neither XDG_DATA_HOME nor HOME is set; pass "

@@ -24,6 +24,9 @@ struct Options {
     bool audio = true;                     // windowed: sound through the audio device
     std::string assetsDir;                 // resolved: never empty after Parse succeeds
     bool verbose = false;                  // the terminal shows info lines too
+    // The browser sends Global Privacy Control: "Share usage data" starts off unless the
+    // player has chosen.
+    bool privacySignal = false;
 };
 
 class CommandLine {

@@ -24,6 +24,7 @@
 #include "platform/video/null/NullRenderer.h"
 #include "progress/SaveJson.h"
 #include "scenes/Scenes.h"
+#include "services/UsageData.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/audio/web/WebAudio.h"
 #include "platform/device/web/BrowserDeviceActions.h"
@@ -349,6 +350,8 @@ int Session::Build(int argc, char** argv, bool& exit) {
         Log::Error("the content in " + options_.assetsDir + " registers no start screen (scene 0)");
         return 1;
     }
+    // Before the first scene, whose services report the launch.
+    if (options_.privacySignal) services::UsageData::HonourPrivacySignal();
     world_->LoadSceneNow(0);
 #ifndef __EMSCRIPTEN__
     if (window) {

@@ -103,6 +103,48 @@ function(orderup_web_page target)
   endforeach()
   add_custom_target(${target}_files ALL DEPENDS ${copies})
   add_dependencies(${target} ${target}_files)
+
+  # Installable: the manifest and its icons, drawn from the game's own art by a tool
+  # built for this machine (app/web/icon), since the browser build has no way to run one.
+  include(ExternalProject)
+  set(tools ${PROJECT_BINARY_DIR}/web-tools)
+  set(make_icon ${tools}/make-icon)
+  ExternalProject_Add(${target}_web_tools
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/app/web/icon
+    BINARY_DIR ${tools}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${make_icon})
+  set(icon_art ${PROJECT_SOURCE_DIR}/assets/sprites/UI/logo-burger.svg)
+  set(icons "")
+  foreach(size 192 512)
+    # The start screen's colour behind the burger of its title.
+    add_custom_command(OUTPUT ${out}/icons/icon-${size}.png
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/icons
+      COMMAND ${make_icon} ${icon_art} ${size} ffc894 0.62 ${out}/icons/icon-${size}.png
+      DEPENDS ${target}_web_tools ${make_icon} ${icon_art} VERBATIM)
+    list(APPEND icons ${out}/icons/icon-${size}.png)
+  endforeach()
+  set(manifest ${PROJECT_SOURCE_DIR}/app/web/orderup.webmanifest)
+  add_custom_command(OUTPUT ${out}/orderup.webmanifest
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${manifest} ${out}/orderup.webmanifest
+    DEPENDS ${manifest} VERBATIM)
+
+  # Offline: the service worker, named by a hash of every file of the build.
+  set(build_files orderup.html orderup.js orderup.wasm orderup.webmanifest ${asset_files}
+    fonts/DejaVuSans.ttf fonts/DejaVuSans-Bold.ttf icons/icon-192.png icons/icon-512.png)
+  string(REPLACE ";" "\n" build_list "${build_files}")
+  set(worker_files ${PROJECT_BINARY_DIR}/web/worker-files.txt)
+  file(CONFIGURE OUTPUT ${worker_files} CONTENT "${build_list}\n")
+  set(worker ${PROJECT_SOURCE_DIR}/app/web/sw.js)
+  add_custom_command(OUTPUT ${out}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${out} -DFILES=${worker_files} -DWORKER=${worker}
+      -DOUT=${out}/sw.js -P ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    DEPENDS ${target} ${copies} ${icons} ${out}/orderup.webmanifest ${worker} ${worker_files}
+      ${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake
+    VERBATIM)
+  add_custom_target(${target}_worker ALL DEPENDS ${out}/sw.js)
 endfunction()
 
 # The browser tests (tests/web): the built page in Debian's Chromium through

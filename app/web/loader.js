@@ -17,6 +17,8 @@ Module['arguments'] = (function() {
   ['seed', 'ads-interstitial', 'ads-rewarded', 'safe-area', 'audio'].forEach(function(name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
+  // Global Privacy Control: "Share usage data" starts off unless the player has chosen.
+  if (navigator.globalPrivacyControl === true) args.push('--privacy-signal', 'yes');
   var settings = query.get('settings');
   if (settings) {
     // The settings choose where telemetry goes and what the remote settings are: anyone
@@ -55,7 +57,25 @@ Module['orderupStopped'] = function(status) {
 Module['orderupFirstFrame'] = function() {
   var box = document.getElementById('status');
   if (box) box.style.display = 'none';
+  orderupRegisterWorker();
 };
+
+// The service worker (sw.js) that keeps this build for offline starts, registered once
+// the first frame is up so its install (a second download of the build, into its cache)
+// never holds the start. At a later start the registration looks for a new build, which
+// the worker then fetches in the background; it takes over at the start after that
+// (orderup.html).
+function orderupRegisterWorker() {
+  if (!navigator.serviceWorker) {
+    console.warn('Order Up: no service workers here (the page is served neither over https ' +
+        'nor from this machine): it needs the network at every start');
+    return;
+  }
+  navigator.serviceWorker.register('sw.js').catch(function(e) {
+    // Offline, the check for a new build fails; the cached build plays on.
+    console.warn('Order Up: the service worker was not registered or updated: ' + e);
+  });
+}
 
 // Fetches every asset, the font and the settings at once, as the page starts: the code
 // compiles meanwhile. Resolves to the files for the game's file system.
@@ -99,7 +119,7 @@ function orderupFetchAssets() {
     // The game then stops, naming the file it has not got.
     console.error('Order Up: cannot load the settings: ' + Module['orderupSettingsRefused']);
   } else if (settings) {
-    jobs.push(fetchOk(settings).then(function(bytes) {
+    jobs.push(orderupFetchSettings(settings).then(function(bytes) {
       files['/settings.json'] = new Uint8Array(bytes);
     }).catch(function(e) {
       // The game then stops, naming the file it cannot read.
@@ -108,6 +128,35 @@ function orderupFetchAssets() {
   }
   return Promise.all(jobs).then(function() {
     return files;
+  });
+}
+
+// The deployment's settings are not the build's (they may change without a new build,
+// and may live on another site), so the service worker leaves them to the network; the
+// last copy fetched is kept here so that an offline start has them too.
+function orderupFetchSettings(url) {
+  var kept = 'orderup-settings';
+  var fresh = fetch(url).then(function(response) {
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    return response.arrayBuffer();
+  });
+  if (!window.caches) return fresh;
+  return fresh.then(function(bytes) {
+    caches.open(kept).then(function(cache) {
+      return cache.put(url, new Response(bytes.slice(0)));
+    }).catch(function() {});
+    return bytes;
+  }, function(e) {
+    return caches.open(kept).then(function(cache) {
+      return cache.match(url);
+    }).then(function(copy) {
+      if (!copy) throw e;
+      console.warn('Order Up: the settings ' + url + ' are not reachable (' + e +
+          '); the copy of the last start is used');
+      return copy.arrayBuffer();
+    }, function() {
+      throw e;
+    });
   });
 }
 

@@ -44,7 +44,8 @@ const std::vector<PrefKey>& PrefKeys::All() {
         };
         for (int no = 0; no < kUpgradeItemCount; ++no)
             keys.push_back(integer(UpgradeItemKey(no).c_str()));
-        for (const char* key : {kSoundOn, kMusicOn, kVibrationOn}) keys.push_back(onByDefault(key));
+        for (const char* key : {kSoundOn, kMusicOn, kVibrationOn, kShareUsageData})
+            keys.push_back(onByDefault(key));
         keys.push_back(text(kPendingPurchaseBalance, ""));
         keys.push_back(integer(kMistakeRuleExplained));
         keys.push_back(text(kPendingPurchaseWallet, ""));

@@ -64,6 +64,8 @@ struct PrefKeys {
     static constexpr const char* kSoundOn = "SoundOn";
     static constexpr const char* kMusicOn = "MusicOn";
     static constexpr const char* kVibrationOn = "VibrationOn";
+    // Whether telemetry, analytics events and the attribution start happen at all.
+    static constexpr const char* kShareUsageData = "ShareUsageData";
     static constexpr int32_t kSwitchOn = 1;
 
     // Our own: the wallet's balance after a purchase whose preferences are stored while

@@ -38,9 +38,11 @@ void SwitchLook(Node& toggle, const std::string& name, bool on) {
 // A row of the card: the setting's icon and name, its switch at the right.
 Node& SwitchRow(Node& card, const std::string& name, const std::string& icon,
                 const std::string& text, float fromTop, std::function<void()> onToggle) {
-    Node& row = Rect(card, name + "Row", kTop, {0, -fromTop}, {740, 170});
+    // The name takes the room between the icon and the switch, on two lines when it is
+    // long ("Share usage data").
+    Node& row = Rect(card, name + "Row", kTop, {0, -fromTop}, {840, 170});
     Decoration(row, "Icon", icon, kLeft, {60, 0}, {100, 100}, kBrown);
-    Label(row, "Label", text, kLeft, {300, 0}, {300, 90}, 60, kBrown, true).alignment =
+    Label(row, "Label", text, kLeft, {357, 0}, {435, 150}, 60, kBrown, true).alignment =
         engine::TextAlignment::Left;
     // The switch clicks itself once it has turned over (GameSettings).
     auto& toggle = ButtonNode(row, name, "UI/button", kRight, {-kSwitchSize.x / 2, 0}, kSwitchSize,
@@ -62,7 +64,7 @@ void BuildSettingsPanel(Node& canvas, Node& topBar) {
     settings.settingsPanel = &panel;
 
     Node& card =
-        ImageNode(panel, "Card", "UI/panel", kCenter, {0, FromTop(960)}, {880, 900}, kCream);
+        ImageNode(panel, "Card", "UI/panel", kCenter, {0, FromTop(960)}, {960, 1100}, kCream);
     Label(card, "Title", "Settings", kTop, {0, -110}, {600, 120}, 88, kBrown, true);
     auto& close = ButtonNode(card, "HideSettingsPanel", "UI/button-round", kTopRight, {-30, -30},
                              {140, 140}, kRed, [self] { self->HideSettingsPanel(); });
@@ -75,6 +77,9 @@ void BuildSettingsPanel(Node& canvas, Node& topBar) {
         &SwitchRow(card, "MusicToggle", "UI/music", "Music", 500, [self] { self->MusicToggle(); });
     settings.vibrationToggle = &SwitchRow(card, "VibrationToggle", "UI/vibration", "Vibration", 700,
                                           [self] { self->VibrationToggle(); });
+    settings.usageDataToggle =
+        &SwitchRow(card, "UsageDataToggle", "UI/usage-data", "Share usage data", 900,
+                   [self] { self->UsageDataToggle(); });
     panel.SetActive(false);
 
     // Round, in the top bar's left corner, like the coins in its right one.

@@ -1,6 +1,6 @@
 #pragma once
 // The start screen's settings: a round button in the top bar's left corner and the
-// panel it opens over the whole screen, with the sound, music and vibration switches.
+// panel it opens over the whole screen, with the sound, music, vibration and usage-data switches.
 
 #include "platform/engine/Node.h"
 

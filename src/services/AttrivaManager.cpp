@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Singleton.h"
 #include "platform/sdk/AttributionSdk.h"
+#include "services/UsageData.h"
 
 namespace services {
 
@@ -25,8 +26,17 @@ void AttrivaManager::Awake() {
 void AttrivaManager::InitAttriva() {
     core::Log::Info("inside InitAttriva");
     if (Blank(APIKey)) APIKey = engine::World().Device().Deployment().attributionApiKey;
-    if (sdk::AttributionSdk* sdk = engine::Services().attribution)
+    // Not started at all for a player who shares no usage data; turning the switch on
+    // starts it then (StartIfNotStarted).
+    if (!UsageData::Allowed("attribution start")) return;
+    if (sdk::AttributionSdk* sdk = engine::Services().attribution) {
         sdk->GetInstance(APIKey).Connect();
+        started_ = true;
+    }
+}
+
+void AttrivaManager::StartIfNotStarted() {
+    if (!started_) InitAttriva();
 }
 
 }  // namespace services

@@ -18,9 +18,15 @@ class AttrivaManager final : public engine::ComponentOf<AttrivaManager> {
     std::string APIKey;
 
     void InitAttriva();
+    // The player has just turned "Share usage data" on: a launch that began with it off
+    // starts the SDK now, once.
+    void StartIfNotStarted();
 
   protected:
     void Awake() override;
+
+  private:
+    bool started_ = false;
 };
 
 }  // namespace services

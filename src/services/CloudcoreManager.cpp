@@ -13,6 +13,7 @@
 #include "progress/PrefKeys.h"
 #include "services/Networking.h"
 #include "services/TagManager.h"
+#include "services/UsageData.h"
 
 namespace services {
 
@@ -92,18 +93,21 @@ void CloudcoreManager::DependenciesChecked(const sdk::Task<sdk::DependencyStatus
 void CloudcoreManager::InitializeCloudcore() {
     sdk::CloudcoreSdk* package = Package();
     if (!package) return;
-    Log::Info("CloudcoreManager -> Enabling data collection.");
-    package->SetAnalyticsCollectionEnabled(true);
+    // The player who shares no usage data gets the remote settings all the same, but the
+    // package collects nothing and no app-open event is logged.
+    const bool shared = UsageData::Allowed("analytics event");
+    if (shared) Log::Info("CloudcoreManager -> Enabling data collection.");
+    package->SetAnalyticsCollectionEnabled(shared);
     package->SetSessionTimeoutDuration(std::chrono::minutes(30));
     cloudcoreInitialized = true;
-    package->LogEvent(sdk::CloudcoreSdk::kEventAppOpen);
+    if (shared) package->LogEvent(sdk::CloudcoreSdk::kEventAppOpen);
     InitializeRemoteConfigData();
 }
 
 void CloudcoreManager::LogLevelEnd(const std::string& levelCounter, const char* success,
                                    const char* prefix) {
     sdk::CloudcoreSdk* package = Package();
-    if (!package) return;
+    if (!package || !UsageData::Allowed("analytics event")) return;
     package->LogEvent(sdk::CloudcoreSdk::kEventLevelEnd,
                       {{sdk::CloudcoreSdk::kParameterLevelName, levelCounter},
                        {sdk::CloudcoreSdk::kParameterSuccess, success}});
@@ -119,18 +123,19 @@ void CloudcoreManager::Analytics_LevelFailed(const std::string& levelCounter) {
 }
 
 void CloudcoreManager::Analytics_Login() {
+    if (!UsageData::Allowed("analytics event")) return;
     Log::Info("Logging a login event.");
     if (sdk::CloudcoreSdk* package = Package()) package->LogEvent(sdk::CloudcoreSdk::kEventLogin);
 }
 
 void CloudcoreManager::LogAnalyticsEvent(const std::string& eventName) {
-    if (!cloudcoreInitialized) return;
+    if (!cloudcoreInitialized || !UsageData::Allowed("analytics event")) return;
     if (sdk::CloudcoreSdk* package = Package()) package->LogEvent(Underscored(eventName));
 }
 
 void CloudcoreManager::LogAnalyticsEvent(const std::string& eventName, const std::string& paramName,
                                          const std::string& paramValue) {
-    if (!cloudcoreInitialized) return;
+    if (!cloudcoreInitialized || !UsageData::Allowed("analytics event")) return;
     if (sdk::CloudcoreSdk* package = Package())
         package->LogEvent(Underscored(eventName), Underscored(paramName), Underscored(paramValue));
 }

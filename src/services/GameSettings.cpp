@@ -4,6 +4,7 @@
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 #include "services/Sounds.h"
+#include "services/UsageData.h"
 #include "services/Vibration.h"
 
 namespace services {
@@ -22,13 +23,16 @@ const char* OnOff(bool on) {
 }  // namespace
 
 void GameSettings::RemapReferences(const engine::Remapper& remap) {
-    for (auto* ref : {&settingsPanel, &soundToggle, &musicToggle, &vibrationToggle}) remap(*ref);
+    for (auto* ref :
+         {&settingsPanel, &soundToggle, &musicToggle, &vibrationToggle, &usageDataToggle})
+        remap(*ref);
 }
 
 void GameSettings::Refresh() {
     ShowState(soundToggle, Sounds::SoundOn());
     ShowState(musicToggle, Sounds::MusicOn());
     ShowState(vibrationToggle, Vibration::On());
+    ShowState(usageDataToggle, UsageData::Shared());
 }
 
 void GameSettings::ShowSettingsPanel() {
@@ -66,6 +70,12 @@ void GameSettings::VibrationToggle() {
     Sounds::Play(Sounds::kButton);
     // The player feels what was just turned on.
     if (on) Vibration::Vibrate();
+}
+
+void GameSettings::UsageDataToggle() {
+    UsageData::SetShared(!UsageData::Shared());
+    Refresh();
+    Sounds::Play(Sounds::kButton);
 }
 
 }  // namespace services

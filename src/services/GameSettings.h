@@ -1,7 +1,8 @@
 #pragma once
-// The settings panel of the start screen: the player's three switches, sound, music and
-// vibration. Each is stored at once ("SoundOn", "MusicOn", "VibrationOn"; 1 on, 0 off)
-// and takes effect at once; the next launch starts with them as they were left.
+// The settings panel of the start screen: the player's four switches, sound, music,
+// vibration and "Share usage data". Each is stored at once ("SoundOn", "MusicOn",
+// "VibrationOn", "ShareUsageData"; 1 on, 0 off) and takes effect at once; the next launch
+// starts with them as they were left.
 //
 // A switch's node shows its state through two children the scene gives it, "On" and
 // "Off": the one that matches the stored value is shown.
@@ -14,7 +15,7 @@ namespace services {
 class GameSettings final : public engine::ComponentOf<GameSettings> {
   public:
     engine::Ref<engine::Node> settingsPanel;  // hidden until opened
-    engine::Ref<engine::Node> soundToggle, musicToggle, vibrationToggle;
+    engine::Ref<engine::Node> soundToggle, musicToggle, vibrationToggle, usageDataToggle;
 
     // Bound to the settings button and to the panel's close button.
     void ShowSettingsPanel();
@@ -23,6 +24,7 @@ class GameSettings final : public engine::ComponentOf<GameSettings> {
     void SoundToggle();
     void MusicToggle();
     void VibrationToggle();
+    void UsageDataToggle();
 
     void RemapReferences(const engine::Remapper& remap) override;
 

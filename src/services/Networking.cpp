@@ -12,6 +12,7 @@
 #include "platform/net/PercentEncoding.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
+#include "services/UsageData.h"
 
 namespace services {
 
@@ -100,6 +101,8 @@ void Networking::sendUserActivity(const std::string& activityName) {
         PlayerPrefs::GetString(PrefKeys::kSessionStartTimeStamp, PrefKeys::kTimeStampDefault);
     const std::string now = NowText();
     if (n > 5) return;
+    // No report, and no "data send" line, for a player who shares no usage data.
+    if (!UsageData::Allowed("telemetry report")) return;
     const std::string elapsed = std::to_string(Seconds(now) + 1 - Seconds(start));
 
     std::string data = "numberOfSessionPlayed=" + QueryValue(n);
@@ -119,6 +122,7 @@ void Networking::sendUserActivity(const std::string& activityName) {
 }
 
 void Networking::sendUnPaidUserCurrentStatus() {
+    if (!UsageData::Allowed("telemetry report")) return;
     const engine::DeviceInfo& device = Device();
     const std::string version = QueryValue(Application().version);
     std::string data =
@@ -144,6 +148,7 @@ void Networking::sendUnPaidUserCurrentStatus() {
 
 void Networking::send_unpaid_user_battle_status(int p_attempt, int p_win, int p_loose,
                                                 const std::string& playerPos) {
+    if (!UsageData::Allowed("telemetry report")) return;
     const engine::DeviceInfo& device = Device();
     const std::string level = QueryValue(StoredInt(PrefKeys::kTotalGameCount));
     std::string data = "Battle_Id=" + level;
@@ -169,6 +174,7 @@ void Networking::sendDataToServer(const std::string& tableName, const std::strin
     allDataString.erase(std::remove(allDataString.begin(), allDataString.end(), ' '),
                         allDataString.end());
     if (udid == "0") return;
+    if (!UsageData::Allowed("telemetry report")) return;
     net::HttpClient* http = engine::Services().http;
     if (serverLink.empty() || !http) return;
     const std::string table = net::PercentEncoding::Encode(tableName);

@@ -31,13 +31,29 @@ Parsed ParseArgs(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, EveryOptionLandsInItsField) {
-    const Parsed p = ParseArgs({"--headless", "--data-dir",     "/tmp/d",
-                                "--settings", "s.json",         "--script",
-                                "go.txt",     "--seed",         "42",
-                                "--step",     "0.05",           "--window",
-                                "720x1280",   "--safe-area",    "0,63,1080,2214",
-                                "--assets",   "/tmp/a",         "--ads-interstitial",
-                                "no",         "--ads-rewarded", "yes"});
+    const Parsed p = ParseArgs({"--headless",
+                                "--data-dir",
+                                "/tmp/d",
+                                "--settings",
+                                "s.json",
+                                "--script",
+                                "go.txt",
+                                "--seed",
+                                "42",
+                                "--step",
+                                "0.05",
+                                "--window",
+                                "720x1280",
+                                "--safe-area",
+                                "0,63,1080,2214",
+                                "--assets",
+                                "/tmp/a",
+                                "--ads-interstitial",
+                                "no",
+                                "--ads-rewarded",
+                                "yes",
+                                "--privacy-signal",
+                                "yes"});
     ASSERT_EQ(p.outcome, CommandLine::Outcome::Run);
     const Options& o = p.options;
     EXPECT_TRUE(o.headless);
@@ -53,6 +69,7 @@ TEST(CommandLine, EveryOptionLandsInItsField) {
     EXPECT_EQ(o.assetsDir, "/tmp/a");
     EXPECT_EQ(o.adsInterstitial, false);
     EXPECT_EQ(o.adsRewarded, true);
+    EXPECT_TRUE(o.privacySignal);
 }
 
 TEST(CommandLine, DefaultsFollowTheEnvironment) {
@@ -68,6 +85,7 @@ TEST(CommandLine, DefaultsFollowTheEnvironment) {
     // Unset: the settings decide.
     EXPECT_FALSE(p.options.adsInterstitial);
     EXPECT_FALSE(p.options.adsRewarded);
+    EXPECT_FALSE(p.options.privacySignal);
     // No assets folder beside the test binary: the source tree's.
     EXPECT_EQ(p.options.assetsDir, std::string(ORDERUP_SOURCE_DIR) + "/assets");
 
@@ -109,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"DataDirEmpty", {"--data-dir", ""}},
         BadArgs{"AdsTrue", {"--ads-interstitial", "true"}},
         BadArgs{"AdsCapital", {"--ads-rewarded", "Yes"}},
-        BadArgs{"AudioMaybe", {"--audio", "maybe"}}, BadArgs{"AudioWithoutValue", {"--audio"}}),
+        BadArgs{"AudioMaybe", {"--audio", "maybe"}}, BadArgs{"AudioWithoutValue", {"--audio"}},
+        BadArgs{"PrivacySignalOn", {"--privacy-signal", "on"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct SizeCase {

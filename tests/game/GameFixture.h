@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,9 @@
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sdk/AttributionSdk.h"
+#include "platform/sdk/CloudcoreSdk.h"
 #include "platform/sdk/RecordingAdPackage.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "progress/PlayerPrefs.h"
@@ -30,6 +34,16 @@ namespace game_test {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// The outside services a run talks to, where a test looks at them (none by default).
+struct GameServices {
+    net::HttpClient* http = nullptr;
+    std::string telemetryRootUrl;
+    sdk::CloudcoreSdk* cloudcore = nullptr;
+    sdk::AttributionSdk* attribution = nullptr;
+    // Runs before the first scene of each launch, as the program's start-up does.
+    std::function<void()> beforeFirstScene;
+};
+
 class GameRun {
   public:
     // `screen`: the device's screen in pixels (the canvas grows to its shape); `seed`: the
@@ -37,6 +51,12 @@ class GameRun {
     explicit GameRun(const std::string& dataFolder, engine::ScreenInfo screen = {},
                      uint64_t seed = 7)
         : screen_(screen), seed_(seed) {
+        Launch(dataFolder);
+    }
+    // `services`: the outside services the run talks to, where a test looks at them.
+    GameRun(const std::string& dataFolder, engine::ScreenInfo screen, GameServices services,
+            uint64_t seed = 7)
+        : screen_(screen), seed_(seed), services_(std::move(services)) {
         Launch(dataFolder);
     }
     ~GameRun() { Close(); }
@@ -121,9 +141,17 @@ class GameRun {
         config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
         config.platform.application.persistentDataPath = folder;
         config.platform.screen = screen_;
+        config.services.http = services_.http;
+        config.services.cloudcore = services_.cloudcore;
+        config.services.attribution = services_.attribution;
+        config.platform.deployment.telemetryRootUrl = services_.telemetryRootUrl;
+        config.platform.deployment.telemetryFolder = "game";
+        if (!services_.telemetryRootUrl.empty())
+            config.platform.device.uniqueIdentifier = "0123abcd";
         config.seed = seed_;
         world_ = std::make_unique<engine::Engine>(config);
         ASSERT_TRUE(scenes::InstallScenes(*world_, config.assetsFolder, error)) << error;
+        if (services_.beforeFirstScene) services_.beforeFirstScene();
         world_->LoadSceneNow(0);
     }
     void Close() {
@@ -134,6 +162,7 @@ class GameRun {
     std::string folder_;
     engine::ScreenInfo screen_;
     uint64_t seed_;
+    GameServices services_;
     std::unique_ptr<storage::PreferenceStore> prefs_;
     device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;

@@ -47,6 +47,7 @@ TEST(PrefKeys, RegistryHoldsEveryKeyWithItsTypeAndDefault) {
         {"SoundOn", PrefType::Int, "", 1},
         {"MusicOn", PrefType::Int, "", 1},
         {"VibrationOn", PrefType::Int, "", 1},
+        {"ShareUsageData", PrefType::Int, "", 1},
         // A purchase under way: the wallet's balance after it.
         {"pendingPurchaseBalance", PrefType::String, ""},
         {"mistakeRuleExplained", PrefType::Int, "", 0},

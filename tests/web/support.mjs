@@ -72,10 +72,10 @@ export function chromiumPath() {
 }
 
 // `args`: more of Chromium's switches.
-export function launch(args = []) {
+function browserOptions(args) {
   const executablePath = chromiumPath();
   if (!executablePath) throw new Error('no chromium on PATH (bash scripts/setup.sh tests installs it)');
-  return chromium.launch({
+  return {
     executablePath,
     headless: true,
     // This machine's network is closed: Chromium's own background traffic only fails.
@@ -83,6 +83,21 @@ export function launch(args = []) {
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...args,
     ],
+  };
+}
+
+export function launch(args = []) {
+  return chromium.launch(browserOptions(args));
+}
+
+// A browser with a profile in `folder`, as a player's (the contexts of `launch` are
+// incognito ones), as a phone-shaped context of its own; closing it closes the browser.
+export function launchProfile(folder, args = []) {
+  return chromium.launchPersistentContext(folder, {
+    ...browserOptions(args),
+    viewport: { width: 540, height: 960 },
+    deviceScaleFactor: 1,
+    hasTouch: true,
   });
 }
 
