@@ -81,7 +81,7 @@ TEST(WonOrder, TheCardsLineSaysWhatItsStarsSay) {
         run.Wait(c.waitFirst);
         for (int i = 0; i < c.mistakes; ++i) run.TapIngredient("tomato");
         for (const std::string& part : kLevel2) run.TapIngredient(part);
-        run.Wait(2.6);
+        run.Wait(2.6 + kCardShow);  // the stars fill one by one
         game::UIManager& ui = run.Ui();
         ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
         const std::vector<std::string> pictures = StarPictures(ui);
