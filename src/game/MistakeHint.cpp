@@ -1,5 +1,6 @@
 #include "game/MistakeHint.h"
 
+#include "game/GameManager.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
 
@@ -21,6 +22,12 @@ void MistakeHint::OnMistake() {
     PlayerPrefs::SetInt(PrefKeys::kMistakeRuleExplained, 1);
     line->SetActive(true);
     StartCoroutine(HideLater());
+}
+
+void MistakeHint::Update() {
+    if (line && line->ActiveSelf() && GameManager::Instance &&
+        GameManager::Instance->isLevelComplete)
+        line->SetActive(false);
 }
 
 engine::Routine MistakeHint::HideLater() {

@@ -1,7 +1,8 @@
 #pragma once
 // A mistake takes the whole main item apart and keeps the sides, which no player guesses:
 // the first mistake ever puts a short line on the ticket that says so, for a few seconds.
-// Once per install (the preference key kMistakeRuleExplained).
+// Once per install (the preference key kMistakeRuleExplained). A level that ends while the
+// line shows takes it away: a served order or a lost one has nothing to start again.
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
@@ -22,6 +23,9 @@ class MistakeHint final : public engine::ComponentOf<MistakeHint> {
     static bool Explained();
 
     void RemapReferences(const engine::Remapper& remap) override;
+
+  protected:
+    void Update() override;
 
   private:
     engine::Routine HideLater();

@@ -53,6 +53,27 @@ TEST_F(GameTest, TheFirstMistakeEverSaysToStartAgainFromTheBottomOnce) {
     EXPECT_FALSE(Hint(game).ActiveSelf()) << "nor after a relaunch: once per install";
 }
 
+// The line tells what to do next; once the level is over there is nothing to start again.
+TEST_F(GameTest, TheMistakeLineGoesWhenTheLevelEndsWhileItShows) {
+    progress::PlayerPrefs::SetInt("TUTORIAL", 1);
+    game.Load(1);  // no sides: the main item alone completes the order
+    game.TapIngredient("patty");
+    ASSERT_TRUE(Hint(game).ActiveSelf());
+    for (const char* part : {"bun bottom", "patty", "cheese", "bun top"}) game.TapIngredient(part);
+    ASSERT_TRUE(game.LevelOver());
+    game.Wait(0.1);
+    EXPECT_FALSE(Hint(game).ActiveSelf()) << "won: the order is served";
+
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kMistakeRuleExplained, 0);
+    game.Load(2);
+    game.Wait(29.0);
+    game.TapIngredient("lettuce");
+    ASSERT_TRUE(Hint(game).ActiveSelf());
+    game.Wait(1.5);
+    ASSERT_TRUE(game.LevelOver());
+    EXPECT_FALSE(Hint(game).ActiveSelf()) << "lost: the time is up";
+}
+
 TEST_F(GameTest, AWrongTapThatIsNoMistakeSaysNothing) {
     game.Load(2);
     for (const char* part : {"bun bottom", "patty", "lettuce", "bun top"}) game.TapIngredient(part);
