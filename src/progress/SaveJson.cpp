@@ -95,6 +95,10 @@ bool SaveJson::SaveLevels() {
     return true;
 }
 
+bool SaveJson::FileKeptAsFound() {
+    return Registered().fileKeptAsFound_;
+}
+
 void SaveJson::PurchaseRecorded() {
     Registered().recordInFile_ = false;
 }

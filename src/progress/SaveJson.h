@@ -51,6 +51,10 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     // A purchase has just stored its record of the balance after it (progress::Purchase):
     // until a save succeeds, the file does not hold that balance.
     void PurchaseRecorded();
+    // The file is left as it was found for the rest of the run (it could not be read, or
+    // moved aside, or its copy kept): the wallet in play is not the one on disk, and no
+    // change of it is saved.
+    bool FileKeptAsFound();
 
     // The text of a save file read into `wallet`, touching nothing else (no file, no
     // log): false with the reason, and the wallet untouched, when the text is no JSON or
