@@ -67,6 +67,16 @@ bool Purchase::Make() {
     if (ingredient_) line += ", ingredient \"" + *ingredient_ + "\"";
     for (const storage::PreferenceChange& change : stored_) line += ", " + Shown(change);
     core::Log::Info(line);
+    // The coins in play are not the stored ones then: a record of the balance after the
+    // purchase would put them over the player's real wallet at the next start that can
+    // read it, and an unlock stored alone would be free.
+    if (SaveJson::Instance->FileKeptAsFound()) {
+        core::Log::Errorf(
+            "Purchase -> {}: not made, nothing changed: {} is kept as it was found, so no "
+            "purchase can be saved in it",
+            what_, SaveJson::Instance->filePathLevels);
+        return false;
+    }
     return stored_.empty() ? MakeInWalletOnly() : MakeWithPreferences();
 }
 

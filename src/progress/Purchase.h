@@ -14,7 +14,9 @@
 //
 // A write refused before the purchase is made stops it with nothing changed, on disk or in
 // memory: the caller shows what is stored. The store's or the keeper's error line names
-// the file and the cause. Main thread only.
+// the file and the cause. While the save file is kept as it was found (the keeper could
+// not read it, or not move a broken one aside), no purchase is made at all. Main thread
+// only.
 
 #include <cstdint>
 #include <optional>

@@ -109,6 +109,10 @@ bool SaveJson::SaveLevels() {
     return true;
 }
 
+bool SaveJson::FileKeptAsFound() {
+    return Registered().fileKeptAsFound_;
+}
+
 void SaveJson::PurchaseRecorded() {
     Registered().recordInFile_ = false;
 }

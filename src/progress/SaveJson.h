@@ -58,6 +58,10 @@ class SaveJson : public engine::ComponentOf<SaveJson> {
     const std::string& FileFingerprint();
     // 16 hex digits of a 64-bit FNV-1a hash of the text: the same on every platform.
     static std::string Fingerprint(const std::string& text);
+    // The file is left as it was found for the rest of the run (it could not be read, or
+    // moved aside, or its copy kept): the wallet in play is not the one on disk, and no
+    // change of it is saved.
+    bool FileKeptAsFound();
 
     // The text of a save file read into `wallet`, touching nothing else (no file, no
     // log): false with the reason, and the wallet untouched, when the text is no JSON or

@@ -124,19 +124,48 @@ TEST_F(Orderup, AWalletTheGameMayNotReadIsNamedAndNeverWrittenOver) {
         R"("itemPurchased":[],"levelsToLoad":[1]})";
     const std::string wallet = dir.Write("data/levels.json", saved);
     ASSERT_EQ(::chmod(wallet.c_str(), 0), 0);
-    const RunResult r = RunOrderup(
-        dir, {"--headless", "--data-dir", data, "--script", dir.Write("s.txt", "quit\n")},
-        "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    auto asNobody = [&](const std::string& script) {
+        return RunOrderup(
+            dir, {"--headless", "--data-dir", data, "--script", dir.Write("s.txt", script)},
+            "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    };
+    // The player tries to buy with the coins in play (the 35 starting ones, from memory).
+    const RunResult r = asNobody(
+        "tap ShowShopPanelNew\ntap ShowGetMorePanel\nwait 0.5\ntap purchaseItemCallBack\nwait 3\n"
+        "tap HideGetMorePanel\ntap HideShopPanelNew\ntap OpenRewardPanel\nwait 1\n"
+        "tap RewardPanel/4\nwait 3.5\nquit\n");
     EXPECT_EQ(r.status, 0) << r.err;
     // It used to be taken for a broken wallet, moved aside, and the player began at 35.
     EXPECT_NE(r.err.find(wallet + " cannot be read (Permission denied); nothing is written over "
                                   "it for the rest of the run"),
               std::string::npos)
         << r.err;
+    // Neither purchase is made: the balance after it, stored for the next start to finish,
+    // used to replace the 500 coins by 25 once the file could be read again.
+    for (const char* purchase : {"upgrade item", "reward box"})
+        EXPECT_NE(r.err.find(std::string("Purchase -> ") + purchase), std::string::npos)
+            << purchase << ": " << r.err;
+    EXPECT_NE(r.err.find(wallet + " is kept as it was found, so no purchase can be saved in it"),
+              std::string::npos)
+        << r.err;
     EXPECT_EQ(app_test::ReadFile(wallet), saved);
     for (const auto& entry : std::filesystem::directory_iterator(data))
         EXPECT_EQ(entry.path().filename().string().find("levels.json."), std::string::npos)
             << entry.path();
+
+    // Given the right to read it again, the player finds the wallet as it was.
+    ASSERT_EQ(::chmod(wallet.c_str(), 0644), 0);
+    const RunResult again = asNobody("dump\nquit\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find(R"("coins":500,)"), std::string::npos) << again.out;
+    EXPECT_EQ(again.out.find("pendingPurchaseBalance"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find(R"("puzzleGameUnlockedKeysAmount":2,)"), std::string::npos)
+        << again.out;
+    size_t unlocked = 0;
+    for (size_t at = again.out.find("unlocked\":1"); at != std::string::npos;
+         at = again.out.find("unlocked\":1", at + 1))
+        ++unlocked;
+    EXPECT_EQ(unlocked, 1u) << "only the free item: " << again.out;
 }
 
 TEST_F(Orderup, NoFileTheGameOpensCanHoldIt) {

@@ -485,6 +485,20 @@ TEST(PreferenceStoreFiles, SomethingElseInPlaceOfAFileOfTheStoreIsNamedWithWhatI
     }
 }
 
+TEST(PreferenceStoreFiles, ADatabaseThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+    // A link into a folder that is gone: SQLite alone said "unable to open database file".
+    TempFolder data;
+    const std::string file = data.File(SqlitePreferenceStore::kFileName);
+    std::filesystem::create_symlink(data.File("gone/prefs.sqlite3"), file);
+    LogCapture log;
+    std::string error;
+    EXPECT_EQ(SqlitePreferenceStore::Open(data.Path(), &error), nullptr);
+    EXPECT_NE(error.find(file + ": unable to open database file (No such file or directory)"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(data.File("gone"))) << "nothing made";
+}
+
 TEST_F(PreferenceStoreTest, UnusableFolderGivesNullAndReason) {
     WriteFile(folder.File("plain"), "x");
     std::filesystem::create_directory(DbPath());  // a folder where the database should be

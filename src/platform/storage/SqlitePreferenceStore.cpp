@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -65,6 +66,11 @@ struct SqlitePreferenceStore::Connection {
                      ? Status::Corrupt
                      : Status::Failed;
         message = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(code);
+        // "unable to open database file" says nothing of why: the system's reason does (a
+        // file closed to this user, a link into a folder that is gone).
+        if (const int why = db ? sqlite3_system_errno(db.get()) : 0;
+            primary == SQLITE_CANTOPEN && why != 0)
+            message += std::string(" (") + std::strerror(why) + ")";
         upsert.reset();
         remove.reset();
         db.reset();
