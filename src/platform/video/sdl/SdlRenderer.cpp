@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/video/sdl/RendererChoice.h"
 
 namespace video {
 namespace {
@@ -199,6 +200,21 @@ bool SdlRenderer::Open(std::string& error) {
     return true;
 }
 
+namespace {
+
+// What the current GL context says it is; empty when there is none to ask.
+std::string GlRendererName() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString(kGlRenderer);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+}  // namespace
+
 bool SdlRenderer::CreateRenderer(std::string& error) {
     if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
@@ -211,9 +227,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool software =
         options_.softwareOnly || (asked && SDL_strcasecmp(asked, "software") == 0);
-    if (software && driver &&
-        (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0))
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool surfaceAsItIs =
+        driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+    if (software && surfaceAsItIs) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!options_.softwareOnly) {
         renderer_ = SDL_CreateRenderer(window_, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
@@ -221,6 +237,20 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
         if (!renderer_)
             core::Log::Infof("video: no hardware renderer ({}); drawing in software",
                              SDL_GetError());
+    }
+    if (renderer_) {
+        SDL_RendererInfo made{};
+        SDL_GetRendererInfo(renderer_, &made);
+        const std::string name = made.name ? made.name : "";
+        const RendererChoice choice =
+            ChooseRenderer({asked ? asked : "", name, IsGlDriver(name) ? GlRendererName() : "",
+                            options_.softwareGl});
+        core::Log::Infof("video: renderer chosen: {}", choice.reason);
+        if (choice.software) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            if (surfaceAsItIs) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
     if (!renderer_)
         renderer_ =
@@ -570,7 +600,7 @@ SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int source
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     // Changing the target dropped the clip.
     SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
-    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_});
+    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_, frameNumber_});
     return copy;
 }
 
@@ -595,7 +625,10 @@ void SdlRenderer::ReleaseUndrawnPictures() {
 
 void SdlRenderer::DropExactCopies(bool all) {
     for (auto it = exact_.begin(); it != exact_.end();) {
-        if (all || it->second.lastUsedFrame + kExactCopyFrames < frameNumber_) {
+        const ExactTexture& copy = it->second;
+        // Drawn only in the frame that made it: a size in passing, as a tween's are.
+        const bool passing = copy.lastUsedFrame == copy.madeFrame && copy.madeFrame < frameNumber_;
+        if (all || passing || copy.lastUsedFrame + kExactCopyFrames < frameNumber_) {
             SDL_DestroyTexture(it->second.texture);
             it = exact_.erase(it);
         } else {
