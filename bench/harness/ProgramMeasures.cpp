@@ -127,6 +127,10 @@ bool ProgramMeasures::Memory(MemoryFigures& out, std::string& error) {
     auto on = [](const char* driver) {
         auto env = kWindowed;
         env.emplace_back("SDL_RENDER_DRIVER", driver);
+        // The game hands the software renderer's surface to the window as it is;
+        // left alone, SDL would show it through a GL of its own.
+        if (std::string(driver) == "software")
+            env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
         return env;
     };
     struct Series {

@@ -18,8 +18,8 @@ std::string Lower(std::string_view text) {
 
 bool IsSoftwareGl(std::string_view glRenderer) {
     // The processor-drawn GLs name themselves so; a GPU's driver never does.
-    static constexpr std::array<std::string_view, 4> kNames = {"llvmpipe", "softpipe",
-                                                               "software rasterizer", "swiftshader"};
+    static constexpr std::array<std::string_view, 4> kNames = {
+        "llvmpipe", "softpipe", "software rasterizer", "swiftshader"};
     const std::string lower = Lower(glRenderer);
     return std::any_of(kNames.begin(), kNames.end(), [&lower](std::string_view name) {
         return lower.find(name) != std::string::npos;
@@ -35,8 +35,7 @@ RendererChoice ChooseRenderer(const RendererFacts& facts) {
     if (!IsGlDriver(facts.created) || !IsSoftwareGl(facts.glRenderer))
         return {false, created + " as made"};
     const std::string gl(facts.glRenderer);
-    if (IsGlDriver(facts.asked))
-        return {false, created + " on " + gl + ", asked for by name"};
+    if (IsGlDriver(facts.asked)) return {false, created + " on " + gl + ", asked for by name"};
     if (facts.glAskedFor) return {false, created + " on " + gl + ", as the settings ask"};
     return {true, "software instead of " + created + " on " + gl + ", which the processor draws"};
 }

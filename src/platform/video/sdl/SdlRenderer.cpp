@@ -419,7 +419,13 @@ void SdlRenderer::FillFlat(const SDL_FRect& rect, SDL_Color c) {
         SDL_SetRenderDrawBlendMode(renderer_,
                                    c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &rect);
+        // On the pixels whose centres it covers, as a GL fills it (SDL would round
+        // the position and the size down, and miss the last row of a full window).
+        const int left = static_cast<int>(std::lround(rect.x)),
+                  top = static_cast<int>(std::lround(rect.y));
+        const SDL_Rect whole{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                             static_cast<int>(std::lround(rect.y + rect.h)) - top};
+        if (whole.w > 0 && whole.h > 0) SDL_RenderFillRect(renderer_, &whole);
         return;
     }
     SDL_SetTextureColorMod(white_, c.r, c.g, c.b);
@@ -600,7 +606,8 @@ SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int source
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     // Changing the target dropped the clip.
     SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
-    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_, frameNumber_});
+    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_, frameNumber_,
+                                           static_cast<std::size_t>(w) * std::size_t(h) * 4u});
     return copy;
 }
 
@@ -635,6 +642,27 @@ void SdlRenderer::DropExactCopies(bool all) {
             ++it;
         }
     }
+}
+
+std::size_t SdlRenderer::HeldPictureBytes() const {
+    std::size_t bytes = sprites_ ? sprites_->TextureBytes() : 0;
+    for (const auto& [key, copy] : exact_) bytes += copy.bytes;
+    return bytes;
+}
+
+std::size_t SdlRenderer::DrawnPictureBytes() const {
+    std::unordered_set<std::string> seen;
+    std::size_t bytes = 0;
+    for (size_t i = 0; i < onScreenCount_; ++i) {
+        const auto* d = std::get_if<SpriteDraw>(&onScreen_[i].draw);
+        if (!d || d->spritePath.empty()) continue;
+        const PixelRect r = SpriteRect(*d);
+        const int w = WholePixels(r.w), h = WholePixels(r.h);
+        if (w <= 0 || h <= 0) continue;
+        if (seen.insert(d->spritePath + '|' + std::to_string(w) + 'x' + std::to_string(h)).second)
+            bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+    }
+    return bytes;
 }
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
@@ -720,9 +748,13 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
         return;
     }
     if (exactCopies_ && texture != white_ && d.rotationDeg == 0 && !flip) {
-        // On the whole pixels the software renderer would have cut the rect to.
-        const SDL_Rect out{static_cast<int>(rect.x), static_cast<int>(rect.y),
-                           static_cast<int>(rect.w), static_cast<int>(rect.h)};
+        // On the whole pixels whose centres the rect covers, as a GL draws it: cut
+        // the way SDL's software renderer cuts it (position and size each rounded
+        // down), a picture that fills the window to its edge would miss its last row.
+        const int left = static_cast<int>(std::lround(rect.x)),
+                  top = static_cast<int>(std::lround(rect.y));
+        const SDL_Rect out{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                           static_cast<int>(std::lround(rect.y + rect.h)) - top};
         if (out.w <= 0 || out.h <= 0) return;
         if (textureW != out.w || textureH != out.h)
             if (SDL_Texture* exact =

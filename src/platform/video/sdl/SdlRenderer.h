@@ -115,6 +115,11 @@ class SdlRenderer final : public WindowRenderer {
     std::size_t TextTextureCount() const { return texts_ ? texts_->TextureCount() : 0; }
     // Pictures the software renderer holds at a drawn size (see above).
     std::size_t ExactCopyCount() const { return exact_.size(); }
+    // Bytes of the pictures' textures held (rasters and copies at drawn sizes), and
+    // what the frame on the screen draws of them: each picture at each size it is
+    // drawn at, once.
+    std::size_t HeldPictureBytes() const;
+    std::size_t DrawnPictureBytes() const;
     SDL_Window* Window() const { return window_; }
     // Window pixels the last frame drew again: all of them for a frame drawn in
     // full, none for a frame that changed nothing.
@@ -232,6 +237,7 @@ class SdlRenderer final : public WindowRenderer {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsedFrame = 0;
         std::uint64_t madeFrame = 0;
+        std::size_t bytes = 0;
     };
     std::unordered_map<std::string, ExactTexture> exact_;
     std::string exactKey_;
