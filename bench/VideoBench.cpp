@@ -66,6 +66,7 @@ std::unique_ptr<SdlRenderer> OpenRenderer(bool software, benchmark::State& state
     o.windowHeight = 1920;
     o.pacing = false;
     o.softwareOnly = software;
+    o.softwareGl = true;  // the GL benchmarks measure the GL, wherever it is drawn
     std::string error;
     auto r = SdlRenderer::Create(o, error);
     if (!r) state.SkipWithError(error.c_str());

@@ -14,7 +14,9 @@ namespace {
 // A returning player's launch: the start screen, then nothing more.
 constexpr const char* kQuitScript = "quit\n";
 // The first launch of a new player: the guided first level played to its card.
-constexpr const char* kPlayScript = "tap LevelNextStart\nwait 2.5\nautoplay\nwait 2\nquit\n";
+// The card opens 2.5 s after the order is done and counts its coins in after that,
+// so the run stays four seconds: the peak is taken through the card.
+constexpr const char* kPlayScript = "tap LevelNextStart\nwait 2.5\nautoplay\nwait 4\nquit\n";
 
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -34,8 +36,8 @@ struct ProgramMeasures::Run {
     bool probe = false;
 };
 
-ProgramMeasures::ProgramMeasures(Programs programs, int runs)
-    : programs_(std::move(programs)), runs_(std::max(1, runs)) {
+ProgramMeasures::ProgramMeasures(Programs programs, int runs, int cpuRuns)
+    : programs_(std::move(programs)), runs_(std::max(1, runs)), cpuRuns_(std::max(1, cpuRuns)) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "orderup-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data())) scratch_ = pattern;
@@ -121,34 +123,56 @@ bool ProgramMeasures::Startup(StartupFigures& out, std::string& error) {
 
 bool ProgramMeasures::Memory(MemoryFigures& out, std::string& error) {
     const std::string play = ScriptFile(kPlayScript);
-    std::vector<double> windowed, bare, headless;
-    for (int i = 0; i < runs_; ++i) {
+    // Each renderer named for every program, so the game and its baselines draw alike.
+    auto on = [](const char* driver) {
+        auto env = kWindowed;
+        env.emplace_back("SDL_RENDER_DRIVER", driver);
+        // The game hands the software renderer's surface to the window as it is;
+        // left alone, SDL would show it through a GL of its own.
+        if (std::string(driver) == "software")
+            env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
+        return env;
+    };
+    struct Series {
+        std::vector<double> game, bare, media;
+    } software, gl;
+    std::vector<double> headless;
+    auto peak = [&](const Run& run, std::vector<double>& into) {
         long kib = 0;
-        if (!RunOnce({GameArgs(Folder(), play, false)}, nullptr, &kib, error)) return false;
-        windowed.push_back(static_cast<double>(kib) / 1024.0);
-        if (!RunOnce({{programs_.bareSdl}}, nullptr, &kib, error)) return false;
-        bare.push_back(static_cast<double>(kib) / 1024.0);
-        if (!RunOnce({GameArgs(Folder(), play, true), {}}, nullptr, &kib, error)) return false;
-        headless.push_back(static_cast<double>(kib) / 1024.0);
+        if (!RunOnce(run, nullptr, &kib, error)) return false;
+        into.push_back(static_cast<double>(kib) / 1024.0);
+        return true;
+    };
+    for (int i = 0; i < runs_; ++i) {
+        for (auto [driver, series] : {std::pair{"software", &software}, std::pair{"opengl", &gl}}) {
+            if (!peak({GameArgs(Folder(), play, false), on(driver)}, series->game) ||
+                !peak({{programs_.bareSdl}, on(driver)}, series->bare) ||
+                !peak({{programs_.bareSdlMedia, programs_.sprite, programs_.font}, on(driver)},
+                      series->media))
+                return false;
+        }
+        if (!peak({GameArgs(Folder(), play, true), {}}, headless)) return false;
     }
-    out = {Median(windowed), Median(bare), Median(headless)};
+    out.software = {Median(software.game), Median(software.bare), Median(software.media)};
+    out.gl = {Median(gl.game), Median(gl.bare), Median(gl.media)};
+    out.headless = Median(headless);
     return true;
 }
 
-bool ProgramMeasures::CpuShare(const std::string& scriptText, double& share, std::string& error) {
-    ChildLaunch launch;
-    launch.argv = GameArgs(Folder(), ScriptFile(scriptText), false);
+bool ProgramMeasures::CpuShare(ChildLaunch launch, const std::string& mark, double& share,
+                               std::string& error) {
     launch.env = kWindowed;
     launch.env.emplace_back("SDL_RENDER_DRIVER", "software");
+    // The game hands its surface to the window as it is; so does the yardstick.
+    launch.env.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
     launch.readOutput = true;
     ChildProcess child;
     if (!child.Start(launch, error)) return false;
-    // The script dumps the scene where the span starts and where it ends.
+    // The program marks where the span starts and where it ends.
     std::vector<std::pair<double, double>> marks;  // wall, cpu
     std::string line;
     while (marks.size() < 2 && child.ReadLine(line))
-        if (line.starts_with("{\"scene\""))
-            marks.emplace_back(ChildProcess::Now(), child.CpuSeconds());
+        if (line.starts_with(mark)) marks.emplace_back(ChildProcess::Now(), child.CpuSeconds());
     const ChildEnd end = child.Wait();
     if (end.exitStatus != 0 || marks.size() < 2) {
         error = launch.argv[0] + " failed (status " + std::to_string(end.exitStatus) + "):\n" +
@@ -160,12 +184,37 @@ bool ProgramMeasures::CpuShare(const std::string& scriptText, double& share, std
 }
 
 bool ProgramMeasures::Cpu(double seconds, CpuFigures& out, std::string& error) {
-    const std::string span = "dump\nwait " + std::to_string(seconds) + "\ndump\nquit\n";
+    // The game's script dumps the scene where the span starts and where it ends.
+    auto game = [&](const std::string& before, double& share) {
+        ChildLaunch launch;
+        const std::string span = "dump\nwait " + std::to_string(seconds) + "\ndump\nquit\n";
+        launch.argv = GameArgs(Folder(), ScriptFile(before + span), false);
+        return CpuShare(std::move(launch), "{\"scene\"", share, error);
+    };
+    auto yardstick = [&](double& share) {
+        ChildLaunch launch;
+        launch.argv = {programs_.bareSdlMedia, programs_.sprite, programs_.font,
+                       std::to_string(seconds)};
+        return CpuShare(std::move(launch), "span", share, error);
+    };
     out.seconds = seconds;
-    // The start screen as it comes up, left alone.
-    if (!CpuShare("wait 1\n" + span, out.idleStart, error)) return false;
-    // The first level of a new player, while the guide's finger shows what to tap.
-    return CpuShare("tap LevelNextStart\nwait 1\n" + span, out.levelPlay, error);
+    std::vector<double> idle, play, redraw;
+    // Taken in turns, so a busy spell of the machine falls on all three alike.
+    for (int i = 0; i < cpuRuns_; ++i) {
+        double a = 0, b = 0, c = 0;
+        // The start screen as it comes up, left alone.
+        if (!game("wait 1\n", a)) return false;
+        // The first level of a new player, while the guide's finger shows what to tap.
+        if (!game("tap LevelNextStart\nwait 1\n", b)) return false;
+        if (!yardstick(c)) return false;
+        idle.push_back(a);
+        play.push_back(b);
+        redraw.push_back(c);
+    }
+    out.idleStart = Median(idle);
+    out.levelPlay = Median(play);
+    out.yardstick = Median(redraw);
+    return true;
 }
 
 }  // namespace benchharness

@@ -8,6 +8,8 @@
 
 namespace benchharness {
 
+struct ChildLaunch;
+
 struct Programs {
     std::string game;          // orderup
     std::string bareSdl;       // baseline_sdl
@@ -20,18 +22,25 @@ struct StartupFigures {
     double game = 0, bareSdl = 0, bareSdlMedia = 0;  // seconds to the first presented frame
 };
 
+struct PeakMemory {
+    double game = 0, bareSdl = 0, bareSdlMedia = 0;  // peak resident MiB, one renderer
+};
+
 struct MemoryFigures {
-    double windowed = 0, bareSdl = 0, headless = 0;  // peak resident MiB
+    PeakMemory software, gl;  // windowed, every program on that renderer
+    double headless = 0;      // peak resident MiB
 };
 
 struct CpuFigures {
     double idleStart = 0, levelPlay = 0;  // share of one core
-    double seconds = 0;                   // the span each was measured over
+    double yardstick = 0;  // the media baseline drawing its sprite and line every frame
+    double seconds = 0;    // the span each was measured over
 };
 
 class ProgramMeasures {
   public:
-    ProgramMeasures(Programs programs, int runs);
+    // `runs` of each program for start-up and memory, `cpuRuns` for the CPU shares.
+    ProgramMeasures(Programs programs, int runs, int cpuRuns = 1);
     ~ProgramMeasures();
     ProgramMeasures(const ProgramMeasures&) = delete;
     ProgramMeasures& operator=(const ProgramMeasures&) = delete;
@@ -48,10 +57,13 @@ class ProgramMeasures {
     std::vector<std::string> GameArgs(const std::string& folder, const std::string& script,
                                       bool headless) const;
     bool RunOnce(const Run& run, double* firstPresent, long* peakKiB, std::string& error);
-    bool CpuShare(const std::string& scriptText, double& share, std::string& error);
+    // The CPU share of `launch` between the first two lines of its output that start
+    // with `mark`, windowed on the software renderer.
+    bool CpuShare(ChildLaunch launch, const std::string& mark, double& share, std::string& error);
 
     Programs programs_;
     int runs_;
+    int cpuRuns_;
     std::string scratch_;
     int made_ = 0;
 };

@@ -3,7 +3,7 @@
 // figures of the real game binary against the baseline programs in the same run.
 //
 //   orderup_bench_table --build DIR --source DIR [--runs N] [--cpu-seconds S]
-//                       [--repetitions R] [--benchmark-filter REGEX]
+//                       [--cpu-runs N] [--repetitions R] [--benchmark-filter REGEX]
 //                       [--only benchmarks|startup|memory|cpu]
 //
 // --only measures one group of figures and leaves the others out of the table, so
@@ -36,6 +36,7 @@ struct Options {
     std::string build, source;
     int runs = 7;
     double cpuSeconds = 10;
+    int cpuRuns = 3;
     int repetitions = 3;
     std::string filter;
     std::string only;  // empty: every group
@@ -44,10 +45,12 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: orderup_bench_table --build DIR --source DIR [--runs N] [--cpu-seconds S]\n"
-    "                           [--repetitions R] [--benchmark-filter REGEX]\n"
+    "                           [--cpu-runs N] [--repetitions R] [--benchmark-filter REGEX]\n"
     "                           [--only benchmarks|startup|memory|cpu]\n"
     "  --runs N              runs of each program for start-up and memory (default 7)\n"
     "  --cpu-seconds S       span of each CPU share (default 10)\n"
+    "  --cpu-runs N          runs of each program for the CPU shares, taken in turns;\n"
+    "                        the median counts (default 3)\n"
     "  --repetitions R       repetitions of each Google benchmark (default 3)\n"
     "  --benchmark-filter RE which Google benchmarks run\n"
     "  --only GROUP          only the Google benchmarks, the start-up, the peak memory or\n"
@@ -66,6 +69,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.runs = std::atoi(value.c_str());
         else if (name == "--cpu-seconds")
             o.cpuSeconds = std::atof(value.c_str());
+        else if (name == "--cpu-runs")
+            o.cpuRuns = std::atoi(value.c_str());
         else if (name == "--repetitions")
             o.repetitions = std::atoi(value.c_str());
         else if (name == "--benchmark-filter")
@@ -278,7 +283,7 @@ int main(int argc, char** argv) {
     programs.presentProbe = o.build + "/bench/harness/liborderup_present_probe.so";
     programs.sprite = o.source + "/assets/sprites/ShopItems/burger-0.svg";
     programs.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    ProgramMeasures measures(programs, o.runs);
+    ProgramMeasures measures(programs, o.runs, o.cpuRuns);
 
     if (o.Wants("startup")) {
         Progress("start-up to the first presented frame, " + std::to_string(o.runs) +
@@ -300,10 +305,16 @@ int main(int argc, char** argv) {
         Progress("peak resident memory, " + std::to_string(o.runs) + " runs of each program");
         MemoryFigures memory;
         if (measures.Memory(memory, error)) {
-            table.Add({"peak resident memory, windowed", "MiB", memory.windowed, memory.bareSdl,
-                       Goal::AtMost, 1.3,
-                       "a new player's first level played to its card; baseline: bare SDL2, same "
-                       "renderer"});
+            for (auto [name, peak] :
+                 {std::pair{"software", &memory.software}, std::pair{"GL", &memory.gl}}) {
+                table.Add({std::string("peak resident memory, windowed, ") + name + " renderer",
+                           "MiB", peak->game, peak->bareSdlMedia, Goal::AtMost, 1.1,
+                           "a new player's first level played through its card; baseline: "
+                           "bare SDL2 + SDL2_image + SDL2_ttf, one SVG and one line, same "
+                           "renderer; against bare SDL2 (" +
+                               Fixed(peak->bareSdl, 1) +
+                               " MiB): " + Fixed(peak->game / peak->bareSdl, 2) + "x"});
+            }
             table.Add({"peak resident memory, headless",
                        "MiB",
                        memory.headless,
@@ -329,13 +340,12 @@ int main(int argc, char** argv) {
                        5,
                        "of one core, windowed 540x960, software renderer, " +
                            Fixed(cpu.seconds, 0) + " s"});
-            table.Add({"CPU, level in play",
-                       "%",
-                       cpu.levelPlay * 100,
-                       {},
-                       Goal::AtMost,
-                       25,
-                       "of one core, the first level while the guide's finger moves"});
+            table.Add({"CPU, level in play", "%", cpu.levelPlay * 100, cpu.yardstick * 100,
+                       Goal::AtMost, 1.2,
+                       "of one core, the first level while the guide's finger moves; "
+                       "baseline: one SVG and one line drawn again every frame at 60 fps, "
+                       "same renderer; medians of " +
+                           std::to_string(std::max(1, o.cpuRuns)) + " runs in turns"});
         } else {
             table.Add(Missing("CPU share", error));
         }

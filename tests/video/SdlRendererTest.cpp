@@ -41,6 +41,7 @@ class SdlRendererTest : public ::testing::TestWithParam<bool> {
         o.windowHeight = h;
         o.pacing = false;
         o.softwareOnly = GetParam();
+        o.softwareGl = true;  // the GL's own paths, even where the processor draws it
         o.letterboxColor = kBarsColor;
         std::string error;
         auto r = SdlRenderer::Create(o, error);
@@ -555,6 +556,31 @@ TEST_P(SdlRendererTest, ANewScenesFirstFrameLetsGoOfThePicturesItDoesNotDraw) {
     EXPECT_TRUE(test::Near(At(*image, *r, right, 0.5f, 0.5f), kRed));
 }
 
+// On the software renderer a picture is copied at the size it is drawn; a size that
+// changes every frame keeps no copy past the frame after, a steady one keeps its own.
+TEST_P(SdlRendererTest, APictureTweenedThroughSizesHoldsNoCopyOfEach) {
+    const std::string red = dir_.Write("red.svg", test::SolidSvg("#ff0000"));
+    auto r = Open(540, 960);
+    ASSERT_NE(r, nullptr);
+    const RGBA opaque{1, 1, 1, 1};
+    // A small flat rect moving over the picture has it drawn again every frame.
+    auto draw = [&](float side, float markerX) {
+        r->BeginFrame(kBackground);
+        r->DrawSprite({red, {100, 700, side, side}, opaque});
+        r->DrawSprite({"", {markerX, 750, 20, 20}, {0, 0, 1, 1}});
+        r->EndFrame();
+    };
+    const std::size_t one = GetParam() ? 1u : 0u;  // only the software renderer copies
+    for (int i = 0; i < 12; ++i) {
+        draw(300 + 10.0f * static_cast<float>(i), 150);
+        EXPECT_LE(r->ExactCopyCount(), one) << "frame " << i;
+    }
+    for (int i = 0; i < 4; ++i) draw(420, 150 + 30.0f * static_cast<float>(i));
+    EXPECT_EQ(r->ExactCopyCount(), one) << "the steady size keeps its copy";
+    auto image = Shot(*r);
+    EXPECT_TRUE(test::Near(At(*image, *r, {100, 700, 420, 420}, 0.5f, 0.5f), kRed));
+}
+
 // Start-up in two steps: a frame drawn before the renderer exists only gets the
 // sprites and text ready, and the first real frame looks exactly as it does
 // when the renderer is made at once.
@@ -581,6 +607,7 @@ TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
     o.windowHeight = 960;
     o.pacing = false;
     o.softwareOnly = GetParam();
+    o.softwareGl = true;
     std::string error;
 
     auto once = SdlRenderer::Create(o, error);

@@ -63,11 +63,13 @@ TEST_F(SpriteCacheTest, RasterisesSvgNearTheDrawnSize) {
     const Case cases[] = {
         {&square_, 400, 400, 512, 512},
         {&square_, 40, 40, 48, 48},
-        {&square_, 400, 100, 512, 512},  // stretched: covers the long side
+        // Stretched: each side to its own bucket, not a square over the long side.
+        {&square_, 400, 100, 512, 128},
         {&wide_, 300, 150, 384, 192},
-        // Squeezed into a square, the picture must still cover the height:
+        {&wide_, 100, 100, 128, 128},
+        // Near its own proportions, the picture still covers the box both ways:
         // 100 pixels tall at 2:1 is 200 wide.
-        {&wide_, 100, 100, 256, 128},
+        {&wide_, 180, 100, 256, 128},
     };
     for (const Case& c : cases) {
         const SpriteTexture* t = cache_->Get(*c.file, c.w, c.h);

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
+#include "platform/video/sdl/RendererChoice.h"
 
 namespace video {
 namespace {
@@ -206,6 +207,21 @@ bool SdlRenderer::Open(std::string& error) {
     return true;
 }
 
+namespace {
+
+// What the current GL context says it is; empty when there is none to ask.
+std::string GlRendererName() {
+    if (!SDL_GL_GetCurrentContext()) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return {};
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* text = getString(kGlRenderer);
+    return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+}  // namespace
+
 bool SdlRenderer::CreateRenderer(std::string& error) {
     if (renderer_) return true;
     const bool wantVsync = options_.vsync && options_.pacing;
@@ -218,9 +234,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool software =
         options_.softwareOnly || (asked && SDL_strcasecmp(asked, "software") == 0);
-    if (software && driver &&
-        (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0))
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool surfaceAsItIs =
+        driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0);
+    if (software && surfaceAsItIs) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!options_.softwareOnly) {
         renderer_ = SDL_CreateRenderer(window_, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
@@ -228,6 +244,20 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
         if (!renderer_)
             core::Log::Infof("video: no hardware renderer ({}); drawing in software",
                              SDL_GetError());
+    }
+    if (renderer_) {
+        SDL_RendererInfo made{};
+        SDL_GetRendererInfo(renderer_, &made);
+        const std::string name = made.name ? made.name : "";
+        const RendererChoice choice =
+            ChooseRenderer({asked ? asked : "", name, IsGlDriver(name) ? GlRendererName() : "",
+                            options_.softwareGl});
+        core::Log::Infof("video: renderer chosen: {}", choice.reason);
+        if (choice.software) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            if (surfaceAsItIs) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
     if (!renderer_)
         renderer_ =
@@ -396,7 +426,13 @@ void SdlRenderer::FillFlat(const SDL_FRect& rect, SDL_Color c) {
         SDL_SetRenderDrawBlendMode(renderer_,
                                    c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRectF(renderer_, &rect);
+        // On the pixels whose centres it covers, as a GL fills it (SDL would round
+        // the position and the size down, and miss the last row of a full window).
+        const int left = static_cast<int>(std::lround(rect.x)),
+                  top = static_cast<int>(std::lround(rect.y));
+        const SDL_Rect whole{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                             static_cast<int>(std::lround(rect.y + rect.h)) - top};
+        if (whole.w > 0 && whole.h > 0) SDL_RenderFillRect(renderer_, &whole);
         return;
     }
     SDL_SetTextureColorMod(white_, c.r, c.g, c.b);
@@ -581,7 +617,8 @@ SDL_Texture* SdlRenderer::ExactCopy(SDL_Texture* source, int sourceW, int source
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     // Changing the target dropped the clip.
     SDL_RenderSetClipRect(renderer_, clipped_ ? &clip_ : nullptr);
-    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_});
+    exact_.emplace(exactKey_, ExactTexture{copy, frameNumber_, frameNumber_,
+                                           static_cast<std::size_t>(w) * std::size_t(h) * 4u});
     return copy;
 }
 
@@ -606,13 +643,37 @@ void SdlRenderer::ReleaseUndrawnPictures() {
 
 void SdlRenderer::DropExactCopies(bool all) {
     for (auto it = exact_.begin(); it != exact_.end();) {
-        if (all || it->second.lastUsedFrame + kExactCopyFrames < frameNumber_) {
+        const ExactTexture& copy = it->second;
+        // Drawn only in the frame that made it: a size in passing, as a tween's are.
+        const bool passing = copy.lastUsedFrame == copy.madeFrame && copy.madeFrame < frameNumber_;
+        if (all || passing || copy.lastUsedFrame + kExactCopyFrames < frameNumber_) {
             SDL_DestroyTexture(it->second.texture);
             it = exact_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+std::size_t SdlRenderer::HeldPictureBytes() const {
+    std::size_t bytes = sprites_ ? sprites_->TextureBytes() : 0;
+    for (const auto& [key, copy] : exact_) bytes += copy.bytes;
+    return bytes;
+}
+
+std::size_t SdlRenderer::DrawnPictureBytes() const {
+    std::unordered_set<std::string> seen;
+    std::size_t bytes = 0;
+    for (size_t i = 0; i < onScreenCount_; ++i) {
+        const auto* d = std::get_if<SpriteDraw>(&onScreen_[i].draw);
+        if (!d || d->spritePath.empty()) continue;
+        const PixelRect r = SpriteRect(*d);
+        const int w = WholePixels(r.w), h = WholePixels(r.h);
+        if (w <= 0 || h <= 0) continue;
+        if (seen.insert(d->spritePath + '|' + std::to_string(w) + 'x' + std::to_string(h)).second)
+            bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u;
+    }
+    return bytes;
 }
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
@@ -698,9 +759,13 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
         return;
     }
     if (exactCopies_ && texture != white_ && d.rotationDeg == 0 && !flip) {
-        // On the whole pixels the software renderer would have cut the rect to.
-        const SDL_Rect out{static_cast<int>(rect.x), static_cast<int>(rect.y),
-                           static_cast<int>(rect.w), static_cast<int>(rect.h)};
+        // On the whole pixels whose centres the rect covers, as a GL draws it: cut
+        // the way SDL's software renderer cuts it (position and size each rounded
+        // down), a picture that fills the window to its edge would miss its last row.
+        const int left = static_cast<int>(std::lround(rect.x)),
+                  top = static_cast<int>(std::lround(rect.y));
+        const SDL_Rect out{left, top, static_cast<int>(std::lround(rect.x + rect.w)) - left,
+                           static_cast<int>(std::lround(rect.y + rect.h)) - top};
         if (out.w <= 0 || out.h <= 0) return;
         if (textureW != out.w || textureH != out.h)
             if (SDL_Texture* exact =

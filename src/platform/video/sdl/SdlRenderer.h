@@ -19,7 +19,9 @@
 // Everything else stays as it is in the frame texture. A clipped draw leaves the
 // same pixels as an unclipped one: the software renderer, whose scaled copies
 // would sample differently once clipped, copies pictures at their drawn size
-// (made once from the rasterised size and kept while they are drawn).
+// (made once from the rasterised size and kept while they are drawn). A copy
+// that the next frame does not draw again goes at once: a picture tweened
+// through its sizes would otherwise hold a copy for every one of them.
 //
 // A draw with a clip of its own (a scroll view's viewport) is cut to it on whole
 // pixels, by the same clip rectangle as a redrawn area (the two intersected); the
@@ -54,6 +56,9 @@ struct SdlOptions {
     std::optional<int> frameCapFps;  // unset: the display's refresh rate (60 if unknown)
     bool pacing = true;              // false: neither vsync nor a cap (benchmarks)
     bool softwareOnly = false;       // skip the hardware renderer (pixel-exact tests)
+    // Keep a GL that is drawn on the processor; otherwise SDL's software renderer,
+    // which draws the same for a fraction of the memory and time, takes its place.
+    bool softwareGl = false;
     std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     float canvasWidth = 1080;  // until SetCanvasSize says otherwise
@@ -109,6 +114,13 @@ class SdlRenderer final : public WindowRenderer {
     double FrameCapFps() const { return pacer_.Enabled() ? 1.0 / pacer_.Period() : 0; }
     std::size_t SpriteTextureCount() const { return sprites_ ? sprites_->TextureCount() : 0; }
     std::size_t TextTextureCount() const { return texts_ ? texts_->TextureCount() : 0; }
+    // Pictures the software renderer holds at a drawn size (see above).
+    std::size_t ExactCopyCount() const { return exact_.size(); }
+    // Bytes of the pictures' textures held (rasters and copies at drawn sizes), and
+    // what the frame on the screen draws of them: each picture at each size it is
+    // drawn at, once.
+    std::size_t HeldPictureBytes() const;
+    std::size_t DrawnPictureBytes() const;
     SDL_Window* Window() const { return window_; }
     // Window pixels the last frame drew again: all of them for a frame drawn in
     // full, none for a frame that changed nothing.
@@ -226,6 +238,8 @@ class SdlRenderer final : public WindowRenderer {
     struct ExactTexture {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsedFrame = 0;
+        std::uint64_t madeFrame = 0;
+        std::size_t bytes = 0;
     };
     std::unordered_map<std::string, ExactTexture> exact_;
     std::string exactKey_;

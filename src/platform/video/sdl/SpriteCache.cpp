@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -16,6 +17,39 @@ namespace video {
 namespace {
 
 constexpr int kMinBucket = 16;
+// Stretched buckets carry this bit, with the width and the height in 15 bits each.
+constexpr int kStretchedBit = 1 << 30;
+// Drawn this much out of its own proportions, a picture is rasterised stretched.
+constexpr float kStretchedBeyond = 1.2f;
+
+// The SVG with its root element sized to w x h and told to fill that box whatever
+// its own proportions; empty when the root has no viewBox to stretch.
+std::string StretchedSvg(const std::string& data, int w, int h) {
+    std::size_t open = data.find("<svg");
+    while (open != std::string::npos && open + 4 < data.size() &&
+           !std::isspace(static_cast<unsigned char>(data[open + 4])))
+        open = data.find("<svg", open + 4);
+    if (open == std::string::npos) return {};
+    const std::size_t close = data.find('>', open);
+    if (close == std::string::npos) return {};
+    std::string tag = data.substr(open, close - open);
+    if (tag.find("viewBox") == std::string::npos) return {};
+    // The root's own width, height and proportions give way to ours.
+    for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+        const std::string key = std::string(name) + "=";
+        for (std::size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+            if (!std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+            const char quote = tag[at + key.size()];
+            const std::size_t end = tag.find(quote, at + key.size() + 1);
+            if ((quote != '"' && quote != '\'') || end == std::string::npos) return {};
+            tag.erase(at - 1, end + 1 - (at - 1));
+            break;
+        }
+    }
+    tag += " width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
+           "\" preserveAspectRatio=\"none\"";
+    return data.substr(0, open) + tag + data.substr(close);
+}
 
 SDL_RWops* OpenMemory(const std::string& data) {
     return SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
@@ -109,7 +143,24 @@ std::string SpriteCache::BitmapRefusal(const std::string& data) {
 
 // Runs on the workers for SVGs: touches only its arguments, and SDL keeps its
 // error message per thread.
+int SpriteCache::Stretched(int w, int h) {
+    return kStretchedBit | (w << 15) | h;
+}
+
 SpriteCache::Raster SpriteCache::Load(const std::string& data, bool vector, int bucket) {
+    if (vector && (bucket & kStretchedBit)) {
+        const int w = (bucket >> 15) & 0x7fff, h = bucket & 0x7fff;
+        const std::string stretched = StretchedSvg(data, w, h);
+        if (!stretched.empty()) {
+            SDL_RWops* mem = OpenMemory(stretched);
+            Raster raster{Surface(IMG_LoadSizedSVG_RW(mem, w, h)), {}};
+            SDL_RWclose(mem);
+            if (!raster.surface) raster.error = IMG_GetError();
+            return raster;
+        }
+        // No viewBox to stretch: the square that covers the longer side.
+        bucket = std::max(w, h);
+    }
     SDL_RWops* mem = OpenMemory(data);
     // Asking for a square lets the rasteriser fit the picture's longest side to
     // the bucket and keep its proportions.
@@ -135,6 +186,7 @@ SpriteTexture* SpriteCache::AddTexture(const std::string& path, File& file, int 
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    // Stretched rasters are only asked for once the proportions are known.
     if (file.aspect <= 0 && h > 0) file.aspect = static_cast<float>(w) / static_cast<float>(h);
     SpriteTexture& entry = file.sizes[bucket];
     entry = {texture, w, h, 0};
@@ -195,6 +247,13 @@ int SpriteCache::BucketFor(const File& file, float wantW, float wantH) const {
     if (!file.vector) return 0;
     wantW = std::max(wantW, 1.0f);
     wantH = std::max(wantH, 1.0f);
+    if (file.aspect > 0) {
+        const float drawn = wantW / wantH;
+        const float off = drawn > file.aspect ? drawn / file.aspect : file.aspect / drawn;
+        if (off > kStretchedBeyond)
+            return Stretched(std::min(Bucket(std::ceil(wantW)), maxTextureSize_),
+                             std::min(Bucket(std::ceil(wantH)), maxTextureSize_));
+    }
     // The longest side that covers the destination in both directions, for
     // the picture's own proportions (a stretched sprite needs more).
     float longest = std::max(wantW, wantH);

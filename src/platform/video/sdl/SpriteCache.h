@@ -2,6 +2,9 @@
 // Sprite textures by file. SVGs are rasterised near the size they are drawn at,
 // rounded up to a bucket (powers of two and the halves between them) so a
 // sprite that is tweened through many sizes only costs a handful of textures.
+// A picture drawn stretched (into a box of other proportions than its own) is
+// rasterised stretched, each side to its own bucket, rather than into a square
+// that covers the longer side.
 // Bitmaps (PNG) load once at their own size, at most 4096 pixels a side, as their header
 // says before they are decoded. A file is read within 16 MiB, never from a FIFO or a
 // device. A file that cannot be loaded is reported once and then left alone.
@@ -130,7 +133,7 @@ class SpriteCache {
         // workers rasterising it.
         std::shared_ptr<const std::string> data;
         float aspect = 0;
-        std::map<int, SpriteTexture> sizes;  // by bucket; bitmaps use bucket 0
+        std::map<int, SpriteTexture> sizes;  // by bucket (see Stretched); bitmaps use 0
         std::vector<Prefetched> prefetched;  // in the order they were asked for
         // An SVG of many paths, which may take seconds to rasterise: frames wait for it
         // within their wait only.
@@ -139,6 +142,9 @@ class SpriteCache {
         bool slow = false;
     };
 
+    // The bucket of a raster stretched to w x h (both buckets themselves), apart from
+    // the plain buckets, which fit the picture's longest side.
+    static int Stretched(int w, int h);
     static Raster Load(const std::string& data, bool vector, int bucket);
     int BucketFor(const File& file, float wantW, float wantH) const;
     SpriteTexture* Rasterise(const std::string& path, File& file, int bucket);
