@@ -46,7 +46,7 @@ autoplay 2
 wait 0.5
 screenshot docs/level-$size.png
 autoplay
-wait 4
+wait 6
 screenshot docs/win-$size.png
 quit
 SCRIPT
