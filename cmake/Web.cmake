@@ -44,9 +44,10 @@ set(ORDERUP_STORAGE_EXCLUDE SqlitePreferenceStore.cpp)
 set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp CurlLibrary.cpp)
 
 # The page: orderup.html (app/web/orderup.html), .js and .wasm, with the assets and the
-# bundled font beside them. The loader (app/web/loader.js) fetches every asset but the
+# bundled font (cut to the game's characters) beside them. The loader (app/web/loader.js) fetches every asset but the
 # sounds while the code compiles, so the first frame finds them all; their list is made
-# here.
+# here. The pictures become images only as the game draws them, or once the first frame
+# is up (CanvasLibrary.js).
 function(orderup_web_page target)
   # Only the page's own files, so the folder can be served as it is.
   set(out ${PROJECT_BINARY_DIR}/page)
@@ -90,15 +91,34 @@ function(orderup_web_page target)
       DEPENDS ${PROJECT_SOURCE_DIR}/${file} VERBATIM)
     list(APPEND copies ${out}/${file})
   endforeach()
+  # The bundled font holds only the characters the game's texts use (a few dozen of
+  # DejaVu's thousands: 0.03 MiB gzip where the whole faces are 0.70), gathered from the
+  # content and the code's literals by app/web/font-characters.py and cut by fonttools.
+  find_program(ORDERUP_PYTHON3 python3)
+  find_program(ORDERUP_PYFTSUBSET pyftsubset)
+  if(NOT ORDERUP_PYTHON3 OR NOT ORDERUP_PYFTSUBSET)
+    message(FATAL_ERROR "the browser build cuts its font to the game's characters with python3 "
+      "and pyftsubset (Debian's fonttools; bash scripts/setup.sh page installs it)")
+  endif()
+  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+    ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h)
+  set(font_chars ${PROJECT_BINARY_DIR}/web/font-characters.txt)
+  set(gather ${PROJECT_SOURCE_DIR}/app/web/font-characters.py)
+  add_custom_command(OUTPUT ${font_chars}
+    COMMAND ${ORDERUP_PYTHON3} ${gather} ${font_chars} ${PROJECT_SOURCE_DIR}/assets/content.json
+      ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/app
+    DEPENDS ${gather} ${PROJECT_SOURCE_DIR}/assets/content.json ${text_sources} VERBATIM)
   foreach(face DejaVuSans DejaVuSans-Bold)
     if(NOT EXISTS ${ORDERUP_WEB_FONTS}/${face}.ttf)
       message(FATAL_ERROR "the browser build bundles ${ORDERUP_WEB_FONTS}/${face}.ttf "
         "(Debian's fonts-dejavu-core; bash scripts/setup.sh game installs it)")
     endif()
     add_custom_command(OUTPUT ${out}/fonts/${face}.ttf
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORDERUP_WEB_FONTS}/${face}.ttf
-        ${out}/fonts/${face}.ttf
-      DEPENDS ${ORDERUP_WEB_FONTS}/${face}.ttf VERBATIM)
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
+      COMMAND ${ORDERUP_PYFTSUBSET} ${ORDERUP_WEB_FONTS}/${face}.ttf --text-file=${font_chars}
+        --output-file=${out}/fonts/${face}.ttf
+      DEPENDS ${ORDERUP_WEB_FONTS}/${face}.ttf ${font_chars} VERBATIM)
     list(APPEND copies ${out}/fonts/${face}.ttf)
   endforeach()
   add_custom_target(${target}_files ALL DEPENDS ${copies})

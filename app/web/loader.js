@@ -1,6 +1,7 @@
 // The page's start-up, run before the game's code (emscripten's --pre-js): the page's
 // address becomes the game's command line, every asset and the bundled font are fetched
-// while the code compiles (so the first frame finds them all), the game waits for the
+// while the code compiles (so the first frame finds them all; a picture becomes an image
+// only when it is first drawn, or once the first frame is up), the game waits for the
 // page's tab lock (one tab plays at a time), and window.orderup lets the page and its
 // tests look at the running game.
 //
@@ -54,9 +55,17 @@ Module['orderupStopped'] = function(status) {
   box.style.display = '';
 };
 
+// Resolves once the first frame is up: what the start screen does not need (the sounds)
+// waits for it, so the first frame's download is the code, its pictures and the font.
+var orderupFirstFrameUp;
+Module['orderupFirstFrameShown'] = new Promise(function(up) {
+  orderupFirstFrameUp = up;
+});
+
 Module['orderupFirstFrame'] = function() {
   var box = document.getElementById('status');
   if (box) box.style.display = 'none';
+  orderupFirstFrameUp();
   orderupRegisterWorker();
 };
 
@@ -87,9 +96,10 @@ function orderupFetchAssets() {
     });
   }
   var files = {};
-  // Each picture becomes an image as soon as its bytes are in: the browser parses them
-  // while the code compiles, which keeps its main thread free. Nothing waits for them
-  // here; the game draws each once it is ready (CanvasLibrary.js).
+  // The pictures' bytes are kept for the browser to draw, but no image is made of them
+  // yet: making one parses the picture (an SVG document each) on the main thread, and the
+  // start screen shows only a few of them. The game makes each when it first draws it,
+  // and the rest once the first frame is up (CanvasLibrary.js).
   var pictures = Module['orderupPictures'] = {};
   var jobs = orderupAssetFiles.map(function(path) {
     return fetchOk(path).then(function(bytes) {
@@ -97,10 +107,7 @@ function orderupFetchAssets() {
       // browser, from the same bytes.
       files['/' + path] = new Uint8Array(bytes);
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
-      if (!type) return;
-      var img = new Image();
-      img.src = URL.createObjectURL(new Blob([bytes], {type: type}));
-      pictures[path] = img;
+      if (type) pictures[path] = new Blob([bytes], {type: type});
     }).catch(function(e) {
       console.error('Order Up: cannot load the asset ' + path + ': ' + e);
     });
