@@ -101,17 +101,28 @@ function orderupFetchAssets() {
   // start screen shows only a few of them. The game makes each when it first draws it,
   // and the rest once the first frame is up (CanvasLibrary.js).
   var pictures = Module['orderupPictures'] = {};
-  var jobs = orderupAssetFiles.map(function(path) {
-    return fetchOk(path).then(function(bytes) {
+  // Every asset but the sounds, in one file (app/web/pack-assets.py): a line of JSON,
+  // [[path, bytes], ...], then the files' bytes in that order.
+  var jobs = [fetchOk('assets.pack').then(function(bytes) {
+    var all = new Uint8Array(bytes);
+    var end = all.indexOf(10);
+    if (end < 0) throw new Error('assets.pack: no index line');
+    var index = JSON.parse(new TextDecoder().decode(all.subarray(0, end)));
+    var at = end + 1;
+    index.forEach(function(entry) {
+      var path = entry[0], size = entry[1];
+      if (at + size > all.length) throw new Error('assets.pack: ' + path + ' is cut short');
+      var file = all.subarray(at, at + size);
+      at += size;
       // The game finds its files in its own file system; the pictures are drawn by the
       // browser, from the same bytes.
-      files['/' + path] = new Uint8Array(bytes);
+      files['/' + path] = file;
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
-      if (type) pictures[path] = new Blob([bytes], {type: type});
-    }).catch(function(e) {
-      console.error('Order Up: cannot load the asset ' + path + ': ' + e);
+      if (type) pictures[path] = new Blob([file], {type: type});
     });
-  });
+  }).catch(function(e) {
+    console.error('Order Up: cannot load the assets: ' + e);
+  })];
   var faces = [['fonts/DejaVuSans.ttf', {}], ['fonts/DejaVuSans-Bold.ttf', {weight: 'bold'}]];
   faces.forEach(function(face) {
     var font = new FontFace('OrderUpSans', 'url(' + face[0] + ')', face[1]);
@@ -264,6 +275,12 @@ window.orderup = (function() {
     // (for the first press), 'open' or 'unavailable'; context, the AudioContext's state;
     // music, the loop sounding; started, the effects started since the last call.
     audio: function() { return Module['orderupAudio'] ? Module['orderupAudio'].report() : null; },
+    // The page's pictures: fetched, made into images, ready to draw, made by the first
+    // frame; frames held back for a picture still loading, and shown without one that
+    // never came.
+    pictures: function() {
+      return Module['orderupPictureReport'] ? Module['orderupPictureReport']() : null;
+    },
     // Milliseconds from navigation to the first frame drawn with everything in it.
     firstFrameMs: function() { return Module['orderupFirstFrameMs']; },
     exitStatus: function() { return Module['orderupExitStatus']; },

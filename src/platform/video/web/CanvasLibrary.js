@@ -22,6 +22,9 @@ var LibraryOrderupCanvas = {
     waiting: 0,      // pictures made that are not loaded yet
     heldSince: 0,    // when the first frame that lacked a picture was held back, or 0
     restMade: false, // every fetched picture has been made into an image
+    madeAtFirst: -1, // pictures made by the first frame
+    held: 0,         // frames held back for a picture
+    shownLacking: 0, // frames shown without a picture that never came
     probe: null,    // an element whose padding is the page's safe-area insets
     images: [],     // by id: {path, img, state: 0 loading, 1 ready, -1 failed}
     idsByPath: {},
@@ -127,6 +130,17 @@ var LibraryOrderupCanvas = {
     document.body.appendChild(probe);
     orderupCanvas.probe = probe;
     orderupCanvas.tints = new Map();
+    Module['orderupPictureReport'] = function() {
+      var c = orderupCanvas;
+      return {
+        fetched: Object.keys(Module['orderupPictures'] || {}).length,
+        made: c.images.length,
+        ready: c.images.filter(function(e) { return e.state === 1; }).length,
+        madeAtFirstFrame: c.madeAtFirst,
+        held: c.held,
+        shownLacking: c.shownLacking,
+      };
+    };
     return 1;
   },
 
@@ -352,6 +366,8 @@ var LibraryOrderupCanvas = {
       if (!complete && !orderupCanvas.heldSince) orderupCanvas.heldSince = now;
       // A picture that takes this long is not worth a frozen screen.
       var show = complete || now - orderupCanvas.heldSince > 3000;
+      if (!show) ++orderupCanvas.held;
+      if (show && !complete) ++orderupCanvas.shownLacking;
       if (show) {
         orderupCanvas.heldSince = 0;
         var front = orderupCanvas.front;
@@ -365,6 +381,7 @@ var LibraryOrderupCanvas = {
     if (complete && Module['orderupFirstFrameMs'] === undefined) {
       Module['orderupFirstFrameMs'] = performance.now();
       if (performance.mark) performance.mark('orderup-first-frame');
+      orderupCanvas.madeAtFirst = orderupCanvas.images.length;
       if (Module['orderupFirstFrame']) Module['orderupFirstFrame']();
       // After this frame is on the screen.
       setTimeout(orderupCanvas.makeTheRest, 0);
