@@ -91,7 +91,7 @@ function texts(dump, out = new Set()) {
     if (typeof node.text === 'string' && node.text !== '') out.add(node.text);
     for (const child of node.children || []) visit(child);
   };
-  visit(dump.tree);
+  for (const root of dump.tree) visit(root);
   return out;
 }
 
