@@ -69,9 +69,12 @@ function(orderup_web_page target)
   foreach(file IN LISTS preloaded)
     list(APPEND preloaded_sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
+  # The start screen's pictures are marked in it, to be made while the code compiles.
+  set(start_pictures ${PROJECT_SOURCE_DIR}/app/web/start-pictures.txt)
   add_custom_command(OUTPUT ${out}/assets.pack
-    COMMAND ${ORDERUP_PYTHON3} ${pack_tool} ${out}/assets.pack ${PROJECT_SOURCE_DIR} ${preloaded}
-    DEPENDS ${pack_tool} ${preloaded_sources} VERBATIM)
+    COMMAND ${ORDERUP_PYTHON3} ${pack_tool} ${out}/assets.pack ${PROJECT_SOURCE_DIR}
+      ${start_pictures} ${preloaded}
+    DEPENDS ${pack_tool} ${start_pictures} ${preloaded_sources} VERBATIM)
 
   set(loader ${PROJECT_SOURCE_DIR}/app/web/loader.js)
   set(shell ${PROJECT_SOURCE_DIR}/app/web/orderup.html)

@@ -101,8 +101,11 @@ function orderupFetchAssets() {
   // start screen shows only a few of them. The game makes each when it first draws it,
   // and the rest once the first frame is up (CanvasLibrary.js).
   var pictures = Module['orderupPictures'] = {};
+  // The start screen's pictures (app/web/start-pictures.txt) are made at once, while the
+  // code compiles, so the first frame finds them ready.
+  var early = Module['orderupEarlyPictures'] = {};
   // Every asset but the sounds, in one file (app/web/pack-assets.py): a line of JSON,
-  // [[path, bytes], ...], then the files' bytes in that order.
+  // [[path, bytes, early], ...], then the files' bytes in that order.
   var jobs = [fetchOk('assets.pack').then(function(bytes) {
     var all = new Uint8Array(bytes);
     var end = all.indexOf(10);
@@ -118,7 +121,12 @@ function orderupFetchAssets() {
       // browser, from the same bytes.
       files['/' + path] = file;
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
-      if (type) pictures[path] = new Blob([file], {type: type});
+      if (!type) return;
+      pictures[path] = new Blob([file], {type: type});
+      if (entry[2]) {
+        var img = early[path] = new Image();
+        img.src = URL.createObjectURL(pictures[path]);
+      }
     });
   }).catch(function(e) {
     console.error('Order Up: cannot load the assets: ' + e);

@@ -1,7 +1,8 @@
 // The page's start: the bundled font, cut to the game's characters at build time, still
 // draws every text the game shows (the content's, and every label met on the start
 // screen, in the shop, through a level and on its card); the pictures the start screen
-// does not draw are made after the first frame, and every screen is shown with its own.
+// does not draw are made after the first frame (those it draws while the code compiles),
+// and every screen is shown with its own.
 
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -176,7 +177,12 @@ describe('the page\'s start', () => {
     assert.ok(first.fetched > 40, `${first.fetched} pictures fetched`);
     assert.ok(first.madeAtFirstFrame > 0 && first.madeAtFirstFrame < first.fetched / 2,
       `the first frame made ${first.madeAtFirstFrame} of ${first.fetched} pictures`);
-    assert.ok(first.held > 0, 'the frames that lacked the start screen\'s pictures were held back');
+    // Those the page made while its code compiled are the ones the start screen draws.
+    const listed = readFileSync(join(sourceDir, 'app', 'web', 'start-pictures.txt'), 'utf8')
+      .split('\n').map((l) => l.trim()).filter((l) => l && !l.startsWith('#'));
+    assert.deepEqual([...first.firstFrame].sort(), [...listed].sort(),
+      'app/web/start-pictures.txt lists what the start screen draws');
+    assert.equal(first.early, listed.length);
 
     const start = await tapPoint(page, 'LevelNextStart');
     await page.mouse.click(start.x, start.y);

@@ -68,25 +68,30 @@ var LibraryOrderupCanvas = {
       if (tints.size > 256) tints.delete(tints.keys().next().value);
       return c;
     },
-    // The picture at `path`: the image the page made from the bytes it fetched before
-    // the game started when there is one, else one loaded from the server now.
+    // The picture at `path`: the image the loader made of it while the code compiled (the
+    // start screen's), else one made now of the bytes it fetched, else one loaded from the
+    // server.
     load: function(path) {
       var id = orderupCanvas.images.length;
       var fetched = (Module['orderupPictures'] || {})[path];
-      var entry = {path: path, img: new Image(), state: 0};
+      var early = (Module['orderupEarlyPictures'] || {})[path];
+      var entry = {path: path, img: early || new Image(), state: 0};
       var img = entry.img;
+      orderupCanvas.images.push(entry);
+      orderupCanvas.idsByPath[path] = id;
+      if (early && early.complete) {
+        entry.state = early.naturalWidth > 0 ? 1 : -1;
+        return id;
+      }
       ++orderupCanvas.waiting;
       function settled(state) {
         entry.state = state;
         --orderupCanvas.waiting;
         orderupCanvas.repaint = true;
-        if (fetched) URL.revokeObjectURL(img.src);
       }
       img.onload = function() { settled(1); };
       img.onerror = function() { settled(-1); };
-      img.src = fetched ? URL.createObjectURL(fetched) : path;
-      orderupCanvas.images.push(entry);
-      orderupCanvas.idsByPath[path] = id;
+      if (!early) img.src = fetched ? URL.createObjectURL(fetched) : path;
       return id;
     },
     // The picture to draw for this colour at about this size.
@@ -137,6 +142,8 @@ var LibraryOrderupCanvas = {
         made: c.images.length,
         ready: c.images.filter(function(e) { return e.state === 1; }).length,
         madeAtFirstFrame: c.madeAtFirst,
+        firstFrame: c.images.slice(0, Math.max(c.madeAtFirst, 0)).map(function(e) { return e.path; }),
+        early: Object.keys(Module['orderupEarlyPictures'] || {}).length,
         held: c.held,
         shownLacking: c.shownLacking,
       };
