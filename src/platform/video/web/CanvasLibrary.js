@@ -3,8 +3,9 @@
 // picture is rasterised once per colour and size into a small canvas of its own and kept.
 // Text is drawn with fillText in the bundled font the page loads ("OrderUpSans").
 //
-// A picture becomes an image when it is first drawn, and every other picture the page
-// fetched once the first frame is up, so the start shows only what it draws. Until every
+// A picture becomes an image when it is first drawn (the start screen's, while the code
+// compiles: loader.js), and every other picture the page fetched once the first frame is
+// up, so the start makes only what it draws. Until every
 // picture is ready, frames are drawn on a canvas of their own and copied to the page's
 // only when they lack none: a screen waits for its pictures rather than being shown
 // without them (and after a few seconds shown without one that never comes).
