@@ -44,9 +44,10 @@ set(ORDERUP_STORAGE_EXCLUDE SqlitePreferenceStore.cpp)
 set(ORDERUP_NET_EXCLUDE CurlHttpClient.cpp CurlLibrary.cpp)
 
 # The page: orderup.html (app/web/orderup.html), .js and .wasm, with the assets and the
-# bundled font beside them. The loader (app/web/loader.js) fetches every asset but the
-# sounds while the code compiles, so the first frame finds them all; their list is made
-# here.
+# bundled font (cut to the game's characters) beside them. The loader (app/web/loader.js) fetches every asset but the
+# sounds while the code compiles, so the first frame finds them all; they are packed into
+# one file here. The pictures become images only as the game draws them, or once the first frame
+# is up (CanvasLibrary.js).
 function(orderup_web_page target)
   # Only the page's own files, so the folder can be served as it is.
   set(out ${PROJECT_BINARY_DIR}/page)
@@ -57,21 +58,30 @@ function(orderup_web_page target)
   # asked for, and the first frame does not wait for them.
   set(preloaded ${asset_files})
   list(FILTER preloaded EXCLUDE REGEX "^assets/sounds/")
-  set(list_js "var orderupAssetFiles = [\n")
+  # In one file (assets.pack, app/web/pack-assets.py): a hundred requests of a few KiB
+  # each took longer than the code's download and compile.
+  find_program(ORDERUP_PYTHON3 python3)
+  if(NOT ORDERUP_PYTHON3)
+    message(FATAL_ERROR "the browser build packs its assets and cuts its font with python3")
+  endif()
+  set(pack_tool ${PROJECT_SOURCE_DIR}/app/web/pack-assets.py)
+  set(preloaded_sources "")
   foreach(file IN LISTS preloaded)
-    string(APPEND list_js "  \"${file}\",\n")
+    list(APPEND preloaded_sources ${PROJECT_SOURCE_DIR}/${file})
   endforeach()
-  string(APPEND list_js "];\n")
-  set(asset_list ${PROJECT_BINARY_DIR}/web/asset-files.js)
-  file(CONFIGURE OUTPUT ${asset_list} CONTENT "${list_js}")
+  # The start screen's pictures are marked in it, to be made while the code compiles.
+  set(start_pictures ${PROJECT_SOURCE_DIR}/app/web/start-pictures.txt)
+  add_custom_command(OUTPUT ${out}/assets.pack
+    COMMAND ${ORDERUP_PYTHON3} ${pack_tool} ${out}/assets.pack ${PROJECT_SOURCE_DIR}
+      ${start_pictures} ${preloaded}
+    DEPENDS ${pack_tool} ${start_pictures} ${preloaded_sources} VERBATIM)
 
   set(loader ${PROJECT_SOURCE_DIR}/app/web/loader.js)
   set(shell ${PROJECT_SOURCE_DIR}/app/web/orderup.html)
   set_target_properties(${target} PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${out}
-    LINK_DEPENDS "${loader};${shell};${asset_list};${PROJECT_SOURCE_DIR}/src/platform/video/web/CanvasLibrary.js;${PROJECT_SOURCE_DIR}/src/platform/audio/web/AudioLibrary.js")
+    LINK_DEPENDS "${loader};${shell};${PROJECT_SOURCE_DIR}/src/platform/video/web/CanvasLibrary.js;${PROJECT_SOURCE_DIR}/src/platform/audio/web/AudioLibrary.js")
   target_link_options(${target} PRIVATE
     "SHELL:--shell-file ${shell}"
-    "SHELL:--pre-js ${asset_list}"
     "SHELL:--pre-js ${loader}"
     -sENVIRONMENT=web
     # Debian's toolchain cannot run its HTML minifier; the page is small anyway.
@@ -83,22 +93,40 @@ function(orderup_web_page target)
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_orderup_dump,_orderup_find,_orderup_accepted,_orderup_frames,_orderup_device
     )
 
-  set(copies "")
+  set(copies ${out}/assets.pack)
   foreach(file IN LISTS asset_files)
     add_custom_command(OUTPUT ${out}/${file}
       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/${file} ${out}/${file}
       DEPENDS ${PROJECT_SOURCE_DIR}/${file} VERBATIM)
     list(APPEND copies ${out}/${file})
   endforeach()
+  # The bundled font holds only the characters the game's texts use (a few dozen of
+  # DejaVu's thousands: 0.03 MiB gzip where the whole faces are 0.70), gathered from the
+  # content and the code's literals by app/web/font-characters.py and cut by fonttools.
+  find_program(ORDERUP_PYFTSUBSET pyftsubset)
+  if(NOT ORDERUP_PYFTSUBSET)
+    message(FATAL_ERROR "the browser build cuts its font to the game's characters with python3 "
+      "and pyftsubset (Debian's fonttools; bash scripts/setup.sh page installs it)")
+  endif()
+  file(GLOB_RECURSE text_sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h
+    ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h)
+  set(font_chars ${PROJECT_BINARY_DIR}/web/font-characters.txt)
+  set(gather ${PROJECT_SOURCE_DIR}/app/web/font-characters.py)
+  add_custom_command(OUTPUT ${font_chars}
+    COMMAND ${ORDERUP_PYTHON3} ${gather} ${font_chars} ${PROJECT_SOURCE_DIR}/assets/content.json
+      ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/app
+    DEPENDS ${gather} ${PROJECT_SOURCE_DIR}/assets/content.json ${text_sources} VERBATIM)
   foreach(face DejaVuSans DejaVuSans-Bold)
     if(NOT EXISTS ${ORDERUP_WEB_FONTS}/${face}.ttf)
       message(FATAL_ERROR "the browser build bundles ${ORDERUP_WEB_FONTS}/${face}.ttf "
         "(Debian's fonts-dejavu-core; bash scripts/setup.sh game installs it)")
     endif()
     add_custom_command(OUTPUT ${out}/fonts/${face}.ttf
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORDERUP_WEB_FONTS}/${face}.ttf
-        ${out}/fonts/${face}.ttf
-      DEPENDS ${ORDERUP_WEB_FONTS}/${face}.ttf VERBATIM)
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/fonts
+      COMMAND ${ORDERUP_PYFTSUBSET} ${ORDERUP_WEB_FONTS}/${face}.ttf --text-file=${font_chars}
+        --output-file=${out}/fonts/${face}.ttf
+      DEPENDS ${ORDERUP_WEB_FONTS}/${face}.ttf ${font_chars} VERBATIM)
     list(APPEND copies ${out}/fonts/${face}.ttf)
   endforeach()
   add_custom_target(${target}_files ALL DEPENDS ${copies})
@@ -132,7 +160,7 @@ function(orderup_web_page target)
     DEPENDS ${manifest} VERBATIM)
 
   # Offline: the service worker, named by a hash of every file of the build.
-  set(build_files orderup.html orderup.js orderup.wasm orderup.webmanifest ${asset_files}
+  set(build_files orderup.html orderup.js orderup.wasm orderup.webmanifest assets.pack ${asset_files}
     fonts/DejaVuSans.ttf fonts/DejaVuSans-Bold.ttf icons/icon-192.png icons/icon-512.png)
   string(REPLACE ";" "\n" build_list "${build_files}")
   set(worker_files ${PROJECT_BINARY_DIR}/web/worker-files.txt)

@@ -5,7 +5,7 @@
 #   game   the game's build and runtime packages (compiler, CMake, SDL2, SQLite, libcurl, ...)
 #   tests  the test suite's: GoogleTest, cpp-httplib, clang-format, clang for the fuzzing,
 #          Chromium and the browser tests' node packages (tests/web)
-#   page   the browser build's toolchain (emscripten)
+#   page   the browser build's toolchain (emscripten, and fonttools for its font)
 #   bench  the benchmarks': Google Benchmark and the test libraries its servers use
 #   all    every set above
 # --list (or ORDERUP_SETUP_LIST=1 in the environment, which build.sh and the scripts that
@@ -42,7 +42,8 @@ for s in "${sets[@]}"; do
       packages+=(libgtest-dev libgmock-dev libcpp-httplib-dev zlib1g-dev libbrotli-dev clang-format
         clang libclang-rt-14-dev chromium)
       node=1 ;;
-    page) packages+=(emscripten) ;;
+    # fonttools cuts the page's bundled font to the game's characters.
+    page) packages+=(emscripten fonttools) ;;
     bench) packages+=(libbenchmark-dev libgtest-dev libgmock-dev libcpp-httplib-dev zlib1g-dev libbrotli-dev) ;;
   esac
 done

@@ -1,6 +1,7 @@
 // The page's start-up, run before the game's code (emscripten's --pre-js): the page's
 // address becomes the game's command line, every asset and the bundled font are fetched
-// while the code compiles (so the first frame finds them all), the game waits for the
+// while the code compiles (so the first frame finds them all; a picture becomes an image
+// only when it is first drawn, or once the first frame is up), the game waits for the
 // page's tab lock (one tab plays at a time), and window.orderup lets the page and its
 // tests look at the running game.
 //
@@ -54,9 +55,17 @@ Module['orderupStopped'] = function(status) {
   box.style.display = '';
 };
 
+// Resolves once the first frame is up: what the start screen does not need (the sounds)
+// waits for it, so the first frame's download is the code, its pictures and the font.
+var orderupFirstFrameUp;
+Module['orderupFirstFrameShown'] = new Promise(function(up) {
+  orderupFirstFrameUp = up;
+});
+
 Module['orderupFirstFrame'] = function() {
   var box = document.getElementById('status');
   if (box) box.style.display = 'none';
+  orderupFirstFrameUp();
   orderupRegisterWorker();
 };
 
@@ -87,24 +96,41 @@ function orderupFetchAssets() {
     });
   }
   var files = {};
-  // Each picture becomes an image as soon as its bytes are in: the browser parses them
-  // while the code compiles, which keeps its main thread free. Nothing waits for them
-  // here; the game draws each once it is ready (CanvasLibrary.js).
+  // The pictures' bytes are kept for the browser to draw, but no image is made of them
+  // yet: making one parses the picture (an SVG document each) on the main thread, and the
+  // start screen shows only a few of them. The game makes each when it first draws it,
+  // and the rest once the first frame is up (CanvasLibrary.js).
   var pictures = Module['orderupPictures'] = {};
-  var jobs = orderupAssetFiles.map(function(path) {
-    return fetchOk(path).then(function(bytes) {
+  // The start screen's pictures (app/web/start-pictures.txt) are made at once, while the
+  // code compiles, so the first frame finds them ready.
+  var early = Module['orderupEarlyPictures'] = {};
+  // Every asset but the sounds, in one file (app/web/pack-assets.py): a line of JSON,
+  // [[path, bytes, early], ...], then the files' bytes in that order.
+  var jobs = [fetchOk('assets.pack').then(function(bytes) {
+    var all = new Uint8Array(bytes);
+    var end = all.indexOf(10);
+    if (end < 0) throw new Error('assets.pack: no index line');
+    var index = JSON.parse(new TextDecoder().decode(all.subarray(0, end)));
+    var at = end + 1;
+    index.forEach(function(entry) {
+      var path = entry[0], size = entry[1];
+      if (at + size > all.length) throw new Error('assets.pack: ' + path + ' is cut short');
+      var file = all.subarray(at, at + size);
+      at += size;
       // The game finds its files in its own file system; the pictures are drawn by the
       // browser, from the same bytes.
-      files['/' + path] = new Uint8Array(bytes);
+      files['/' + path] = file;
       var type = /\.svg$/i.test(path) ? 'image/svg+xml' : /\.png$/i.test(path) ? 'image/png' : '';
       if (!type) return;
-      var img = new Image();
-      img.src = URL.createObjectURL(new Blob([bytes], {type: type}));
-      pictures[path] = img;
-    }).catch(function(e) {
-      console.error('Order Up: cannot load the asset ' + path + ': ' + e);
+      pictures[path] = new Blob([file], {type: type});
+      if (entry[2]) {
+        var img = early[path] = new Image();
+        img.src = URL.createObjectURL(pictures[path]);
+      }
     });
-  });
+  }).catch(function(e) {
+    console.error('Order Up: cannot load the assets: ' + e);
+  })];
   var faces = [['fonts/DejaVuSans.ttf', {}], ['fonts/DejaVuSans-Bold.ttf', {weight: 'bold'}]];
   faces.forEach(function(face) {
     var font = new FontFace('OrderUpSans', 'url(' + face[0] + ')', face[1]);
@@ -257,6 +283,12 @@ window.orderup = (function() {
     // (for the first press), 'open' or 'unavailable'; context, the AudioContext's state;
     // music, the loop sounding; started, the effects started since the last call.
     audio: function() { return Module['orderupAudio'] ? Module['orderupAudio'].report() : null; },
+    // The page's pictures: fetched, made into images, ready to draw, made by the first
+    // frame; frames held back for a picture still loading, and shown without one that
+    // never came.
+    pictures: function() {
+      return Module['orderupPictureReport'] ? Module['orderupPictureReport']() : null;
+    },
     // Milliseconds from navigation to the first frame drawn with everything in it.
     firstFrameMs: function() { return Module['orderupFirstFrameMs']; },
     exitStatus: function() { return Module['orderupExitStatus']; },

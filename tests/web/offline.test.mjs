@@ -255,8 +255,8 @@ describe('the page on a phone\'s home screen', () => {
       rebuild(folder, () => writeFileSync(content, Buffer.concat([old, Buffer.from('\n')])));
       writeFileSync(content, old);
 
-      ({ page } = await start(context, server.url + 'orderup.html'));
-      const installed = await page.evaluate(async () => {
+      // How the new worker's install ends: 'installed', 'redundant' or 'no new worker'.
+      const newWorker = (page) => page.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update();
         const worker = registration.installing || registration.waiting;
@@ -266,10 +266,13 @@ describe('the page on a phone\'s home screen', () => {
           if (worker.state === 'installed' || worker.state === 'redundant') ok(worker.state);
         }));
       });
-      assert.equal(installed, 'redundant', 'the new worker refused the mixed files');
+      ({ page } = await start(context, server.url + 'orderup.html'));
+      assert.equal(await newWorker(page), 'redundant', 'the new worker refused the mixed files');
       assert.deepEqual(await cacheNames(page), [`orderup-build-${first}`], 'nothing half kept');
       await page.close();
+      // The next start tries the new build again, and refuses it again.
       ({ page } = await start(context, server.url + 'orderup.html'));
+      assert.equal(await newWorker(page), 'redundant');
       assert.deepEqual(await cacheNames(page), [`orderup-build-${first}`]);
     } finally {
       await context.close();

@@ -38,7 +38,11 @@ var LibraryOrderupAudio = {
       var a = orderupAudio;
       if (!a.fetched[name]) {
         var url = a.folder + '/' + name + '.wav';
-        a.fetched[name] = fetch(url).then(function(response) {
+        // Not before the first frame: the start screen's music would only slow it.
+        var start = Module['orderupFirstFrameShown'] || Promise.resolve();
+        a.fetched[name] = start.then(function() {
+          return fetch(url);
+        }).then(function(response) {
           if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
           return response.arrayBuffer();
         }).catch(function(e) {

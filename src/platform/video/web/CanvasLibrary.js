@@ -3,13 +3,29 @@
 // picture is rasterised once per colour and size into a small canvas of its own and kept.
 // Text is drawn with fillText in the bundled font the page loads ("OrderUpSans").
 //
+// A picture becomes an image when it is first drawn (the start screen's, while the code
+// compiles: loader.js), and every other picture the page fetched once the first frame is
+// up, so the start makes only what it draws. Until every
+// picture is ready, frames are drawn on a canvas of their own and copied to the page's
+// only when they lack none: a screen waits for its pictures rather than being shown
+// without them (and after a few seconds shown without one that never comes).
+//
 // Coordinates are the canvas's own pixels (device pixels: CSS size times the device pixel
 // ratio), origin top-left, y down; CanvasRenderer maps the game's canvas units to them.
 
 var LibraryOrderupCanvas = {
   $orderupCanvas: {
     canvas: null,
-    ctx: null,
+    ctx: null,       // where this frame is drawn: the page's canvas's, or back's
+    front: null,     // the page's canvas's context
+    back: null,      // a canvas of the page's size, for frames that may lack pictures
+    buffered: false, // this frame is drawn on back
+    waiting: 0,      // pictures made that are not loaded yet
+    heldSince: 0,    // when the first frame that lacked a picture was held back, or 0
+    restMade: false, // every fetched picture has been made into an image
+    madeAtFirst: -1, // pictures made by the first frame
+    held: 0,         // frames held back for a picture
+    shownLacking: 0, // frames shown without a picture that never came
     probe: null,    // an element whose padding is the page's safe-area insets
     images: [],     // by id: {path, img, state: 0 loading, 1 ready, -1 failed}
     idsByPath: {},
@@ -53,34 +69,49 @@ var LibraryOrderupCanvas = {
       if (tints.size > 256) tints.delete(tints.keys().next().value);
       return c;
     },
-    // The picture at `path`: the image the page made from the bytes it fetched before
-    // the game started when there is one, else one loaded from the server now.
+    // The picture at `path`: the image the loader made of it while the code compiled (the
+    // start screen's), else one made now of the bytes it fetched, else one loaded from the
+    // server.
     load: function(path) {
       var id = orderupCanvas.images.length;
-      var made = (Module['orderupPictures'] || {})[path];
-      var entry = {path: path, img: made || new Image(), state: 0};
+      var fetched = (Module['orderupPictures'] || {})[path];
+      var early = (Module['orderupEarlyPictures'] || {})[path];
+      var entry = {path: path, img: early || new Image(), state: 0};
       var img = entry.img;
-      if (made && img.complete) {
-        entry.state = img.naturalWidth > 0 ? 1 : -1;
-      } else {
-        img.onload = function() {
-          entry.state = 1;
-          orderupCanvas.repaint = true;
-        };
-        img.onerror = function() {
-          entry.state = -1;
-          orderupCanvas.repaint = true;
-        };
-        if (!made) img.src = path;
-      }
       orderupCanvas.images.push(entry);
       orderupCanvas.idsByPath[path] = id;
+      if (early && early.complete) {
+        entry.state = early.naturalWidth > 0 ? 1 : -1;
+        return id;
+      }
+      ++orderupCanvas.waiting;
+      function settled(state) {
+        entry.state = state;
+        --orderupCanvas.waiting;
+        orderupCanvas.repaint = true;
+      }
+      img.onload = function() { settled(1); };
+      img.onerror = function() { settled(-1); };
+      if (!early) img.src = fetched ? URL.createObjectURL(fetched) : path;
       return id;
     },
     // The picture to draw for this colour at about this size.
     source: function(entry, r, g, b, w, h) {
       if (r === 255 && g === 255 && b === 255) return entry.img;
       return orderupCanvas.tinted(entry, r, g, b, w, h);
+    },
+    // Every picture the page fetched that no frame has drawn yet becomes an image now, so
+    // that the screens after the first find theirs ready.
+    makeTheRest: function() {
+      var fetched = Module['orderupPictures'] || {};
+      orderupCanvas.restMade = true;
+      for (var path in fetched)
+        if (orderupCanvas.idsByPath[path] === undefined) orderupCanvas.load(path);
+    },
+    // Whether a picture may be missing from a frame started now: one is loading, or
+    // the rest are not made yet.
+    mayLack: function() {
+      return orderupCanvas.waiting > 0 || !orderupCanvas.restMade;
     },
     channel: function(v) {
       return Math.round(Math.min(Math.max(v, 0), 1) * 255);
@@ -95,6 +126,9 @@ var LibraryOrderupCanvas = {
     if (!ctx) return 0;
     orderupCanvas.canvas = canvas;
     orderupCanvas.ctx = ctx;
+    orderupCanvas.front = ctx;
+    var back = document.createElement('canvas');
+    orderupCanvas.back = back.getContext('2d', {alpha: false});
     var probe = document.createElement('div');
     probe.style.cssText = 'position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;' +
         'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
@@ -102,6 +136,19 @@ var LibraryOrderupCanvas = {
     document.body.appendChild(probe);
     orderupCanvas.probe = probe;
     orderupCanvas.tints = new Map();
+    Module['orderupPictureReport'] = function() {
+      var c = orderupCanvas;
+      return {
+        fetched: Object.keys(Module['orderupPictures'] || {}).length,
+        made: c.images.length,
+        ready: c.images.filter(function(e) { return e.state === 1; }).length,
+        madeAtFirstFrame: c.madeAtFirst,
+        firstFrame: c.images.slice(0, Math.max(c.madeAtFirst, 0)).map(function(e) { return e.path; }),
+        early: Object.keys(Module['orderupEarlyPictures'] || {}).length,
+        held: c.held,
+        shownLacking: c.shownLacking,
+      };
+    };
     return 1;
   },
 
@@ -111,6 +158,8 @@ var LibraryOrderupCanvas = {
     orderupCanvas.probe = null;
     orderupCanvas.canvas = null;
     orderupCanvas.ctx = null;
+    orderupCanvas.front = null;
+    orderupCanvas.back = null;
     orderupCanvas.tints = null;
   },
 
@@ -166,7 +215,19 @@ var LibraryOrderupCanvas = {
 
   orderup_canvas_begin__deps: ['$orderupCanvas'],
   orderup_canvas_begin: function(lr, lg, lb, cr, cg, cb, ax, ay, aw, ah) {
-    var ctx = orderupCanvas.ctx, canvas = orderupCanvas.canvas;
+    var canvas = orderupCanvas.canvas;
+    orderupCanvas.buffered = orderupCanvas.mayLack();
+    if (orderupCanvas.buffered) {
+      var back = orderupCanvas.back.canvas;
+      if (back.width !== canvas.width || back.height !== canvas.height) {
+        back.width = canvas.width;
+        back.height = canvas.height;
+      }
+      orderupCanvas.ctx = orderupCanvas.back;
+    } else {
+      orderupCanvas.ctx = orderupCanvas.front;
+    }
+    var ctx = orderupCanvas.ctx;
     var ch = orderupCanvas.channel;
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
@@ -308,10 +369,30 @@ var LibraryOrderupCanvas = {
   // is the page's first drawn frame (a performance mark the benchmark reads).
   orderup_canvas_presented__deps: ['$orderupCanvas'],
   orderup_canvas_presented: function(complete) {
+    if (orderupCanvas.buffered) {
+      var now = performance.now();
+      if (!complete && !orderupCanvas.heldSince) orderupCanvas.heldSince = now;
+      // A picture that takes this long is not worth a frozen screen.
+      var show = complete || now - orderupCanvas.heldSince > 3000;
+      if (!show) ++orderupCanvas.held;
+      if (show && !complete) ++orderupCanvas.shownLacking;
+      if (show) {
+        orderupCanvas.heldSince = 0;
+        var front = orderupCanvas.front;
+        front.setTransform(1, 0, 0, 1, 0, 0);
+        front.globalAlpha = 1;
+        front.globalCompositeOperation = 'copy';
+        front.drawImage(orderupCanvas.back.canvas, 0, 0);
+        front.globalCompositeOperation = 'source-over';
+      }
+    }
     if (complete && Module['orderupFirstFrameMs'] === undefined) {
       Module['orderupFirstFrameMs'] = performance.now();
       if (performance.mark) performance.mark('orderup-first-frame');
+      orderupCanvas.madeAtFirst = orderupCanvas.images.length;
       if (Module['orderupFirstFrame']) Module['orderupFirstFrame']();
+      // After this frame is on the screen.
+      setTimeout(orderupCanvas.makeTheRest, 0);
     }
   },
 

@@ -9,9 +9,9 @@
 // CSS size and the device pixel ratio: window pixels here are the canvas's own (device)
 // pixels.
 //
-// Pictures the page preloaded are there at the first frame; one that is not yet is left
-// out of the frame, and once it arrives PollEvents reports Exposed so the loop draws
-// again.
+// The start screen's pictures are ready at the first frame; one that is not yet is left
+// out of the frame, which the page's side then keeps off the screen (CanvasLibrary.js),
+// and once it arrives PollEvents reports Exposed so the loop draws again.
 
 #include <functional>
 #include <memory>
