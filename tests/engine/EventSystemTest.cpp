@@ -377,6 +377,7 @@ TEST(EngineButtonInput, TheSecondClickOfADoubleClickThatLoadedASceneDoesNotActOn
         bool byKey;
         bool paused;  // the game stands still (an ad, a hidden window) as the second comes
         int clicks;   // of the new scene's button under the second press
+        bool clickLoads = true;  // else the scene comes the frame after, asked by no click
     };
     const std::vector<Case> cases = {
         {"the same spot 0.18 s later", 0.18, kBackOnly, false, false, 0},
@@ -385,6 +386,8 @@ TEST(EngineButtonInput, TheSecondClickOfADoubleClickThatLoadedASceneDoesNotActOn
         {"elsewhere 0.18 s later", 0.18, kFrontOnly, false, false, 1},
         {"the same spot once the double-click time is over", 0.5, kBackOnly, false, false, 1},
         {"a key for the same button 0.18 s later", 0.18, kBackOnly, true, false, 1},
+        {"the same spot 0.18 s later, the scene asked for by no click", 0.18, kBackOnly, false,
+         false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +399,9 @@ TEST(EngineButtonInput, TheSecondClickOfADoubleClickThatLoadedASceneDoesNotActOn
             root.AddComponent<RectTransform>();
             ButtonScene::MakeButton(root, "Old", {0, 0}, oldClicks)
                 .GetComponent<Button>()
-                ->AddListener([&e] { e.LoadScene(1); });
+                ->AddListener([&e, &c] {
+                    if (c.clickLoads) e.LoadScene(1);
+                });
         });
         world.RegisterScene(1, [&](Engine& e) {
             Node& root = e.CreateNode("Canvas");
@@ -412,6 +417,10 @@ TEST(EngineButtonInput, TheSecondClickOfADoubleClickThatLoadedASceneDoesNotActOn
         world.Events().PointerUp(kBackOnly);
         world.Frame(kFrame);
         const double firstPress = world.UnscaledTime();
+        if (!c.clickLoads) {
+            world.LoadScene(1);
+            world.Frame(kFrame);
+        }
         ASSERT_EQ(oldClicks, 1);
         ASSERT_EQ(world.ActiveSceneIndex(), 1);
         std::optional<engine::GamePause> pause;

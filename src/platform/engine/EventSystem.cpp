@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
@@ -256,14 +257,16 @@ void EventSystem::Up(Engine& engine, Vec2 p, bool clicks) {
         !pressed->node().ActiveInHierarchy())
         return;
     if (ButtonAt(engine, p) != pressed) return;
-    // Marked before the listeners run, which may ask for another scene.
-    lastClick_ = {pressPoint_, pressTime_, !pressByKey_};
     pressed->Click();
+    // A pointer's click that asked for another scene: the rest of its double click is
+    // held back once that scene is built. A key's asks for nothing of the kind.
+    if (!pressByKey_ && engine.PendingSceneIndex() >= 0)
+        loadingClick_ = {pressPoint_, pressTime_, true};
 }
 
 void EventSystem::SceneLoaded() {
     Reset();
-    heldAfterLoad_ = lastClick_;
+    heldAfterLoad_ = std::exchange(loadingClick_, PressMark{});
 }
 
 bool EventSystem::HoldsPress(Vec2 p, double unscaledTime) const {

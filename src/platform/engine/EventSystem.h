@@ -5,7 +5,7 @@
 // than a few units becomes a drag of the scroll view under the press instead. Once a
 // click has asked for another scene, the rest of the frame's input is dropped, and so is
 // the second press of a double click that reaches the new scene in a later frame: a
-// pointer press close to the last click in time and place, after a scene came in between,
+// pointer press close in time and place to the click that asked for the scene now shown
 // was aimed at the old screen.
 
 #include <functional>
@@ -60,7 +60,8 @@ class EventSystem {
 
     void ProcessInput(Engine& engine);
     // Another scene has been built: the input of the old one is let go (Reset), and the
-    // last click is remembered, so that the rest of its double click is held back.
+    // click that asked for it is remembered, so that the rest of its double click is held
+    // back.
     void SceneLoaded();
     // True when a pointer press at the point at that unscaled time would be dropped as the
     // second half of a double click that changed the scene. Keys are never held.
@@ -106,8 +107,8 @@ class EventSystem {
     Vec2 lastPoint_;
     double pressTime_ = 0;
     bool pressByKey_ = false;
-    PressMark lastClick_;      // the last click, when a pointer made it
-    PressMark heldAfterLoad_;  // the click that came before the scene now shown
+    PressMark loadingClick_;   // the pointer's click that asked for the scene on its way
+    PressMark heldAfterLoad_;  // the click that asked for the scene now shown
 };
 
 }  // namespace engine
