@@ -217,8 +217,19 @@ void ScriptRunner::Fail(const std::string& why) {
 }
 
 void ScriptRunner::Tap(engine::Vec2 point) {
-    engine_.Events().PointerDown(point);
-    engine_.Events().PointerUp(point);
+    tapPoint_ = point;
+    tapWaiting_ = true;
+}
+
+void ScriptRunner::DeliverTap() {
+    // Right after a click that changed the screen, a press at the same spot would be taken
+    // for the rest of a double click and dropped: the tap waits those few tenths of a
+    // second, as a player's next deliberate tap does. The time is the frame's start, so the
+    // press is never delivered inside the window.
+    if (engine_.Events().HoldsPress(tapPoint_, engine_.UnscaledTime())) return;
+    engine_.Events().PointerDown(tapPoint_);
+    engine_.Events().PointerUp(tapPoint_);
+    tapWaiting_ = false;
 }
 
 bool ScriptRunner::FindTarget(const std::string& path, engine::Rect& rect) {
@@ -234,6 +245,7 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
     finishing_ = false;
     pressed_ = false;
     pressFrameDone_ = false;
+    tapWaiting_ = false;
     phase_ = Phase::Seek;
     taps_ = 0;
     waited_ = 0;
@@ -429,6 +441,9 @@ ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
         active_ = true;
         Begin(script_.commands[next_++]);
         if (state_ != State::Running) return state_;
+    } else if (tapWaiting_) {
+        DeliverTap();
+        return state_;
     }
     const ScriptCommand& c = *current_;
     switch (c.kind) {
@@ -455,11 +470,14 @@ ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
         default:
             break;
     }
+    if (state_ == State::Running && tapWaiting_) DeliverTap();
     return state_;
 }
 
 ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
     if (state_ != State::Running || !active_) return state_;
+    // A tap still held back: the command neither counts this frame nor ends.
+    if (tapWaiting_) return state_;
     const ScriptCommand& c = *current_;
     switch (c.kind) {
         case CommandKind::Wait:

@@ -93,7 +93,10 @@ class ScriptRunner {
   private:
     void Begin(const ScriptCommand& c);
     void Fail(const std::string& why);
+    // Queues a press and release at the point for the coming frame, or for the first
+    // frame that takes it (see DeliverTap).
     void Tap(engine::Vec2 point);
+    void DeliverTap();
     bool FindTarget(const std::string& path, engine::Rect& rect);
     void AutoplayBefore();
     void AutoplayAfter(double dt);
@@ -120,6 +123,8 @@ class ScriptRunner {
     engine::Vec2 dragStart_;
     bool pressed_ = false;
     bool pressFrameDone_ = false;
+    engine::Vec2 tapPoint_;
+    bool tapWaiting_ = false;  // Tap has a press not yet delivered
     enum class Phase { Seek, Pause } phase_ = Phase::Seek;
     int taps_ = 0;
     double waited_ = 0;

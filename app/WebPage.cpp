@@ -15,6 +15,7 @@
 #include "platform/audio/AudioService.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
 #include "platform/video/web/CanvasRenderer.h"
@@ -135,7 +136,11 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_find(const char* path) {
     j["height"] = px.h / ratio;
     const engine::Button* button = node->GetComponent<engine::Button>();
     j["button"] = button != nullptr;
-    j["interactable"] = button && button->enabled() && button->interactable;
+    // Right after a click that changed the scene, a press at its spot is still taken for
+    // the rest of that double click: not yet a tap this button takes.
+    j["interactable"] =
+        button && button->enabled() && button->interactable &&
+        !current->World().Events().HoldsPress(rect.Center(), current->World().UnscaledTime());
     return app::Answer(j);
 }
 

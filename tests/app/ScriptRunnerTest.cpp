@@ -162,6 +162,35 @@ TEST_F(ScriptRun, HeadlessTapsHitTheSceneAsItIsWithNothingDrawn) {
     EXPECT_EQ(renderer.TotalSpriteDraws() + renderer.TotalTextDraws(), 0);
 }
 
+// A press at the spot of a click that changed the scene, a moment later, would be taken
+// for the rest of a double click: a script's tap there waits the moment out and then
+// clicks, while a tap elsewhere goes at once.
+TEST_F(ScriptRun, ATapRightAfterAClickThatChangedTheSceneWaitsAtTheSameSpotOnly) {
+    struct Case {
+        const char* script;
+        int okA, okPanel;
+        unsigned long long frames;
+    };
+    const Case cases[] = {
+        {"tap A/OK\ntap A/OK\n", 2, 0, 32},  // the second waits for 0.5 s after the first press
+        {"tap A/OK\ntap Panel/OK\n", 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        screen = Screen{};
+        engine_->RegisterScene(1, [this](engine::Engine& e) { screen.Build(e); });
+        engine_->Advance(1);  // the last case's clicks are long past
+        engine_->LoadSceneNow(0);
+        engine_->Find("Canvas")->Find("A/OK")->GetComponent<engine::Button>()->AddListener(
+            [this] { engine_->LoadScene(1); });
+        EXPECT_EQ(Run(c.script), 0) << error;
+        EXPECT_EQ(engine_->ActiveSceneIndex(), 1);
+        EXPECT_EQ(screen.okA, c.okA);
+        EXPECT_EQ(screen.okPanel, c.okPanel);
+        EXPECT_EQ(frames, c.frames);
+    }
+}
+
 struct TapFailure {
     const char* target;
     const char* says;

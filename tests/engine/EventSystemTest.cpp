@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "EngineTestSupport.h"
 #include "platform/engine/Canvas.h"
 #include "platform/engine/RectTransform.h"
@@ -360,6 +362,88 @@ TEST(EngineButtonInput, PressesInOneFrameClickOncePerPressAndNotAfterASceneLoadI
         c.input(world.Events());
         world.Frame(kFrame);
         EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+// A real double click's two clicks come some 0.2 s apart, frames apart: the first one's
+// scene load has been built by the time the second arrives, and a button of the new scene
+// may lie under it.
+TEST(EngineButtonInput, TheSecondClickOfADoubleClickThatLoadedASceneDoesNotActOnTheNewOne) {
+    using engine::Shortcut;
+    struct Case {
+        const char* name;
+        double after;  // unscaled seconds from the first press to the second
+        Vec2 at;
+        bool byKey;
+        bool paused;  // the game stands still (an ad, a hidden window) as the second comes
+        int clicks;   // of the new scene's button under the second press
+        bool clickLoads = true;  // else the scene comes the frame after, asked by no click
+    };
+    const std::vector<Case> cases = {
+        {"the same spot 0.18 s later", 0.18, kBackOnly, false, false, 0},
+        {"a few units off 0.18 s later", 0.18, kBackOnly + Vec2{20, -15}, false, false, 0},
+        {"the same spot 0.18 s later under a pause", 0.18, kBackOnly, false, true, 0},
+        {"elsewhere 0.18 s later", 0.18, kFrontOnly, false, false, 1},
+        {"the same spot once the double-click time is over", 0.5, kBackOnly, false, false, 1},
+        {"a key for the same button 0.18 s later", 0.18, kBackOnly, true, false, 1},
+        {"the same spot 0.18 s later, the scene asked for by no click", 0.18, kBackOnly, false,
+         false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine world;
+        int oldClicks = 0, underClicks = 0, elsewhereClicks = 0;
+        world.RegisterScene(0, [&](Engine& e) {
+            Node& root = e.CreateNode("Canvas");
+            root.AddComponent<engine::Canvas>();
+            root.AddComponent<RectTransform>();
+            ButtonScene::MakeButton(root, "Old", {0, 0}, oldClicks)
+                .GetComponent<Button>()
+                ->AddListener([&e, &c] {
+                    if (c.clickLoads) e.LoadScene(1);
+                });
+        });
+        world.RegisterScene(1, [&](Engine& e) {
+            Node& root = e.CreateNode("Canvas");
+            root.AddComponent<engine::Canvas>();
+            root.AddComponent<RectTransform>();
+            ButtonScene::MakeButton(root, "Under", {0, 0}, underClicks)
+                .AddComponent<engine::KeyShortcut>()
+                .key = Shortcut::Confirm;
+            ButtonScene::MakeButton(root, "Elsewhere", {500, 0}, elsewhereClicks);
+        });
+        world.LoadSceneNow(0);
+        world.Events().PointerDown(kBackOnly);
+        world.Events().PointerUp(kBackOnly);
+        world.Frame(kFrame);
+        const double firstPress = world.UnscaledTime();
+        if (!c.clickLoads) {
+            world.LoadScene(1);
+            world.Frame(kFrame);
+        }
+        ASSERT_EQ(oldClicks, 1);
+        ASSERT_EQ(world.ActiveSceneIndex(), 1);
+        std::optional<engine::GamePause> pause;
+        if (c.paused) pause.emplace(world.Pause());
+        // Frames pass until the next one is the one the second press comes in.
+        while (world.UnscaledTime() + kFrame < firstPress + c.after - kFrame / 2)
+            world.Frame(kFrame);
+        if (c.byKey) {
+            world.Events().KeyPress(Shortcut::Confirm);
+        } else {
+            world.Events().PointerDown(c.at);
+            world.Events().PointerUp(c.at);
+        }
+        world.Frame(kFrame);
+        EXPECT_NEAR(world.UnscaledTime() - firstPress, c.after, kFrame / 2);
+        const int clicks = c.at.x == kFrontOnly.x ? elsewhereClicks : underClicks;
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(underClicks + elsewhereClicks, c.clicks) << "no other button clicks";
+        // The press held back goes nowhere, and the next tap there, later, clicks.
+        pause.reset();
+        world.Advance(0.5);
+        Tap(world, c.at);
+        EXPECT_EQ(underClicks + elsewhereClicks, c.clicks + 1);
     }
 }
 

@@ -128,7 +128,7 @@ void Engine::BuildScene(int buildIndex) {
     UnloadScene();
     activeScene_ = buildIndex;
     ++scenesBuilt_;
-    events_->Reset();
+    events_->SceneLoaded();
 
     // Forgotten slots stay as null until the next compaction, so indices hold.
     size_t firstNew = components_.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/engine/Canvas.h"
 #include "platform/engine/Engine.h"
@@ -131,7 +132,7 @@ void EventSystem::ProcessInput(Engine& engine) {
         Event e = queue_[i];
         switch (e.kind) {
             case Kind::Down:
-                Down(engine, e.point);
+                Down(engine, e.point, false);
                 break;
             case Kind::Move:
                 Move(engine, e.point);
@@ -145,7 +146,7 @@ void EventSystem::ProcessInput(Engine& engine) {
             case Kind::Key: {
                 Vec2 at;
                 if (down_ || !KeyTarget(engine, e.key, e.number, at)) break;
-                Down(engine, at);
+                Down(engine, at, true);
                 Up(engine, at, true);
                 break;
             }
@@ -195,10 +196,20 @@ bool EventSystem::KeyTarget(const Engine& engine, Shortcut key, int number, Vec2
     return true;
 }
 
-void EventSystem::Down(Engine& engine, Vec2 p) {
+void EventSystem::Down(Engine& engine, Vec2 p, bool byKey) {
     down_ = true;
     dragging_ = false;
     pressPoint_ = lastPoint_ = p;
+    pressTime_ = engine.UnscaledTime();
+    pressByKey_ = byKey;
+    if (!byKey && HoldsPress(p, pressTime_)) {
+        // The second click of a double click whose first one changed the screen: the player
+        // aimed it at the old screen. The press is taken and goes nowhere, its release too.
+        pressed_ = nullptr;
+        selected_ = nullptr;
+        dragTarget_ = nullptr;
+        return;
+    }
     Node* hit = HitTest(engine, p);
     Button* button = ButtonAt(engine, p);
     pressed_ = Ref<Button>(button && button->interactable ? button : nullptr);
@@ -247,6 +258,23 @@ void EventSystem::Up(Engine& engine, Vec2 p, bool clicks) {
         return;
     if (ButtonAt(engine, p) != pressed) return;
     pressed->Click();
+    // A pointer's click that asked for another scene: the rest of its double click is
+    // held back once that scene is built. A key's asks for nothing of the kind.
+    if (!pressByKey_ && engine.PendingSceneIndex() >= 0)
+        loadingClick_ = {pressPoint_, pressTime_, true};
+}
+
+void EventSystem::SceneLoaded() {
+    Reset();
+    heldAfterLoad_ = std::exchange(loadingClick_, PressMark{});
+}
+
+bool EventSystem::HoldsPress(Vec2 p, double unscaledTime) const {
+    if (!heldAfterLoad_.valid) return false;
+    // The same slack as the routine waits: the frame that ends the window takes the press.
+    if (unscaledTime + 1e-6 >= heldAfterLoad_.at + doubleClickSeconds) return false;
+    const Vec2 d = p - heldAfterLoad_.point;
+    return std::hypot(d.x, d.y) <= doubleClickRadius;
 }
 
 void EventSystem::Reset() {

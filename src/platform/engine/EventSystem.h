@@ -3,7 +3,10 @@
 // finger that catches the pointer; the nearest button above it becomes the selected
 // button, and a release over the same button clicks it, once. A press that moves further
 // than a few units becomes a drag of the scroll view under the press instead. Once a
-// click has asked for another scene, the rest of the frame's input is dropped.
+// click has asked for another scene, the rest of the frame's input is dropped, and so is
+// the second press of a double click that reaches the new scene in a later frame: a
+// pointer press close in time and place to the click that asked for the scene now shown
+// was aimed at the old screen.
 
 #include <functional>
 #include <vector>
@@ -35,6 +38,11 @@ const Canvas* CanvasOf(const Node& node);
 class EventSystem {
   public:
     float dragThreshold = 12;  // canvas units a press may wander and still click
+    // A second press this soon after the press of a click (unscaled seconds, from press to
+    // press as a double click is timed) and this near it (canvas units, a fingertip's slop)
+    // belongs to that click's double click.
+    float doubleClickSeconds = 0.5f;
+    float doubleClickRadius = 60;
 
     void PointerDown(Vec2 canvasPoint) { queue_.push_back({Kind::Down, canvasPoint}); }
     void PointerMove(Vec2 canvasPoint) { queue_.push_back({Kind::Move, canvasPoint}); }
@@ -51,6 +59,13 @@ class EventSystem {
     bool KeyTarget(const Engine& engine, Shortcut key, int number, Vec2& out) const;
 
     void ProcessInput(Engine& engine);
+    // Another scene has been built: the input of the old one is let go (Reset), and the
+    // click that asked for it is remembered, so that the rest of its double click is held
+    // back.
+    void SceneLoaded();
+    // True when a pointer press at the point at that unscaled time would be dropped as the
+    // second half of a double click that changed the scene. Keys are never held.
+    bool HoldsPress(Vec2 canvasPoint, double unscaledTime) const;
 
     Node* CurrentSelected() const { return selected_.Get(); }
     void SetSelected(Node* node) { selected_ = Ref<Node>(node); }
@@ -71,9 +86,16 @@ class EventSystem {
         Shortcut key = Shortcut::Confirm;
         int number = 0;
     };
-    void Down(Engine& engine, Vec2 p);
+    void Down(Engine& engine, Vec2 p, bool byKey);
     void Move(Engine& engine, Vec2 p);
     void Up(Engine& engine, Vec2 p, bool clicks);
+
+    // Where and when a pointer press that went on to click was made.
+    struct PressMark {
+        Vec2 point;
+        double at = 0;
+        bool valid = false;
+    };
 
     std::vector<Event> queue_;
     Ref<Node> selected_;
@@ -83,6 +105,10 @@ class EventSystem {
     bool dragging_ = false;
     Vec2 pressPoint_;
     Vec2 lastPoint_;
+    double pressTime_ = 0;
+    bool pressByKey_ = false;
+    PressMark loadingClick_;   // the pointer's click that asked for the scene on its way
+    PressMark heldAfterLoad_;  // the click that asked for the scene now shown
 };
 
 }  // namespace engine
