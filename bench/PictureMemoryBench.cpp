@@ -14,8 +14,8 @@
 #include <string>
 
 #include "BenchFolder.h"
-#include "HeadlessGame.h"
 #include "GameLoop.h"
+#include "HeadlessGame.h"
 #include "ScriptRunner.h"
 #include "platform/core/Log.h"
 #include "platform/device/RecordingDeviceActions.h"
