@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -100,11 +101,13 @@ TEST_F(QuitWithAServerThatHangs, QuitEndsTheGameWithinTwoSeconds) {
     Spawn("wait 0.1\nquit\n");
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_LT(std::chrono::duration<double>(ended - started).count(), 2.0);
-    // The report was out (the server holds it) when the game quit.
+    // The report was out (the server holds it) when the game quit; the remote values'
+    // request may have reached the server before it.
     const std::vector<std::string> targets = server.Targets();
-    ASSERT_FALSE(targets.empty());
-    EXPECT_EQ(targets[0].rfind("/hang/send_unpaid_user_session_activity?udid=0123abcd&", 0), 0u)
-        << targets[0];
+    const bool reportOut = std::any_of(targets.begin(), targets.end(), [](const std::string& t) {
+        return t.rfind("/hang/send_unpaid_user_session_activity?udid=0123abcd&", 0) == 0;
+    });
+    EXPECT_TRUE(reportOut) << ::testing::PrintToString(targets);
 }
 
 }  // namespace
