@@ -6,27 +6,19 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  coloursAt, dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, playOrder, serve, sourceDir,
-  tapPoint, waitForGame,
+  coloursAt, dumpWhen, errorsIn, labelText, openGame, pageAndBrowser, phoneContext, playOrder,
+  sourceDir, tapPoint, waitForGame,
 } from './support.mjs';
 
 describe('the game in a page', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('the start screen appears with the desktop\'s colours at the play button', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const dump = await page.evaluate(() => window.orderup.dump());
     assert.equal(dump.scene, 0);
     assert.equal(labelText(dump, 'CoinPanel/CoinMainMenuShop'), '35');
@@ -57,8 +49,8 @@ describe('the game in a page', () => {
 
   test('level 1 is played through its tutorial, and a reload keeps the coins and the tutorial',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html');
       const start = await tapPoint(page, 'LevelNextStart');
       await page.touchscreen.tap(start.x, start.y);
       await waitForGame(page, 'the first level', () => window.orderup.dump().scene === 1);

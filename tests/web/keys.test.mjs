@@ -3,9 +3,11 @@
 // Enter presses the completion card's main button.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { errorsIn, launch, openGame, phoneContext, serve, tapPoint, waitForGame } from './support.mjs';
+import {
+  errorsIn, openGame, pageAndBrowser, phoneContext, tapPoint, waitForGame,
+} from './support.mjs';
 
 // The names of the ingredient buttons in the order the player reads them: rows from the
 // top, each from the left.
@@ -28,19 +30,11 @@ async function panelInReadingOrder(page) {
 }
 
 describe('the keyboard in a page', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('Escape closes the settings panel, number keys play level 1, Enter goes on', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html?ads-interstitial=no');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html?ads-interstitial=no');
     const open = (name) => page.evaluate((n) => {
       const at = window.orderup.find(n);
       return at.found;

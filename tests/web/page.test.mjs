@@ -4,10 +4,10 @@
 // CORS rules.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  errorsIn, launch, openGame, phoneContext, serve, tapPoint, waitForGame,
+  errorsIn, openGame, pageAndBrowser, phoneContext, serve, tapPoint, waitForGame,
 } from './support.mjs';
 
 // Runs `n` of the page's animation frames.
@@ -28,20 +28,12 @@ function setHidden(page, hidden) {
 }
 
 describe('the page around the game', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('the canvas follows the page\'s size and pixel ratio, and taps land', async () => {
-    const context = await phoneContext(browser, { viewport: { width: 400, height: 800 },
+    const context = await phoneContext(run.browser, { viewport: { width: 400, height: 800 },
       deviceScaleFactor: 2 });
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const size = () => page.evaluate(() => {
       const c = document.getElementById('canvas');
       return [c.width, c.height];
@@ -63,8 +55,8 @@ describe('the page around the game', () => {
   });
 
   test('a touch the browser cancels clicks nothing; the next touch does', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const play = await tapPoint(page, 'LevelNextStart');
     const cdp = await context.newCDPSession(page);
     const touch = (type) => cdp.send('Input.dispatchTouchEvent', {
@@ -86,14 +78,14 @@ describe('the page around the game', () => {
 
   test('the screen\'s safe area is the page\'s CSS safe-area insets', async () => {
     const topBar = async (insets) => {
-      const context = await phoneContext(browser);
+      const context = await phoneContext(run.browser);
       const page = await context.newPage();
       // A notch of 40 CSS pixels at the top, a bar of 30 at the bottom.
       if (insets) {
         const cdp = await context.newCDPSession(page);
         await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
       }
-      await page.goto(server.url + 'orderup.html');
+      await page.goto(run.server.url + 'orderup.html');
       await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined);
       const coins = await page.evaluate(() => window.orderup.find('CoinPanel'));
       const device = await page.evaluate(() => window.orderup.device());
@@ -110,11 +102,11 @@ describe('the page around the game', () => {
   });
 
   test('a settings file that cannot be had stops the game with a word on the page', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
-    await page.goto(server.url + 'orderup.html?settings=missing.json');
+    await page.goto(run.server.url + 'orderup.html?settings=missing.json');
     await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
     assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 1);
     assert.match(await page.textContent('#status'), /stopped \(1\)/);
@@ -126,11 +118,11 @@ describe('the page around the game', () => {
   });
 
   test('a bad option in the address stops the game naming it, and points at the address', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     const page = await context.newPage();
     const lines = [];
     page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
-    await page.goto(server.url + 'orderup.html?seed=-1');
+    await page.goto(run.server.url + 'orderup.html?seed=-1');
     await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
     assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 2);
     const said = lines.filter((l) => l.type === 'error').map((l) => l.text).join('\n');
@@ -149,13 +141,13 @@ describe('the page around the game', () => {
         res.end(JSON.stringify({ telemetry: { rootUrl: `http://${req.headers.host}/telemetry/` } }));
       },
     });
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     try {
       for (const settings of [`${elsewhere.url}settings.json`, 'data:application/json,{}']) {
         const page = await context.newPage();
         const lines = [];
         page.on('console', (m) => lines.push({ type: m.type(), text: m.text() }));
-        await page.goto(server.url + 'orderup.html?settings=' + encodeURIComponent(settings));
+        await page.goto(run.server.url + 'orderup.html?settings=' + encodeURIComponent(settings));
         await page.waitForFunction(() => window.orderup && window.orderup.exitStatus() !== undefined);
         assert.equal(await page.evaluate(() => window.orderup.exitStatus()), 1, settings);
         assert.ok(lines.some((l) => l.type === 'error' && l.text.includes(settings) &&
@@ -170,8 +162,8 @@ describe('the page around the game', () => {
   });
 
   test('a hidden tab runs no frames, and the time it was hidden does not count', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     await animationFrames(page, 5);
     const before = await page.evaluate(() => window.orderup.frames());
     await setHidden(page, true);
@@ -212,7 +204,7 @@ describe('the page around the game', () => {
       },
     };
     const local = await serve(undefined, routes);
-    const context = await phoneContext(browser, {
+    const context = await phoneContext(run.browser, {
       locale: 'de-DE',
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
         'Chrome/124.0.0.0 Mobile Safari/537.36',
@@ -270,7 +262,7 @@ describe('the page around the game', () => {
         '/remote.json': endless,
       };
       const local = await serve(undefined, routes);
-      const context = await phoneContext(browser);
+      const context = await phoneContext(run.browser);
       try {
         const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
         const seen = async (what) => {
@@ -307,7 +299,7 @@ describe('the page around the game', () => {
         '/telemetry/': (req, res) => { hanging.push(res); },
       };
       const local = await serve(undefined, routes);
-      const context = await phoneContext(browser);
+      const context = await phoneContext(run.browser);
       try {
         const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
         const failed = () => console.some((l) => l.text.includes('Status:Timeout'));
@@ -333,7 +325,7 @@ describe('the page around the game', () => {
         },
       };
       const local = await serve(undefined, routes);
-      const context = await phoneContext(browser);
+      const context = await phoneContext(run.browser);
       try {
         const { page, console } = await openGame(context, local.url + 'orderup.html?settings=settings.json');
         const failed = () => console.some((l) => l.text.includes('Status:ConnectFailure'));

@@ -3,10 +3,10 @@
 // is still there after a reload, as on the desktop.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  coloursAt, dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, serve, tapPoint,
+  coloursAt, dumpWhen, errorsIn, labelText, openGame, pageAndBrowser, phoneContext, tapPoint,
   waitForGame,
 } from './support.mjs';
 
@@ -27,20 +27,12 @@ function shown(page, path) {
 }
 
 describe('the start screen\'s panels in a page', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('the ingredient shop sells for the coins shown and the purchase outlasts a reload',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html');
       await tap(page, 'ShowShopPanelNew');
       assert.ok(await shown(page, 'drink yellow/Lock'), 'the lemonade is locked before');
       await tap(page, 'drink yellow/BuyItem');
@@ -68,8 +60,8 @@ describe('the start screen\'s panels in a page', () => {
     });
 
   test('the upgrade shop\'s grid is cut to its view while the mouse drags it', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     await tap(page, 'ShowShopPanelNew');
     await tap(page, 'ShowGetMorePanel');
     await waitForGame(page, 'the upgrade shop', () => window.orderup.find('HideGetMorePanel').found);
@@ -99,8 +91,8 @@ describe('the start screen\'s panels in a page', () => {
 
   test('a box of the reward panel pays into the wallet, and a reload keeps coins and keys',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html');
       await tap(page, 'OpenRewardPanel');
       await dumpWhen(page, 'the two free keys', (d) => d.prefs.puzzleGameUnlockedKeysAmount === 2);
       // The panel takes a box once its keys have arrived: until then a tap does nothing.

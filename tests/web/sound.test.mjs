@@ -4,10 +4,10 @@
 // on the desktop. `?audio=no` leaves the page silent.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  dumpWhen, errorsIn, launch, openGame, phoneContext, serve, tapPoint, waitForGame,
+  dumpWhen, errorsIn, openGame, pageAndBrowser, phoneContext, tapPoint, waitForGame,
 } from './support.mjs';
 
 function setHidden(page, hidden) {
@@ -54,27 +54,22 @@ async function tapUntil(page, path, what, check) {
 }
 
 describe('the page\'s sound', () => {
-  let server, browser;
-  before(async () => {
-    // The ads close after a second, so a test can wait for their close control.
-    server = await serve(undefined, {
+  // The ads close after a second, so a test can wait for their close control. A phone's
+  // browser keeps a page quiet until the player's first press; so does this one.
+  const run = pageAndBrowser({
+    routes: {
       '/quick-ads.json': (req, res) => {
         res.writeHead(200, { 'Content-Type': 'application/json' });
         res.end(JSON.stringify({ ads: { interstitial: true, rewarded: true, closeAfterSeconds: 1 } }));
       },
-    });
-    // A phone's browser keeps a page quiet until the player's first press; so does this one.
-    browser = await launch(['--autoplay-policy=user-gesture-required']);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
+    },
+    args: ['--autoplay-policy=user-gesture-required'],
   });
 
   test('the device starts at the first press, with the start screen\'s loop, and taps are heard',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html');
       // The game wants its loop from the first frame on, but nobody has pressed the page.
       const dump = await dumpWhen(page, 'the start screen asks for its loop',
         (d) => d.audio.music === 'musicStart');
@@ -96,8 +91,8 @@ describe('the page\'s sound', () => {
 
   test('with ?audio=no the page has no sound device, and the game still knows its loop',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html?audio=no');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html?audio=no');
       await page.mouse.click(270, 150);
       await dumpWhen(page, 'the start screen asks for its loop', (d) => d.audio.music === 'musicStart');
       assert.equal(await page.evaluate(() => window.orderup.audio()), null);
@@ -107,8 +102,8 @@ describe('the page\'s sound', () => {
 
   test('the switches, a hidden tab and an ad silence what they name, and the switches stay',
     async () => {
-      const context = await phoneContext(browser);
-      const { page, console } = await openGame(context, server.url + 'orderup.html?settings=quick-ads.json');
+      const context = await phoneContext(run.browser);
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html?settings=quick-ads.json');
       // A phone's first press is a touch, whose end is what lets a page sound.
       const open = await tapPoint(page, 'ShowSettingsPanel');
       await page.touchscreen.tap(open.x, open.y);

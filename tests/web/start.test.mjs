@@ -7,11 +7,11 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  dumpWhen, errorsIn, launch, openGame, pageDir, phoneContext, playOrder, serve, sourceDir, tapPoint,
-  waitForGame,
+  dumpWhen, errorsIn, openGame, pageAndBrowser, pageDir, phoneContext, playOrder, sourceDir,
+  tapPoint, waitForGame,
 } from './support.mjs';
 
 // The characters a TrueType font maps (its cmap's Unicode subtables, formats 4 and 12).
@@ -97,15 +97,7 @@ function texts(dump, out = new Set()) {
 }
 
 describe('the page\'s start', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('the bundled font is cut to a few characters and holds every text of the content', () => {
     for (const face of faces) {
@@ -119,8 +111,8 @@ describe('the page\'s start', () => {
 
   test('every text shown on the start screen, in the shop, through a level and on its card '
     + 'is in the font', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const seen = new Set();
     const look = async () => texts(await page.evaluate(() => window.orderup.dump()), seen);
     await look();
@@ -167,8 +159,8 @@ describe('the page\'s start', () => {
 
   test('the start screen makes only its own pictures before its first frame, the rest after, '
     + 'and no screen is shown without its pictures', async () => {
-    const context = await phoneContext(browser);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const context = await phoneContext(run.browser);
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     await waitForGame(page, 'every picture ready', () => {
       const p = window.orderup.pictures();
       return p.ready === p.fetched;

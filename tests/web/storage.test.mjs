@@ -6,28 +6,21 @@
 // one plays at a time: a later one waits until the first is closed.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
 import {
-  dumpWhen, errorsIn, labelText, launch, openGame, phoneContext, playOrder, serve, tapPoint, waitForGame,
+  dumpWhen, errorsIn, labelText, launch, openGame, pageAndBrowser, phoneContext, playOrder,
+  tapPoint, waitForGame,
 } from './support.mjs';
 
 const KEY = 'orderup-progress';
 
 describe('the progress in the browser\'s storage', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser();
 
   test('a refused write leaves the old progress whole: no coins without the tutorial done',
     async () => {
-      const context = await phoneContext(browser);
+      const context = await phoneContext(run.browser);
       // While the page says so, localStorage refuses every write as a full one does.
       await context.addInitScript(() => {
         const setItem = Storage.prototype.setItem;
@@ -37,7 +30,7 @@ describe('the progress in the browser\'s storage', () => {
           return setItem.call(this, key, value);
         };
       });
-      const { page, console } = await openGame(context, server.url + 'orderup.html');
+      const { page, console } = await openGame(context, run.server.url + 'orderup.html');
       const first = await page.evaluate((key) => localStorage.getItem(key), KEY);
       assert.ok(first && first.includes('"orderup-progress"'), 'the first launch is kept at once');
 
@@ -65,14 +58,14 @@ describe('the progress in the browser\'s storage', () => {
     });
 
   test('with the site\'s storage turned off the game plays on, keeping nothing', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     // As a browser that blocks the site's data: the storage cannot even be looked at.
     await context.addInitScript(() => {
       Object.defineProperty(window, 'localStorage', { configurable: true, get() {
         throw new DOMException('Access is denied for this document.', 'SecurityError');
       } });
     });
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const start = await tapPoint(page, 'LevelNextStart');
     await page.mouse.click(start.x, start.y);
     await waitForGame(page, 'the first level', () => window.orderup.dump().scene === 1);
@@ -85,14 +78,14 @@ describe('the progress in the browser\'s storage', () => {
   });
 
   test('a stored value that is no progress is kept aside and the game starts afresh', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     await context.addInitScript((key) => {
       if (!sessionStorage.getItem('seeded')) {
         sessionStorage.setItem('seeded', '1');
         localStorage.setItem(key, '{"coins": 1000000');
       }
     }, KEY);
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     const dump = await page.evaluate(() => window.orderup.dump());
     assert.equal(dump.coins, 35);
     assert.equal(await page.evaluate((key) => localStorage.getItem(key + '.corrupt'), KEY),
@@ -107,12 +100,12 @@ describe('the progress in the browser\'s storage', () => {
 
   test('a second tab waits for the first to close and then goes on with its progress',
     async () => {
-      const context = await phoneContext(browser);
-      const first = await openGame(context, server.url + 'orderup.html');
+      const context = await phoneContext(run.browser);
+      const first = await openGame(context, run.server.url + 'orderup.html');
       const second = await context.newPage();
       const secondConsole = [];
       second.on('console', (m) => secondConsole.push({ type: m.type(), text: m.text() }));
-      await second.goto(server.url + 'orderup.html');
+      await second.goto(run.server.url + 'orderup.html');
       await second.waitForFunction(() =>
         /open in another tab/.test(document.getElementById('status').textContent), null,
         { timeout: 10000 });
@@ -141,9 +134,9 @@ describe('the progress in the browser\'s storage', () => {
     });
 
   test('without Web Locks the game still plays, saying what a second tab would do', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     await context.addInitScript(() => { delete Navigator.prototype.locks; });
-    const { page, console } = await openGame(context, server.url + 'orderup.html');
+    const { page, console } = await openGame(context, run.server.url + 'orderup.html');
     assert.equal((await page.evaluate(() => window.orderup.dump())).coins, 35);
     assert.ok(console.some((l) => l.type === 'warning' && /no Web Locks/.test(l.text)),
       JSON.stringify(console.filter((l) => l.type !== 'log')));

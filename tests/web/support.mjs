@@ -5,6 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -60,6 +61,21 @@ export async function serve(root = pageDir, routes = {}) {
 }
 
 // Debian's chromium from PATH (or CHROMIUM): the tests never download a browser.
+// One page server and one Chromium for the tests of a describe block: made before its
+// first test, closed after its last. Read `run.server` and `run.browser` inside the tests.
+export function pageAndBrowser({ routes = {}, args = [] } = {}) {
+  const run = {};
+  before(async () => {
+    run.server = await serve(pageDir, routes);
+    run.browser = await launch(args);
+  });
+  after(async () => {
+    await run.browser?.close();
+    await run.server?.close();
+  });
+  return run;
+}
+
 export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   try {

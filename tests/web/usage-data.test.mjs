@@ -3,9 +3,11 @@
 // chose with it off, and a choice the player made stands whatever the browser sends.
 
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { dumpWhen, errorsIn, launch, openGame, phoneContext, serve, tapPoint } from './support.mjs';
+import {
+  dumpWhen, errorsIn, openGame, pageAndBrowser, phoneContext, tapPoint,
+} from './support.mjs';
 
 const routes = {
   '/settings.json': (req, res) => {
@@ -34,33 +36,25 @@ async function turnOver(page) {
 }
 
 describe('the player\'s say over usage data in the page', () => {
-  let server, browser;
-  before(async () => {
-    server = await serve(undefined, routes);
-    browser = await launch();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const run = pageAndBrowser({ routes });
 
   test('turned off in the panel, no telemetry goes out at the next start', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     try {
-      const url = server.url + 'orderup.html?settings=settings.json';
-      const from = reports(server).length;
+      const url = run.server.url + 'orderup.html?settings=settings.json';
+      const from = reports(run.server).length;
       const { page, console } = await openGame(context, url);
-      await dumpWhen(page, 'the first report', () => reports(server).length > from);
+      await dumpWhen(page, 'the first report', () => reports(run.server).length > from);
       const on = await page.evaluate(() => window.orderup.dump());
       assert.equal(on.prefs.ShareUsageData ?? 1, 1, 'on by default');
 
       await turnOver(page);
       await dumpWhen(page, 'the switch stored off', (dump) => dump.prefs.ShareUsageData === 0);
-      const sent = reports(server).length;
+      const sent = reports(run.server).length;
       await page.reload();
       await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined);
       await frames(page, 60);
-      assert.equal(reports(server).length, sent, 'no report at the start after');
+      assert.equal(reports(run.server).length, sent, 'no report at the start after');
       assert.deepEqual(errorsIn(console), []);
     } finally {
       await context.close();
@@ -68,18 +62,18 @@ describe('the player\'s say over usage data in the page', () => {
   });
 
   test('Global Privacy Control starts a player who never chose with the switch off', async () => {
-    const context = await phoneContext(browser);
+    const context = await phoneContext(run.browser);
     await context.addInitScript(() => {
       Object.defineProperty(Navigator.prototype, 'globalPrivacyControl', { configurable: true, get: () => true });
     });
     try {
-      const url = server.url + 'orderup.html?settings=settings.json';
-      const from = reports(server).length;
+      const url = run.server.url + 'orderup.html?settings=settings.json';
+      const from = reports(run.server).length;
       const { page, console } = await openGame(context, url);
       await frames(page, 60);
       const off = await page.evaluate(() => window.orderup.dump());
       assert.equal(off.prefs.ShareUsageData, 0);
-      assert.equal(reports(server).length, from, 'no report at the first start');
+      assert.equal(reports(run.server).length, from, 'no report at the first start');
       assert.ok(console.some((l) => l.text.includes('Global Privacy Control')),
         'the console says why');
 
@@ -88,7 +82,7 @@ describe('the player\'s say over usage data in the page', () => {
       await dumpWhen(page, 'the switch stored on', (dump) => dump.prefs.ShareUsageData === 1);
       await page.reload();
       await page.waitForFunction(() => window.orderup && window.orderup.firstFrameMs() !== undefined);
-      await dumpWhen(page, 'the report of the next start', () => reports(server).length > from);
+      await dumpWhen(page, 'the report of the next start', () => reports(run.server).length > from);
       assert.equal((await page.evaluate(() => window.orderup.dump())).prefs.ShareUsageData, 1);
       assert.deepEqual(errorsIn(console), []);
     } finally {
