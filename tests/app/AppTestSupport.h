@@ -2,15 +2,21 @@
 // Shared by the app tests: a private temporary folder per test, and running the real
 // `orderup` binary with its output captured.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace app_test {
 
@@ -109,6 +115,56 @@ inline RunResult RunProgram(const std::string& binary, const TempDir& folder,
 inline RunResult RunOrderup(const TempDir& folder, const std::vector<std::string>& args,
                             const std::string& env = "") {
     return RunProgram(ORDERUP_BINARY, folder, args, env);
+}
+
+// How a test starts the game as a process of its own, to signal, kill or starve it.
+struct SpawnedStreams {
+    // {a descriptor of the test's, the number it gets in the game}; the game's standard
+    // output and error that no entry names go to /dev/null.
+    std::vector<std::pair<int, int>> given;
+    // The test's own descriptors the game must not hold (the other end of a pipe it is given).
+    std::vector<int> closed;
+    // Signals that start at their default in the game whatever the test runner does with
+    // them (a background job ignores SIGINT, a runner may ignore SIGPIPE).
+    std::vector<int> defaultSignals;
+};
+
+// Starts the game binary of this build with `args`; its process id, or -1 with a failure
+// added when it cannot start.
+inline pid_t SpawnOrderup(const std::vector<std::string>& args, const SpawnedStreams& streams) {
+    std::vector<std::string> words{ORDERUP_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    bool outGiven = false, errGiven = false;
+    for (const auto& [from, to] : streams.given) {
+        posix_spawn_file_actions_adddup2(&actions, from, to);
+        outGiven = outGiven || to == STDOUT_FILENO;
+        errGiven = errGiven || to == STDERR_FILENO;
+    }
+    for (const int fd : streams.closed) posix_spawn_file_actions_addclose(&actions, fd);
+    if (!outGiven)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!errGiven)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int s : streams.defaultSignals) sigaddset(&defaults, s);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned == 0) return pid;
+    ADD_FAILURE() << "cannot start " << ORDERUP_BINARY;
+    return -1;
 }
 
 }  // namespace app_test

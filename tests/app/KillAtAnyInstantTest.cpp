@@ -2,10 +2,8 @@
 // and over on the same data folder, in the middle of orders, purchases and reward boxes,
 // every restart must find the progress whole, holding values the game itself wrote.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +19,6 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -192,21 +188,11 @@ struct Killed {
 Killed RunAndKill(const std::vector<std::string>& args, const KillAt& at) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) ADD_FAILURE() << "pipe";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv{const_cast<char*>(ORDERUP_BINARY)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, ORDERUP_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid =
+        app_test::SpawnOrderup(args, {{{pipeFds[1], STDERR_FILENO}}, {pipeFds[0]}, {}});
     ::close(pipeFds[1]);
     Killed k;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << ORDERUP_BINARY;
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return k;
     }

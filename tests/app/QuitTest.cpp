@@ -3,9 +3,7 @@
 // does, `quit` and SIGTERM end the game within two seconds, measured from outside on the
 // test's own clock.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +15,6 @@
 
 #include "AppTestSupport.h"
 #include "net/NetTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,29 +32,12 @@ class QuitWithAServerThatHangs : public ::testing::Test {
                                          R"(", "folder": "hang", "totalTimeoutSeconds": 60}, )"
                                          R"("remoteConfig": {"source": ")" +
                                          server.Root() + R"(hang/remote.json"}})");
-        std::vector<std::string> args{
-            ORDERUP_BINARY, "--headless", "--data-dir", dir.File("data"),
-            "--settings",   settings,     "--script",   dir.Write("script.txt", script),
-            "--step",       "0.0001"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGTERM);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         started = Clock::now();
-        ASSERT_EQ(posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        pid = app_test::SpawnOrderup(
+            {"--headless", "--data-dir", dir.File("data"), "--settings", settings, "--script",
+             dir.Write("script.txt", script), "--step", "0.0001"},
+            {{}, {}, {SIGTERM}});
+        ASSERT_GE(pid, 0);
     }
     // Waits for the game to end (killing it after 30 s): its exit status, and when it ended.
     int WaitForExit() {

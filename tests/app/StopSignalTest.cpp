@@ -2,9 +2,7 @@
 // a terminal and a closed terminal does with SIGHUP: it stops between two frames with
 // 128 plus the signal's number, and the log file ends with the line that says why.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +14,6 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,39 +32,18 @@ struct Stopped {
 Stopped SignalTheGame(const TempDir& dir, const std::vector<int>& signals, int ignoredAtStart) {
     const std::string script = dir.Write("script.txt", "dump\nwait 3600\nwait 3600\n");
     const std::string data = dir.File("data");
-    std::vector<std::string> args{ORDERUP_BINARY, "--headless", "--data-dir", data,
-                                  "--script",     script,       "--step",     "0.0001"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     int pipeFds[2];
     EXPECT_EQ(::pipe(pipeFds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // The test runner itself may run with SIGINT ignored (a background job).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
+    app_test::SpawnedStreams streams{{{pipeFds[1], STDOUT_FILENO}}, {pipeFds[0]}, {}};
     for (const int s : {SIGTERM, SIGINT, SIGHUP})
-        if (s != ignoredAtStart) sigaddset(&defaults, s);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (s != ignoredAtStart) streams.defaultSignals.push_back(s);
     void (*previous)(int) = ignoredAtStart ? std::signal(ignoredAtStart, SIG_IGN) : SIG_DFL;
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
+    const pid_t pid = app_test::SpawnOrderup(
+        {"--headless", "--data-dir", data, "--script", script, "--step", "0.0001"}, streams);
     if (ignoredAtStart) std::signal(ignoredAtStart, previous);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     ::close(pipeFds[1]);
     Stopped result;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << ORDERUP_BINARY;
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return result;
     }
@@ -131,33 +106,15 @@ TEST(ClosedOutput, IsSaidOnceInTheLogAndTheGamePlaysOn) {
     TempDir dir;
     const std::string script =
         dir.Write("script.txt", "dump\ntap LevelNextStart\nwait 1\ndump\nquit\n");
-    std::vector<std::string> args{ORDERUP_BINARY,   "--headless", "--data-dir",
-                                  dir.File("data"), "--script",   script};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
     ::close(output[0]);  // nobody reads
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // As a shell starts it: SIGPIPE at its default, whatever the test runner does with it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid =
+        app_test::SpawnOrderup({"--headless", "--data-dir", dir.File("data"), "--script", script},
+                               {{{output[1], STDOUT_FILENO}}, {}, {SIGPIPE}});
     ::close(output[1]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << ORDERUP_BINARY;
+    ASSERT_GE(pid, 0);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     ASSERT_TRUE(WIFEXITED(raw)) << "killed by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
@@ -175,31 +132,11 @@ TEST(StopSignalWhileBlocked, EndsAReadOfASilentScriptPipe) {
     TempDir dir;
     int script[2];
     ASSERT_EQ(::pipe(script), 0);
-    std::vector<std::string> args{ORDERUP_BINARY,   "--headless", "--data-dir",
-                                  dir.File("data"), "--script",   "/dev/fd/3"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, script[0], 3);
-    posix_spawn_file_actions_addclose(&actions, script[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, ORDERUP_BINARY, &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = app_test::SpawnOrderup(
+        {"--headless", "--data-dir", dir.File("data"), "--script", "/dev/fd/3"},
+        {{{script[0], 3}}, {script[1]}, {SIGTERM}});
     ::close(script[0]);
-    ASSERT_EQ(spawned, 0) << "cannot start " << ORDERUP_BINARY;
+    ASSERT_GE(pid, 0);
 
     // The write end stays open here, silent: the game waits in its read of the pipe.
     const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
