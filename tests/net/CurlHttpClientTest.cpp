@@ -224,12 +224,15 @@ TEST(CurlHttpClient, AtExitAReportAskedForJustBeforeStillGetsOut) {
     EXPECT_EQ(server.Targets(), std::vector<std::string>{"/late"});
 }
 
-// A certificate made for the test, signed by itself: no authority the system trusts.
-void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
+// A certificate for 127.0.0.1 made for the test and signed by itself. As it is, no
+// authority the system trusts; `asAuthority` makes it one a client can be told to trust
+// (an authority that names the address it serves).
+void WriteLoopbackCertificate(const std::string& certFile, const std::string& keyFile,
+                              bool asAuthority) {
     EVP_PKEY* key = EVP_RSA_gen(2048);
     X509* cert = X509_new();
     X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), asAuthority ? 2 : 1);
     X509_gmtime_adj(X509_getm_notBefore(cert), -60);
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
@@ -237,6 +240,17 @@ void WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
+    if (asAuthority) {
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            X509_add_ext(cert, extension, -1);
+            X509_EXTENSION_free(extension);
+        }
+    }
     X509_sign(cert, key, EVP_sha256());
     FILE* out = std::fopen(certFile.c_str(), "w");
     PEM_write_X509(out, cert);
@@ -251,7 +265,7 @@ void WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
 TEST(CurlHttpClient, AServerWhoseCertificateIsNotTrustedIsNeverAnswered) {
     storage_test::TempFolder folder;
     const std::string cert = folder.Path() + "/cert.pem", key = folder.Path() + "/key.pem";
-    WriteSelfSignedCertificate(cert, key);
+    WriteLoopbackCertificate(cert, key, /*asAuthority=*/false);
     httplib::SSLServer server(cert.c_str(), key.c_str());
     ASSERT_TRUE(server.is_valid());
     std::atomic<int> handled{0};
@@ -259,10 +273,8 @@ TEST(CurlHttpClient, AServerWhoseCertificateIsNotTrustedIsNeverAnswered) {
         ++handled;
         response.set_content("secret", "text/plain");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { server.listen_after_bind(); });
-    // A stop() before the thread listens would be lost, and the join would wait for ever.
-    EXPECT_TRUE(WaitUntil([&] { return server.is_running(); }));
+    std::thread thread;
+    const int port = net_test::ListenOnLoopback(server, thread);
 
     Outcomes outcomes;
     {
@@ -383,15 +395,12 @@ TEST(CurlFailures, AUrlThatIsNoHttpUrlIsRefusedBeforeAnythingIsSent) {
     }
 }
 
-// A certificate made for the test, signed by itself, for 127.0.0.1.
-void WriteLoopbackCertificate(const std::string& certFile, const std::string& keyFile);
-
 // An https server of the test's own, trusted by the client through its authorities file.
 class TrustedServer {
   public:
     explicit TrustedServer(const std::string& folder)
         : cert_(folder + "/cert.pem"), key_(folder + "/key.pem") {
-        WriteLoopbackCertificate(cert_, key_);
+        WriteLoopbackCertificate(cert_, key_, /*asAuthority=*/true);
         server_ = std::make_unique<httplib::SSLServer>(cert_.c_str(), key_.c_str());
         server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             {
@@ -405,9 +414,7 @@ class TrustedServer {
                 response.set_content(MisbehavingServer::Body(), "application/json");
             }
         });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        EXPECT_TRUE(WaitUntil([&] { return server_->is_running(); }));
+        port_ = net_test::ListenOnLoopback(*server_, thread_);
     }
     ~TrustedServer() {
         server_->stop();
@@ -483,38 +490,6 @@ TEST(CurlRedirects, UpToItsLimitAreFollowedButNeverFromHttpsToHttp) {
     EXPECT_EQ(std::count(targets.begin(), targets.end(), "/redirect/4"), 1);
     const std::vector<std::string> secureTargets = secure.Targets();
     EXPECT_EQ(std::count(secureTargets.begin(), secureTargets.end(), "/remote.json"), 1);
-}
-
-void WriteLoopbackCertificate(const std::string& certFile, const std::string& keyFile) {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
-    X509* cert = X509_new();
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 2);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-    for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
-                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        X509_add_ext(cert, extension, -1);
-        X509_EXTENSION_free(extension);
-    }
-    X509_sign(cert, key, EVP_sha256());
-    FILE* out = std::fopen(certFile.c_str(), "w");
-    PEM_write_X509(out, cert);
-    std::fclose(out);
-    out = std::fopen(keyFile.c_str(), "w");
-    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
-    X509_free(cert);
-    EVP_PKEY_free(key);
 }
 
 }  // namespace

@@ -36,6 +36,28 @@ inline bool WaitUntil(const std::function<bool()>& done, double seconds = 10) {
     return true;
 }
 
+// Starts `server` on a port of the system's choosing on 127.0.0.1, one request per
+// connection (kept-alive connections would hold the server's few threads while other
+// requests wait), on `thread`, and returns once it is listening: the port.
+inline int ListenOnLoopback(httplib::Server& server, std::thread& thread) {
+    server.set_keep_alive_max_count(1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    // The socket listens from bind on: requests wait in its backlog until the thread
+    // accepts. But a stop() that comes before the thread has begun to listen is lost
+    // (the server is not running yet) and the join would wait for ever: wait for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (!server.is_running()) ADD_FAILURE() << "the loopback server did not start listening";
+    return port;
+}
+
+// "http://127.0.0.1:PORT/"
+inline std::string LoopbackRoot(int port) {
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
 class LoopbackServer {
   public:
     LoopbackServer() {
@@ -46,18 +68,7 @@ class LoopbackServer {
             response.status = status_;
             response.set_content(body_, "application/json");
         });
-        // One request per connection: kept-alive connections would hold the server's few
-        // threads while other requests wait.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // The socket listens from bind on: requests wait in its backlog until the thread
-        // accepts. But a stop() that comes before the thread has begun to listen is lost
-        // (the server is not running yet) and the join would wait for ever: wait for it.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        if (!server_.is_running()) ADD_FAILURE() << "the loopback server did not start listening";
+        port_ = ListenOnLoopback(server_, thread_);
     }
     ~LoopbackServer() {
         server_.stop();
@@ -66,8 +77,7 @@ class LoopbackServer {
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // "http://127.0.0.1:PORT/"
-    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string Root() const { return LoopbackRoot(port_); }
 
     void Answer(int status, std::string body = "") {
         std::lock_guard lock(mutex_);
@@ -121,13 +131,7 @@ class MisbehavingServer {
             }
             Serve(path, response);
         });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        if (!server_.is_running()) ADD_FAILURE() << "the loopback server did not start listening";
+        port_ = ListenOnLoopback(server_, thread_);
     }
     ~MisbehavingServer() {
         closing_ = true;
@@ -137,7 +141,7 @@ class MisbehavingServer {
     MisbehavingServer(const MisbehavingServer&) = delete;
     MisbehavingServer& operator=(const MisbehavingServer&) = delete;
 
-    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string Root() const { return LoopbackRoot(port_); }
     int Port() const { return port_; }
     static std::string Body() { return R"({"RewardMultiplier": 3})"; }
 
@@ -238,7 +242,7 @@ class RawServer {
     RawServer(const RawServer&) = delete;
     RawServer& operator=(const RawServer&) = delete;
 
-    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string Root() const { return LoopbackRoot(port_); }
     std::vector<std::string> RequestLines() const {
         std::lock_guard lock(mutex_);
         return lines_;
@@ -299,7 +303,7 @@ class SilentServer {
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
 
-    std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string Root() const { return LoopbackRoot(port_); }
 
   private:
     int socket_ = -1;
@@ -316,7 +320,7 @@ inline std::string RefusingRoot() {
     ::bind(s, reinterpret_cast<sockaddr*>(&address), length);
     ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(s);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    return LoopbackRoot(ntohs(address.sin_port));
 }
 
 }  // namespace net_test
