@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LevelPanels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
@@ -17,15 +18,16 @@ class UIManager;
 class Tutorial final : public engine::ComponentOf<Tutorial> {
   public:
     engine::Ref<UIManager> ui;
-    std::vector<engine::Ref<engine::Node>> tutorialButtons;  // last child of each: the finger
-    std::vector<engine::Ref<engine::Node>> tutorialButtonsRealSequence;
-    std::vector<engine::Ref<engine::Node>> tutorialMenu;
-    engine::Ref<engine::Node> menuPanel;
-    engine::Ref<engine::Node> selectionPanel;
+    // One step of the guide: the button to tap and its row in the instruction list.
+    struct Step {
+        IngredientButton button;
+        InstructionRow row;
+    };
+    std::vector<Step> steps;  // the main item's parts, bottom to top; none off the first level
+    TopBar top;
+    OrderTicket ticket;
+    IngredientPanel ingredients;
     engine::Ref<engine::Node> darkPanel;
-    engine::Ref<engine::Node> restartButton;
-    engine::Ref<engine::Node> timer;
-    engine::Ref<engine::Node> coinPanel;
 
     bool tutorialOver = false;
     bool over = false;
@@ -53,10 +55,10 @@ class Tutorial final : public engine::ComponentOf<Tutorial> {
     void Start() override;
 
   private:
-    int Steps() const { return static_cast<int>(tutorialButtons.size()); }
+    int Steps() const { return static_cast<int>(steps.size()); }
     void HideFinger(int step);
     void StopStepElement(int step);
-    void StopFades(engine::Node& button);
+    static void StopFades(const IngredientButton& button);
     void LockEveryButton();
 };
 
