@@ -1,12 +1,12 @@
 #include "game/Tutorial.h"
 
 #include "game/GameManager.h"
-#include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 #include "progress/PlayerPrefs.h"
+#include "progress/PrefKeys.h"
 
 namespace game {
 
@@ -22,7 +22,6 @@ Image& ImageOf(Node& node) {
 }  // namespace
 
 void Tutorial::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
     for (Step& step : steps) {
         step.button.Remap(remap);
         step.row.Remap(remap);
@@ -31,14 +30,44 @@ void Tutorial::RemapReferences(const engine::Remapper& remap) {
     ticket.Remap(remap);
     ingredients.Remap(remap);
     remap(darkPanel);
+    wayOut.Remap(remap);
+}
+
+bool Tutorial::Finished() {
+    return progress::PlayerPrefs::GetInt(progress::PrefKeys::kTutorial, 0) >= 1;
 }
 
 void Tutorial::Awake() {
-    tutorialDone = progress::PlayerPrefs::GetInt(TUTORIAL, 0);
+    tutorialDone = progress::PlayerPrefs::GetInt(progress::PrefKeys::kTutorial, 0);
 }
 
 void Tutorial::Start() {
     core::Log::Info("Tutorial......." + std::to_string(tutorialDone));
+    if (engine::ActiveSceneIndex() != 1 || tutorialDone > 0) return;
+    // The buttons keep their look but stop responding until the guide unlocks them.
+    for (const IngredientButton& button : ingredients.buttons) button.button->SetEnabled(false);
+    // A new player's first tap must not leave for an ad before the guide has begun.
+    wayOut.Lock();
+    StartCoroutine(Begin());
+}
+
+engine::Routine Tutorial::Begin() {
+    co_await engine::Wait(2.0f);
+    wayOut.Unlock();
+    ResetFingerPosition();
+}
+
+void Tutorial::Follow(const IngredientTaps::Outcome& tap) {
+    if (tutorialDone > 0) return;
+    if (tap.mistake) {
+        ResetFingerPosition();
+        return;
+    }
+    if (!tap.placed || Steps() == 0 || tutorialOver) return;
+    ShowFinger();
+    // The guided tap that ended the tutorial also served the order: the customer's joy
+    // is not played under the guide's dim.
+    if (GameManager::Instance->isLevelComplete) ClearDim();
 }
 
 void Tutorial::HideFinger(int step) {
@@ -125,7 +154,7 @@ void Tutorial::ShowFinger() {
     }
 
     tutorialDone = 1;
-    progress::PlayerPrefs::SetInt(TUTORIAL, 1);
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
 
     for (const IngredientButton& button : ingredients.buttons) {
         StopFades(button);
@@ -149,7 +178,7 @@ void Tutorial::ShowFinger() {
     top.restart->interactable = !GameManager::Instance->isLevelComplete;
 
     if (!over) {
-        ui->TimerStart();
+        if (onFinished) onFinished();
         engine::Tweens().Pulse(*top.timer, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f);
         over = true;
     }

@@ -48,7 +48,6 @@ void Show(const engine::Ref<Node>& node, bool shown) {
 }  // namespace
 
 void UIManager::RemapReferences(const engine::Remapper& remap) {
-    remap(tutorial);
     top.Remap(remap);
     ticket.Remap(remap);
     ingredients.Remap(remap);
@@ -80,16 +79,10 @@ void UIManager::Start() {
     ShowCoin();
 }
 
+// A new player's first level runs its timer once the guide is over, which starts it.
 void UIManager::GameStart() {
     startPanel->SetActive(false);
-    if (tutorial->tutorialDone <= 0) {
-        // The buttons keep their look but stop responding until the guide unlocks them.
-        for (const IngredientButton& b : ingredients.buttons) b.button->SetEnabled(false);
-        // A new player's first tap must not leave for an ad before the guide has begun.
-        LockWayOut();
-        StartCoroutine(TutorialStart());
-    }
-    if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
+    if (currentLevel == 1 && Tutorial::Finished()) StartCoroutine(StartMoving());
 }
 
 void UIManager::TimerStart() {
@@ -147,12 +140,6 @@ void UIManager::TimerTick() {
         timerImage->color = colorTimerAtEnd;
 }
 
-Routine UIManager::TutorialStart() {
-    co_await Wait(2.0f);
-    UnlockWayOut();
-    tutorial->ResetFingerPosition();
-}
-
 void UIManager::Restart() {
     engine::LoadScene(0);
 }
@@ -176,10 +163,6 @@ void UIManager::Update() {
 
 void UIManager::LockWayOut() {
     wayOut.Lock();
-}
-
-void UIManager::UnlockWayOut() {
-    wayOut.Unlock();
 }
 
 void UIManager::HideLevelControls() {

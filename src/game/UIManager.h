@@ -15,17 +15,12 @@
 
 namespace game {
 
-class Tutorial;
-
 class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
   public:
     // Once the order is won the coins are on their way: the restart and cancel buttons
     // take no more taps, which would throw the reward away during the celebration.
     void LockWayOut();
-    // On the guided first level the way out waits for the guide, as the ingredients do.
-    void UnlockWayOut();
 
-    engine::Ref<Tutorial> tutorial;
     // A level screen's panels, as their builders made them.
     TopBar top;
     OrderTicket ticket;
@@ -74,7 +69,6 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     void GameStart();
     void TimerStart();
     engine::Routine StartMoving();
-    engine::Routine TutorialStart();
     void Restart();
 
     // Order display

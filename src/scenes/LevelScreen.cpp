@@ -5,6 +5,7 @@
 #include "game/CompletionCard.h"
 #include "game/Customer.h"
 #include "game/GameManager.h"
+#include "game/IngredientTaps.h"
 #include "game/ItemManager.h"
 #include "game/LastSeconds.h"
 #include "game/MistakeHint.h"
@@ -76,14 +77,6 @@ void BuildBackdrop(engine::Engine& world) {
             engine::Color32{0xcf, 0xca, 0xc4, 0xff})
         .raycastTarget = false;
 }
-
-struct LevelNodes {
-    Ref<game::UIManager> ui;
-    Ref<game::ItemManager> items;
-    Ref<game::Tutorial> tutorial;
-    Ref<game::SideInstructions> sides;
-    Ref<game::MistakeHint> hint;
-};
 
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
 // placed), child 1 the side container (side items at their fixed places).
@@ -200,7 +193,7 @@ game::OrderTicket BuildOrderCard(Node& canvas, const LevelContent& level, const 
 }
 
 game::IngredientPanel BuildIngredientPanel(Node& bottomBar, const LevelContent& level,
-                                           const Content& content, LevelNodes nodes) {
+                                           const Content& content, game::IngredientTaps& taps) {
     Node& panel = ImageNode(bottomBar, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
                             content.ColorNamed("panelActive"));
     game::IngredientPanel ingredients{&panel, panel.GetComponent<Image>(), {}};
@@ -217,26 +210,9 @@ game::IngredientPanel BuildIngredientPanel(Node& bottomBar, const LevelContent& 
             float x = (static_cast<float>(i - first) - (static_cast<float>(inRow) - 1) / 2) * 250;
             auto& button = ButtonNode(panel, ing.name, "UI/button", kCenter, {x, y}, {236, 200},
                                       content.ColorNamed("buttonActive"), nullptr);
-            // Correct main-item taps tick the next instruction row; a mistake that takes
-            // the item apart clears the list.
-            // Sides tick their own rows, again after a mistake cleared the list; the first
-            // mistake ever says what it did.
-            button.AddListener(
-                [items = nodes.items, ui = nodes.ui, sides = nodes.sides, hint = nodes.hint] {
-                    int before = items->currentObjectIndex;
-                    int mistakesBefore = ui->mistakes;
-                    items->ShowItem();
-                    if (items->currentObjectIndex > before)
-                        ui->HideCompletedInstruction();
-                    else if (items->currentObjectIndex < before)
-                        ui->ResetInstructions();
-                    if (sides) sides->Refresh();
-                    if (ui->mistakes > mistakesBefore) {
-                        if (hint) hint->OnMistake();
-                        if (Node* wrong = engine::World().Events().CurrentSelected())
-                            game::WrongButton::Shake(*wrong);
-                    }
-                });
+            button.AddListener([taps = Ref<game::IngredientTaps>(&taps)](engine::Button& tapped) {
+                if (taps) taps->OnTap(tapped);
+            });
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
             ingredients.buttons.push_back({&button, button.node().GetComponent<Image>(),
                                            icon.GetComponent<Image>(), nullptr});
@@ -486,6 +462,7 @@ void SetUpTutorial(game::Tutorial& tutorial, const LevelContent& level, const Co
     tutorial.ticket = ui.ticket;
     tutorial.ingredients = ui.ingredients;
     tutorial.darkPanel = &dark;
+    tutorial.wayOut = ui.wayOut;
     tutorial.colorMenuPanel = content.ColorNamed("buttonLocked");
     tutorial.buttonColor = content.ColorNamed("iconLocked");
     tutorial.buttonColorAlways = content.ColorNamed("buttonActive");
@@ -530,13 +507,11 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     auto& ui = uiNode.AddComponent<game::UIManager>();
     auto& tutorial = Stretched(canvas, "Tutorial").AddComponent<game::Tutorial>();
     auto& items = item.AddComponent<game::ItemManager>();
-    LevelNodes nodes{&ui, &items, &tutorial, {}, {}};
     Ref<game::UIManager> uiRef(&ui);
 
     ui.colorTimerBeforeMidle = content.ColorNamed("timerBeforeMiddle");
     ui.colorTimerAtMiddle = content.ColorNamed("timerAtMiddle");
     ui.colorTimerAtEnd = content.ColorNamed("timerAtEnd");
-    ui.tutorial = &tutorial;
 
     ui.top = BuildTopBar(canvas, content, uiRef);
     ui.timer = ui.top.timer;
@@ -549,9 +524,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     ui.customer = &customer;
     ui.top.timer->GetComponent<game::LastSeconds>()->customer = &customer;
     ui.ticket = BuildOrderCard(canvas, level, content, ui);
-    nodes.sides = ui.ticket.list->GetComponent<game::SideInstructions>();
-    nodes.sides->items = &items;
-    nodes.hint = ui.ticket.node->GetComponent<game::MistakeHint>();
+    auto* sides = ui.ticket.list->GetComponent<game::SideInstructions>();
+    sides->items = &items;
 
     Node& dark = ScreenCover(canvas, "DarkPanel");
     AddFlat(dark, content.ColorNamed("darkPanelClear")).raycastTarget = false;
@@ -559,7 +533,12 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Along the bottom edge: the ingredients and the way out.
     Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 620);
-    ui.ingredients = BuildIngredientPanel(bottomBar, level, content, nodes);
+    auto& taps = bottomBar.AddComponent<game::IngredientTaps>();
+    taps.items = &items;
+    taps.ui = &ui;
+    taps.sides = sides;
+    taps.hint = ui.ticket.node->GetComponent<game::MistakeHint>();
+    ui.ingredients = BuildIngredientPanel(bottomBar, level, content, taps);
     engine::Button& cancel = BuildCancel(bottomBar, uiRef);
     ui.cancelButton = &cancel.node();
     ui.wayOut = {ui.top.restart, &cancel};
@@ -589,13 +568,18 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Order assembly
     items.ui = &ui;
-    items.tutorial = &tutorial;
     items.Item = &item;
     items.customer = &customer;
     items.particle = &burst;
 
-    tutorial.ui = &ui;
     SetUpTutorial(tutorial, level, content, ui, dark);
+    // The guide follows the order tap by tap, and the level's timer waits for its end.
+    taps.Follow([guide = Ref<game::Tutorial>(&tutorial)](const game::IngredientTaps::Outcome& tap) {
+        if (guide) guide->Follow(tap);
+    });
+    tutorial.onFinished = [uiRef] {
+        if (uiRef) uiRef->TimerStart();
+    };
 }
 
 }  // namespace scenes

@@ -161,8 +161,9 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
 
     // Only the guided button can be pressed, so send a wrong tap the way a stray
     // selection would reach the order.
-    game.World().Events().SetSelected(&game.IngredientButton("bun top"));
-    game.Items().ShowItem();
+    engine::Node& wrong = game.IngredientButton("bun top");
+    game.World().Events().SetSelected(&wrong);
+    game.Find<game::IngredientTaps>()->OnTap(*wrong.GetComponent<engine::Button>());
     EXPECT_EQ(game.Items().currentObjectIndex, 0);
     EXPECT_EQ(game.Guide().nextButtonIndex, 1);
     EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));
