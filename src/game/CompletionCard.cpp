@@ -43,12 +43,11 @@ void CompletionCard::OnOpened() {
 
     // The stars the screen controller lit are the ones that fill, in order.
     std::vector<Ref<engine::Image>> earned;
-    if (stars)
-        for (int i = 0; i < stars->ChildCount(); ++i)
-            if (auto* star = stars->Child(i)->GetComponent<engine::Image>()) {
-                if (star->sprite.resourcePath == kStarSprite) earned.emplace_back(star);
-                star->sprite = engine::LoadSprite(kEmptyStarSprite);
-            }
+    for (const Ref<engine::Image>& star : stars) {
+        if (!star) continue;
+        if (star->sprite.resourcePath == kStarSprite) earned.push_back(star);
+        star->sprite = engine::LoadSprite(kEmptyStarSprite);
+    }
     StartCoroutine(FillStars(std::move(earned)));
 
     const float earnedCoins = after - coinsAtStart_;

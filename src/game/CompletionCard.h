@@ -25,11 +25,11 @@ class CompletionCard final : public engine::ComponentOf<CompletionCard> {
 
     engine::Ref<engine::Node> news;                 // the line kShopNews, hidden at rest
     std::vector<progress::IngredientOffer> offers;  // the ingredient shop's
-    engine::Ref<engine::Node> stars;       // the card's stars, lit by the screen controller
-    engine::Ref<engine::Node> rewardCoin;  // where the coins earned leave from
-    engine::Ref<engine::Text> wallet;      // the card's wallet, which counts them up
-    engine::Ref<engine::Node> walletCoin;  // its coin, where they land
-    engine::Ref<engine::Node> coinFly;     // template carrying the coin flight
+    std::vector<engine::Ref<engine::Image>> stars;  // the card's, lit by the screen controller
+    engine::Ref<engine::Node> rewardCoin;           // where the coins earned leave from
+    engine::Ref<engine::Text> wallet;               // the card's wallet, which counts them up
+    engine::Ref<engine::Node> walletCoin;           // its coin, where they land
+    engine::Ref<engine::Node> coinFly;              // template carrying the coin flight
 
     // Called by the screen controller as it opens the card, whose stars and wallet it has
     // just set to what the level earned.

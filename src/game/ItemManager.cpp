@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/GameManager.h"
-#include "game/Tutorial.h"
 #include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Canvas.h"
@@ -25,7 +24,6 @@ using services::Sounds;
 
 void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(ui);
-    remap(tutorial);
     for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle})
         remap(*ref);
     for (Squeezed& e : squeezed_) remap(e.node);
@@ -92,7 +90,6 @@ void ItemManager::Squeeze(Node& node) {
 
 void ItemManager::ShowItem() {
     if (GameManager::Instance->isLevelComplete) return;
-    int scene = engine::ActiveSceneIndex();
     selectedButton = engine::World().Events().CurrentSelected();
     if (!selectedButton) return;
     const std::string n = selectedButton->name;
@@ -148,12 +145,6 @@ void ItemManager::ShowItem() {
         ui->MainItemDone();
     }
     CompletionCheck();
-    if (scene == 1 && !tutorial->tutorialOver && tutorial->tutorialDone <= 0) {
-        tutorial->ShowFinger();
-        // The guided tap that ended the tutorial also served the order: the customer's
-        // joy is not played under the guide's dim.
-        if (GameManager::Instance->isLevelComplete) tutorial->ClearDim();
-    }
 }
 
 void ItemManager::CompletionCheck() {
@@ -180,7 +171,6 @@ void ItemManager::Mistake() {
     currentObject = mainItem->Child(0);
     ui->ResetBurgerImages();
     burgerDone = false;
-    if (tutorial->tutorialDone <= 0) tutorial->ResetFingerPosition();
 }
 
 Routine ItemManager::Frown() {

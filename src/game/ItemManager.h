@@ -17,12 +17,10 @@ class Sequence;
 namespace game {
 
 class UIManager;
-class Tutorial;
 
 class ItemManager final : public engine::ComponentOf<ItemManager> {
   public:
     engine::Ref<UIManager> ui;
-    engine::Ref<Tutorial> tutorial;
     engine::Ref<engine::Node> Item;  // child 0: the main item, child 1: the side container
     engine::Ref<engine::Node> mainItem;
     engine::Ref<engine::Node> currentObject;

@@ -42,7 +42,7 @@ engine::Node* LevelProbe::IngredientMenu() const {
     const ItemManager* level = FindLevel(world_);
     if (!level) return nullptr;
     const UIManager* ui = level->ui.Get();
-    return ui ? ui->menuPanel.Get() : nullptr;
+    return ui ? ui->ingredients.node.Get() : nullptr;
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@ constexpr const char* kTick = " \u2713";  // as the main item's rows are ticked
 
 void SideInstructions::RemapReferences(const engine::Remapper& remap) {
     remap(items);
-    for (Row& r : rows) remap(r.row);
+    for (InstructionRow& row : rows) row.Remap(remap);
 }
 
 bool SideInstructions::Placed(const ItemManager& items, const std::string& side) {
@@ -24,11 +24,10 @@ bool SideInstructions::Placed(const ItemManager& items, const std::string& side)
 
 void SideInstructions::Refresh() {
     if (!items) return;
-    for (Row& r : rows) {
-        if (!r.row || !Placed(*items, r.side)) continue;
-        engine::Text* label = r.row->Child(0)->GetComponent<engine::Text>();
-        if (label->text.find(kTick) == std::string::npos) label->text += kTick;
-        if (auto* button = r.row->GetComponent<engine::Button>()) button->interactable = false;
+    for (InstructionRow& row : rows) {
+        if (!row.node || !Placed(*items, row.ingredient)) continue;
+        if (row.label->text.find(kTick) == std::string::npos) row.label->text += kTick;
+        if (row.button) row.button->interactable = false;
     }
 }
 

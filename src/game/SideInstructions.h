@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LevelPanels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
 
@@ -15,12 +16,8 @@ class ItemManager;
 
 class SideInstructions final : public engine::ComponentOf<SideInstructions> {
   public:
-    struct Row {
-        std::string side;               // the side item's name
-        engine::Ref<engine::Node> row;  // a row of the list: a button, child 0 its label
-    };
     engine::Ref<ItemManager> items;
-    std::vector<Row> rows;
+    std::vector<InstructionRow> rows;  // the sides' rows, each under the side's name
 
     // Ticks the rows of the sides placed so far; after every tap.
     void Refresh();

@@ -1,16 +1,15 @@
 #include "game/Tutorial.h"
 
 #include "game/GameManager.h"
-#include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
 #include "progress/PlayerPrefs.h"
+#include "progress/PrefKeys.h"
 
 namespace game {
 
-using engine::Button;
 using engine::Image;
 using engine::Node;
 
@@ -20,53 +19,80 @@ constexpr engine::Color kWhite = engine::Color::White();
 Image& ImageOf(Node& node) {
     return *node.GetComponent<Image>();
 }
-Button& ButtonOf(Node& node) {
-    return *node.GetComponent<Button>();
-}
 }  // namespace
 
 void Tutorial::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
-    remap(tutorialButtons);
-    remap(tutorialButtonsRealSequence);
-    remap(tutorialMenu);
-    for (auto* ref : {&menuPanel, &selectionPanel, &darkPanel, &restartButton, &timer, &coinPanel})
-        remap(*ref);
+    for (Step& step : steps) {
+        step.button.Remap(remap);
+        step.row.Remap(remap);
+    }
+    top.Remap(remap);
+    ticket.Remap(remap);
+    ingredients.Remap(remap);
+    remap(darkPanel);
+    wayOut.Remap(remap);
+}
+
+bool Tutorial::Finished() {
+    return progress::PlayerPrefs::GetInt(progress::PrefKeys::kTutorial, 0) >= 1;
 }
 
 void Tutorial::Awake() {
-    tutorialDone = progress::PlayerPrefs::GetInt(TUTORIAL, 0);
+    tutorialDone = progress::PlayerPrefs::GetInt(progress::PrefKeys::kTutorial, 0);
 }
 
 void Tutorial::Start() {
     core::Log::Info("Tutorial......." + std::to_string(tutorialDone));
+    if (engine::ActiveSceneIndex() != 1 || tutorialDone > 0) return;
+    // The buttons keep their look but stop responding until the guide unlocks them.
+    for (const IngredientButton& button : ingredients.buttons) button.button->SetEnabled(false);
+    // A new player's first tap must not leave for an ad before the guide has begun.
+    wayOut.Lock();
+    StartCoroutine(Begin());
+}
+
+engine::Routine Tutorial::Begin() {
+    co_await engine::Wait(2.0f);
+    wayOut.Unlock();
+    ResetFingerPosition();
+}
+
+void Tutorial::Follow(const IngredientTaps::Outcome& tap) {
+    if (tutorialDone > 0) return;
+    if (tap.mistake) {
+        ResetFingerPosition();
+        return;
+    }
+    if (!tap.placed || Steps() == 0 || tutorialOver) return;
+    ShowFinger();
+    // The guided tap that ended the tutorial also served the order: the customer's joy
+    // is not played under the guide's dim.
+    if (GameManager::Instance->isLevelComplete) ClearDim();
 }
 
 void Tutorial::HideFinger(int step) {
-    Node& entry = *tutorialButtons[static_cast<size_t>(step)];
-    entry.Child(entry.ChildCount() - 1)->SetActive(false);
+    steps[static_cast<size_t>(step)].button.finger->SetActive(false);
 }
 
 void Tutorial::StopStepElement(int step) {
-    Node& element = *tutorialMenu[static_cast<size_t>(step)];
-    element.SetLocalScale(engine::Vec3::One());
-    element.GetComponent<engine::Animator>()->SetEnabled(false);
+    InstructionRow& row = steps[static_cast<size_t>(step)].row;
+    row.node->SetLocalScale(engine::Vec3::One());
+    row.breathe->SetEnabled(false);
 }
 
 // The fade that lit the previous step's button may still be running; whatever colours
 // the button gets next must not be repainted by it.
-void Tutorial::StopFades(Node& button) {
-    engine::Tweens().KillTweensOf(button);
-    engine::Tweens().KillTweensOf(*button.Child(0));
+void Tutorial::StopFades(const IngredientButton& button) {
+    engine::Tweens().KillTweensOf(button.button->node());
+    engine::Tweens().KillTweensOf(button.icon->node());
 }
 
 void Tutorial::LockEveryButton() {
-    for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
-        Node& button = *selectionPanel->Child(i);
+    for (const IngredientButton& button : ingredients.buttons) {
         StopFades(button);
-        ImageOf(button).color = colorMenuPanel;
-        ImageOf(*button.Child(0)).color = buttonColor;
-        ButtonOf(button).interactable = false;
+        button.back->color = colorMenuPanel;
+        button.icon->color = buttonColor;
+        button.button->interactable = false;
     }
 }
 
@@ -81,32 +107,30 @@ void Tutorial::ResetFingerPosition() {
     darkPanel->SetActive(true);
     engine::Tweens().Color(ImageOf(*darkPanel), darkPanelEndColor, 1.0f);
 
-    for (int i = 0; i < selectionPanel->ChildCount(); ++i)
-        ButtonOf(*selectionPanel->Child(i)).SetEnabled(true);
+    for (const IngredientButton& button : ingredients.buttons) button.button->SetEnabled(true);
 
-    ButtonOf(*restartButton->Child(0)).interactable = false;
-    restartButton->SetActive(false);
-    coinPanel->SetActive(false);
-    timer->Child(1)->SetActive(true);
+    top.restart->interactable = false;
+    top.restartPanel->SetActive(false);
+    top.coinPanel->SetActive(false);
+    top.tutorialHint->SetActive(true);
 
     for (int i = 0; i < Steps(); ++i) {
         HideFinger(i);
         StopStepElement(i);
     }
 
-    ImageOf(*menuPanel->Child(0)->Child(0)).color = kWhite;
-    ImageOf(*selectionPanel).color = colorMenuPanel;
+    ticket.header->color = kWhite;
+    ingredients.back->color = colorMenuPanel;
     LockEveryButton();
 
-    Node& first = *tutorialButtonsRealSequence[0];
-    ImageOf(first).color = buttonColorAlways;
-    ImageOf(*first.Child(0)).color = buttonColorAlways;
-    ButtonOf(first).interactable = true;
+    Step& first = steps[0];
+    first.button.back->color = buttonColorAlways;
+    first.button.icon->color = buttonColorAlways;
+    first.button.button->interactable = true;
 
-    Node& finger = *tutorialButtons[0];
-    finger.Child(finger.ChildCount() - 1)->SetActive(true);
-    tutorialMenu[0]->SetLocalScale(engine::Vec3::One());
-    tutorialMenu[0]->GetComponent<engine::Animator>()->SetEnabled(true);
+    first.button.finger->SetActive(true);
+    first.row.node->SetLocalScale(engine::Vec3::One());
+    first.row.breathe->SetEnabled(true);
 }
 
 void Tutorial::ShowFinger() {
@@ -118,46 +142,44 @@ void Tutorial::ShowFinger() {
         }
         LockEveryButton();
 
-        Node& next = *tutorialButtonsRealSequence[static_cast<size_t>(s)];
-        engine::Tweens().Color(ImageOf(next), buttonColorAlways, 1.0f);
-        engine::Tweens().Color(ImageOf(*next.Child(0)), buttonColorAlways, 1.0f);
-        ButtonOf(next).interactable = true;
+        Step& next = steps[static_cast<size_t>(s)];
+        engine::Tweens().Color(*next.button.back, buttonColorAlways, 1.0f);
+        engine::Tweens().Color(*next.button.icon, buttonColorAlways, 1.0f);
+        next.button.button->interactable = true;
 
-        Node& finger = *tutorialButtons[static_cast<size_t>(s)];
-        finger.Child(finger.ChildCount() - 1)->SetActive(true);
-        tutorialMenu[static_cast<size_t>(s)]->GetComponent<engine::Animator>()->SetEnabled(true);
+        next.button.finger->SetActive(true);
+        next.row.breathe->SetEnabled(true);
         nextButtonIndex = s + 1;
         return;
     }
 
     tutorialDone = 1;
-    progress::PlayerPrefs::SetInt(TUTORIAL, 1);
+    progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
 
-    for (int i = 0; i < selectionPanel->ChildCount(); ++i) {
-        Node& button = *selectionPanel->Child(i);
+    for (const IngredientButton& button : ingredients.buttons) {
         StopFades(button);
-        ImageOf(button).color = buttonColorAlways;
-        ImageOf(*button.Child(0)).color = kWhite;
-        ButtonOf(button).interactable = true;
+        button.back->color = buttonColorAlways;
+        button.icon->color = kWhite;
+        button.button->interactable = true;
     }
     for (int i = 0; i < Steps(); ++i) {
         HideFinger(i);
         StopStepElement(i);
     }
     engine::Tweens().Color(ImageOf(*darkPanel), darkPanelStartColor, 2.0f);
-    ImageOf(*menuPanel->Child(0)).color = menuPanelColorNew;
-    ImageOf(*selectionPanel).color = menuPanelColorAlways;
+    ticket.card->color = menuPanelColorNew;
+    ingredients.back->color = menuPanelColorAlways;
 
-    restartButton->SetActive(true);
-    coinPanel->SetActive(true);
-    timer->Child(1)->SetActive(false);
+    top.restartPanel->SetActive(true);
+    top.coinPanel->SetActive(true);
+    top.tutorialHint->SetActive(false);
     // The last guided tap may have won the order as well: its coins are paid only when
     // the celebration ends, so the way out stays locked until then.
-    ButtonOf(*restartButton->Child(0)).interactable = !GameManager::Instance->isLevelComplete;
+    top.restart->interactable = !GameManager::Instance->isLevelComplete;
 
     if (!over) {
-        ui->TimerStart();
-        engine::Tweens().Pulse(*timer, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f);
+        if (onFinished) onFinished();
+        engine::Tweens().Pulse(*top.timer, {0.8f, 1.0f, 0.8f, 1.0f}, 0.3f);
         over = true;
     }
 }

@@ -1,35 +1,40 @@
 #pragma once
 // The guided first level: dims the screen, locks every ingredient button but the
 // one to tap next, points at it with a finger, and after the last guided tap
-// restores the screen and starts the level timer. Finishing is remembered.
+// restores the screen and says it is over (the level's timer starts then). Finishing
+// is remembered. It follows the order through what each tap did; nothing else calls it.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/IngredientTaps.h"
+#include "game/LevelPanels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Routine.h"
 
 namespace game {
 
-class UIManager;
-
 class Tutorial final : public engine::ComponentOf<Tutorial> {
   public:
-    engine::Ref<UIManager> ui;
-    std::vector<engine::Ref<engine::Node>> tutorialButtons;  // last child of each: the finger
-    std::vector<engine::Ref<engine::Node>> tutorialButtonsRealSequence;
-    std::vector<engine::Ref<engine::Node>> tutorialMenu;
-    engine::Ref<engine::Node> menuPanel;
-    engine::Ref<engine::Node> selectionPanel;
+    // One step of the guide: the button to tap and its row in the instruction list.
+    struct Step {
+        IngredientButton button;
+        InstructionRow row;
+    };
+    std::vector<Step> steps;  // the main item's parts, bottom to top; none off the first level
+    TopBar top;
+    OrderTicket ticket;
+    IngredientPanel ingredients;
     engine::Ref<engine::Node> darkPanel;
-    engine::Ref<engine::Node> restartButton;
-    engine::Ref<engine::Node> timer;
-    engine::Ref<engine::Node> coinPanel;
+    WayOut wayOut;  // waits for the guide, as the ingredients do
+    // Once the last guided tap is in: the level's own clock may run.
+    std::function<void()> onFinished;
 
     bool tutorialOver = false;
     bool over = false;
-    std::string TUTORIAL = "TUTORIAL";
     int tutorialDone = 0;
     int nextButtonIndex = 1;
 
@@ -41,6 +46,11 @@ class Tutorial final : public engine::ComponentOf<Tutorial> {
     engine::Color32 darkPanelStartColor;
     engine::Color32 menuPanelColorNew;
 
+    // Whether this install has been through the guide (the stored flag).
+    static bool Finished();
+
+    // What a tap did to the order: the next guided step, or the guide over again.
+    void Follow(const IngredientTaps::Outcome& tap);
     void ResetFingerPosition();
     void ShowFinger();
     // Lifts the dim at once (a short fade) when the level is won while it is on.
@@ -53,10 +63,12 @@ class Tutorial final : public engine::ComponentOf<Tutorial> {
     void Start() override;
 
   private:
-    int Steps() const { return static_cast<int>(tutorialButtons.size()); }
+    // The first two seconds nothing responds; then the guide begins.
+    engine::Routine Begin();
+    int Steps() const { return static_cast<int>(steps.size()); }
     void HideFinger(int step);
     void StopStepElement(int step);
-    void StopFades(engine::Node& button);
+    static void StopFades(const IngredientButton& button);
     void LockEveryButton();
 };
 

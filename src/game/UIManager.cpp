@@ -48,15 +48,18 @@ void Show(const engine::Ref<Node>& node, bool shown) {
 }  // namespace
 
 void UIManager::RemapReferences(const engine::Remapper& remap) {
-    remap(tutorial);
+    top.Remap(remap);
+    ticket.Remap(remap);
+    ingredients.Remap(remap);
+    wayOut.Remap(remap);
+    complete.Remap(remap);
     remap(timerImage);
-    remap(coinAmount);
     remap(coinMainMenuShop);
     remap(coinAmountLevelComplete);
     remap(levelCompleteMessage);
-    for (auto* ref : {&restartPanel, &levelFailedPanel, &menuPanel, &levelCompletePanel, &timer,
-                      &menu, &menuImages, &startPanel, &shopPanel, &shopPanelNew, &getMorePanel,
-                      &shopButton, &cancelButton, &coinPanel, &customer, &levelCompleteStars})
+    for (auto* ref :
+         {&levelFailedPanel, &timer, &menuImages, &startPanel, &shopPanel, &shopPanelNew,
+          &getMorePanel, &shopButton, &cancelButton, &customer, &levelCompleteStars})
         remap(*ref);
 }
 
@@ -76,18 +79,10 @@ void UIManager::Start() {
     ShowCoin();
 }
 
+// A new player's first level runs its timer once the guide is over, which starts it.
 void UIManager::GameStart() {
     startPanel->SetActive(false);
-    if (tutorial->tutorialDone <= 0) {
-        // The buttons keep their look but stop responding until the guide unlocks them.
-        for (int i = 0; i < menuPanel->ChildCount(); ++i)
-            if (auto* button = menuPanel->Child(i)->GetComponent<engine::Button>())
-                button->SetEnabled(false);
-        // A new player's first tap must not leave for an ad before the guide has begun.
-        LockWayOut();
-        StartCoroutine(TutorialStart());
-    }
-    if (currentLevel == 1 && tutorial->tutorialDone >= 1) StartCoroutine(StartMoving());
+    if (currentLevel == 1 && Tutorial::Finished()) StartCoroutine(StartMoving());
 }
 
 void UIManager::TimerStart() {
@@ -145,12 +140,6 @@ void UIManager::TimerTick() {
         timerImage->color = colorTimerAtEnd;
 }
 
-Routine UIManager::TutorialStart() {
-    co_await Wait(2.0f);
-    UnlockWayOut();
-    tutorial->ResetFingerPosition();
-}
-
 void UIManager::Restart() {
     engine::LoadScene(0);
 }
@@ -172,30 +161,15 @@ void UIManager::Update() {
                                                         kPictureSpeed * engine::DeltaTime()));
 }
 
-void UIManager::SetWayOut(bool open) {
-    for (engine::Ref<engine::Node>* control : {&restartPanel, &cancelButton}) {
-        if (!*control) continue;
-        std::vector<engine::Button*> buttons;
-        (*control)->GetComponentsInChildren(buttons);
-        for (engine::Button* button : buttons) button->interactable = open;
-    }
-}
-
 void UIManager::LockWayOut() {
-    SetWayOut(false);
-}
-
-void UIManager::UnlockWayOut() {
-    // A won or lost level keeps its way out locked: its result decides what comes next.
-    if (GameManager::Instance->isLevelComplete) return;
-    SetWayOut(true);
+    wayOut.Lock();
 }
 
 void UIManager::HideLevelControls() {
-    Show(restartPanel, false);
-    Show(coinPanel, false);
+    Show(top.restartPanel, false);
+    Show(top.coinPanel, false);
     Show(cancelButton, false);
-    Show(menu, false);
+    Show(ticket.list, false);
     Show(timer, false);
     Show(menuImages, false);
 }
@@ -207,8 +181,8 @@ void UIManager::Pulse(Node& node) {
 // ---- order display --------------------------------------------------------------
 
 void UIManager::ShowButtons(int numberOfButons) {
-    for (int i = 0; i < numberOfButons && i < menuPanel->ChildCount(); ++i)
-        menuPanel->Child(i)->SetActive(true);
+    for (int i = 0; i < numberOfButons && i < static_cast<int>(ingredients.buttons.size()); ++i)
+        ingredients.buttons[static_cast<size_t>(i)].button->node().SetActive(true);
 }
 
 void UIManager::MoveBurgerParts() {
@@ -233,22 +207,20 @@ void UIManager::MainItemDone() {
 }
 
 void UIManager::HideCompletedInstruction() {
-    Node* row = menu->Child(instructionIndex);
-    if (!row) return;  // every row is already ticked
-    engine::Text* label = row->Child(0)->GetComponent<engine::Text>();
-    label->text += " \u2713";
-    row->GetComponent<engine::Button>()->interactable = false;
+    if (instructionIndex < 0 || instructionIndex >= static_cast<int>(ticket.rows.size()))
+        return;  // every row is already ticked
+    InstructionRow& row = ticket.rows[static_cast<size_t>(instructionIndex)];
+    row.label->text += " \u2713";
+    row.button->interactable = false;
     instructionIndex += 1;
 }
 
 void UIManager::ResetInstructions() {
     instructionIndex = 0;
-    for (int i = 0; i < menu->ChildCount(); ++i) {
-        Node* row = menu->Child(i);
-        row->GetComponent<engine::Button>()->interactable = true;
-        engine::Text* label = row->Child(0)->GetComponent<engine::Text>();
-        size_t mark = label->text.find(" \u2713");
-        if (mark != std::string::npos) label->text.erase(mark);
+    for (InstructionRow& row : ticket.rows) {
+        row.button->interactable = true;
+        size_t mark = row.label->text.find(" \u2713");
+        if (mark != std::string::npos) row.label->text.erase(mark);
     }
 }
 
@@ -295,11 +267,11 @@ void UIManager::LevelComplete() {
         coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
     ShowStars(OrderRating::Stars(timerImage->FillAmount(), mistakes));
     Sounds::Play(Sounds::kCoinTick);
-    Show(restartPanel, false);
+    Show(top.restartPanel, false);
     Show(timer, false);
-    Show(menu, false);
+    Show(ticket.list, false);
     Show(menuImages, false);
-    Show(coinPanel, false);
+    Show(top.coinPanel, false);
     Show(cancelButton, false);
     // The rating window asked at the winning tap has the screen: the card opens once the
     // player has answered it, not beneath it.
@@ -311,8 +283,8 @@ void UIManager::LevelComplete() {
 }
 
 void UIManager::ShowCompletionCard() {
-    levelCompletePanel->SetActive(true);
-    Pulse(*levelCompletePanel->Child(0));
+    complete.panel->SetActive(true);
+    Pulse(*complete.card);
     if (auto* show = GetComponent<CompletionCard>()) show->OnOpened();
 }
 
@@ -422,8 +394,8 @@ void UIManager::HideGetMorePanel() {
 
 void UIManager::ShowCoin() {
     // The start screen has no level label; a video paid there must not crash on it.
-    if (!coinAmount) return;
-    coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber);
+    if (!top.coinAmount) return;
+    top.coinAmount->text = progress::CoinText(SaveLevel::Instance->coinNumber);
 }
 
 void UIManager::ShowCoinLevel0() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LevelPanels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
@@ -14,30 +15,29 @@
 
 namespace game {
 
-class Tutorial;
-
 class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
   public:
     // Once the order is won the coins are on their way: the restart and cancel buttons
     // take no more taps, which would throw the reward away during the celebration.
     void LockWayOut();
-    // On the guided first level the way out waits for the guide, as the ingredients do.
-    void UnlockWayOut();
-    engine::Ref<Tutorial> tutorial;
+
+    // A level screen's panels, as their builders made them.
+    TopBar top;
+    OrderTicket ticket;
+    IngredientPanel ingredients;
+    WayOut wayOut;
+    ResultCard complete;
+    engine::Ref<engine::Node> cancelButton;
+
+    // The level clock's picture and what it opens when time is up.
     engine::Ref<engine::Image> timerImage;
-    engine::Ref<engine::Text> coinAmount;
-    engine::Ref<engine::Text> coinMainMenuShop;
-    engine::Ref<engine::Node> restartPanel;
-    engine::Ref<engine::Node> levelFailedPanel;
-    engine::Ref<engine::Node> menuPanel;
-    engine::Ref<engine::Node> levelCompletePanel;
     engine::Ref<engine::Node> timer;
-    engine::Ref<engine::Node> menu;
+    engine::Ref<engine::Node> levelFailedPanel;
+
+    engine::Ref<engine::Text> coinMainMenuShop;
     engine::Ref<engine::Node> menuImages;
     engine::Ref<engine::Node> startPanel;
     engine::Ref<engine::Node> shopPanel, shopPanelNew, getMorePanel, shopButton;
-    engine::Ref<engine::Node> cancelButton;
-    engine::Ref<engine::Node> coinPanel;
     // The customer: its animator's "Play" is 1 for a won order (set by the order
     // controller) and 2 for a lost one.
     engine::Ref<engine::Node> customer;
@@ -69,7 +69,6 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     void GameStart();
     void TimerStart();
     engine::Routine StartMoving();
-    engine::Routine TutorialStart();
     void Restart();
 
     // Order display
@@ -117,7 +116,6 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
   private:
     void LoadNextLevelOfRotation();
     void HideLevelControls();
-    void SetWayOut(bool open);
     void TimerTick();
     bool timeLowSounded_ = false;  // the last seconds' ticking has started
     void ShowStars(int stars);

@@ -5,6 +5,7 @@
 #include "game/CompletionCard.h"
 #include "game/Customer.h"
 #include "game/GameManager.h"
+#include "game/IngredientTaps.h"
 #include "game/ItemManager.h"
 #include "game/LastSeconds.h"
 #include "game/MistakeHint.h"
@@ -77,14 +78,6 @@ void BuildBackdrop(engine::Engine& world) {
         .raycastTarget = false;
 }
 
-struct LevelNodes {
-    Ref<game::UIManager> ui;
-    Ref<game::ItemManager> items;
-    Ref<game::Tutorial> tutorial;
-    Ref<game::SideInstructions> sides;
-    Ref<game::MistakeHint> hint;
-};
-
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
 // placed), child 1 the side container (side items at their fixed places).
 Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& content) {
@@ -116,13 +109,17 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
 
 // The order ticket: title, the exploded picture that stacks up as the player builds,
 // the side pictures with their done marks, the mistake sign and the instruction list.
-Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content,
-                     game::UIManager& ui) {
+game::OrderTicket BuildOrderCard(Node& canvas, const LevelContent& level, const Content& content,
+                                 game::UIManager& ui) {
+    game::OrderTicket ticket;
     Node& orderCard = Rect(canvas, "OrderCard", kCenter, {250, FromTop(560)}, {520, 700});
     Node& card = ImageNode(orderCard, "Card", "UI/card", kCenter, {0, 0}, {520, 700},
                            content.ColorNamed("cardAfterTutorial"));
     Node& header =
         ImageNode(card, "Header", "UI/panel-header", kCenter, {0, 292}, {460, 104}, kWhite);
+    ticket.node = &orderCard;
+    ticket.card = card.GetComponent<Image>();
+    ticket.header = header.GetComponent<Image>();
     Label(header, "Title", "ORDER", kCenter, {0, 6}, {400, 80}, 50, kCream, true);
 
     Node& shaker = Rect(card, "OrderPicture", kCenter, {-60, 110}, {320, 240});
@@ -163,7 +160,7 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
     const float rowHeight = step - 6;
     Node& rows =
         Rect(card, "Instructions", kCenter, {0, kListTop - kListHeight / 2}, {460, kListHeight});
-    ui.menu = &rows;
+    ticket.list = &rows;
     auto& sideRows = rows.AddComponent<game::SideInstructions>();
     for (size_t i = 0; i < steps.size(); ++i) {
         Node& row = FlatNode(rows, "Step " + std::to_string(i + 1), kTopLeft,
@@ -172,7 +169,7 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
         // Breathes from its left end, so the text does not slide sideways, and lights up
         // while it is the step the guide points at.
         row.rectTransform()->pivot = {0, 0.5f};
-        row.AddComponent<engine::Button>();
+        auto& press = row.AddComponent<engine::Button>();
         auto& breathe = row.AddComponent<engine::Animator>();
         breathe.idle.scaleAmplitude = 0.05f;
         breathe.idle.period = 0.8f;
@@ -182,7 +179,8 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
             row, "Label", std::to_string(i + 1) + ". " + content.IngredientNamed(steps[i]).label,
             kCenter, {0, 0}, {420, rowHeight}, std::min(34.0f, rowHeight * 0.8f), kBrown, true);
         label.alignment = engine::TextAlignment::Left;
-        if (i >= level.main.size()) sideRows.rows.push_back({steps[i], &row});
+        ticket.rows.push_back({steps[i], &row, &press, &label, &breathe});
+        if (i >= level.main.size()) sideRows.rows.push_back(ticket.rows.back());
     }
 
     // What a mistake does, said once: over the picture, which a mistake has just emptied.
@@ -191,13 +189,14 @@ Node& BuildOrderCard(Node& canvas, const LevelContent& level, const Content& con
     Label(hint, "Label", game::MistakeHint::kText, kCenter, {0, 0}, {460, 56}, 36, kWhite, true);
     hint.SetActive(false);
     orderCard.AddComponent<game::MistakeHint>().line = &hint;
-    return orderCard;
+    return ticket;
 }
 
-Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Content& content,
-                           LevelNodes nodes) {
+game::IngredientPanel BuildIngredientPanel(Node& bottomBar, const LevelContent& level,
+                                           const Content& content, game::IngredientTaps& taps) {
     Node& panel = ImageNode(bottomBar, "Ingredients", "UI/panel", kBottom, {0, 385}, {1040, 470},
                             content.ColorNamed("panelActive"));
+    game::IngredientPanel ingredients{&panel, panel.GetComponent<Image>(), {}};
     size_t count = level.buttons.size();
     size_t perRow = 4;
     size_t rows = (count + perRow - 1) / perRow;
@@ -211,27 +210,12 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
             float x = (static_cast<float>(i - first) - (static_cast<float>(inRow) - 1) / 2) * 250;
             auto& button = ButtonNode(panel, ing.name, "UI/button", kCenter, {x, y}, {236, 200},
                                       content.ColorNamed("buttonActive"), nullptr);
-            // Correct main-item taps tick the next instruction row; a mistake that takes
-            // the item apart clears the list.
-            // Sides tick their own rows, again after a mistake cleared the list; the first
-            // mistake ever says what it did.
-            button.AddListener(
-                [items = nodes.items, ui = nodes.ui, sides = nodes.sides, hint = nodes.hint] {
-                    int before = items->currentObjectIndex;
-                    int mistakesBefore = ui->mistakes;
-                    items->ShowItem();
-                    if (items->currentObjectIndex > before)
-                        ui->HideCompletedInstruction();
-                    else if (items->currentObjectIndex < before)
-                        ui->ResetInstructions();
-                    if (sides) sides->Refresh();
-                    if (ui->mistakes > mistakesBefore) {
-                        if (hint) hint->OnMistake();
-                        if (Node* wrong = engine::World().Events().CurrentSelected())
-                            game::WrongButton::Shake(*wrong);
-                    }
-                });
+            button.AddListener([taps = Ref<game::IngredientTaps>(&taps)](engine::Button& tapped) {
+                if (taps) taps->OnTap(tapped);
+            });
             Node& icon = ImageNode(button.node(), "Icon", ing.sprite, kCenter, {0, 22}, {196, 118});
+            ingredients.buttons.push_back({&button, button.node().GetComponent<Image>(),
+                                           icon.GetComponent<Image>(), nullptr});
             icon.GetComponent<Image>()->preserveAspect = true;
             icon.GetComponent<Image>()->raycastTarget = false;
             Label(button.node(), "Label", ing.label, kCenter, {0, -66}, {226, 50}, 32, kBrown,
@@ -244,9 +228,12 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
             nudge.idle.offsetAmplitude = {0, 10};
             nudge.idle.period = 0.9f;
             finger.SetActive(false);
+            ingredients.buttons.back().finger = &finger;
         }
     }
-    return panel;
+    // The number keys tap the ingredients in the panel's order.
+    panel.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Numbered;
+    return ingredients;
 }
 
 // The result cards' shade: over the whole screen, catching every tap, and deaf to taps
@@ -285,6 +272,209 @@ engine::Button& ResultButton(Node& card, const std::string& name, const std::str
     return button;
 }
 
+// Along the top edge: restart, timer, coins.
+game::TopBar BuildTopBar(Node& canvas, const Content& content, Ref<game::UIManager> ui) {
+    game::TopBar top;
+    Node& topBar = TopStrip(InsideSafeArea(canvas, "TopSafeArea"), "TopBar", 220);
+    Node& restart = Rect(topBar, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
+    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
+                                     {150, 150}, kTeal, [ui] { ui->LevelRestart(); });
+    ImageNode(restartButton.node(), "Icon", "UI/restart", kCenter, {0, 0}, {90, 90})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
+    top.restartPanel = &restart;
+    top.restart = &restartButton;
+
+    // Between the restart button and the coins, the clock hanging over its left end.
+    Node& timer = ImageNode(topBar, "Timer", "UI/timer-back", kTop, {-55, -110}, {420, 76});
+    Node& fill = Stretched(timer, "TimerFill");
+    Image& fillImage = AddImage(fill, "UI/timer-fill", content.ColorNamed("timerStart"));
+    fillImage.fillMethod = engine::FillMethod::Horizontal;
+    Node& hint = Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -74}, {480, 52},
+                       40, kBrown, true)
+                     .node();
+    hint.SetActive(false);
+    ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
+    top.timer = &timer;
+    top.timerFill = &fillImage;
+    top.tutorialHint = &hint;
+    // Blank until the last seconds, then how many are left.
+    auto& lastSeconds = timer.AddComponent<game::LastSeconds>();
+    engine::Text& secondsLeft =
+        Label(timer, "SecondsLeft", "", kCenter, {20, 2}, {200, 70}, 54, kWhite, true);
+    secondsLeft.node().SetActive(false);
+    lastSeconds.secondsLeft = &secondsLeft;
+    lastSeconds.bar = &timer;
+
+    engine::Text& coins = CoinPanel(topBar, "CoinPanel", "CoinAmount");
+    top.coinAmount = &coins;
+    top.coinPanel = coins.node().Parent();
+    return top;
+}
+
+// The level's name on a sign over the window.
+Node& BuildSign(Node& canvas, const LevelContent& level) {
+    Node& sign =
+        ImageNode(canvas, "StartPanel", "UI/coin-panel", kCenter, {-290, FromTop(300)}, {440, 84});
+    sign.GetComponent<Image>()->raycastTarget = false;
+    Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
+    return sign;
+}
+
+// Today's customer, drawn from the game's generator: a seeded run meets the same ones.
+Node& BuildCustomer(engine::Engine& world, Node& canvas, const Content& content) {
+    const std::string& who = game::Customer::Pick(world.Rng(), content.customers);
+    auto face = [&who](const char* kind) { return game::Customer::Sprite(who, kind); };
+    Node& customer = ImageNode(canvas, "Customer", face(game::Customer::kPleased), kCenter,
+                               {-330, FromTop(580)}, {360, 420});
+    customer.GetComponent<Image>()->raycastTarget = false;
+    auto& reaction = customer.AddComponent<engine::Animator>();
+    engine::AnimationClip happy;
+    happy.sprite = face(game::Customer::kDelighted);
+    happy.offsetAmplitude = {0, 40};
+    happy.period = 0.5f;
+    reaction.AddState("Play", 1, happy);
+    engine::AnimationClip sad;
+    sad.sprite = face(game::Customer::kSad);
+    sad.offsetAmplitude = {0, 8};
+    sad.period = 1.4f;
+    reaction.AddState("Play", 2, sad);
+    engine::AnimationClip annoyed;
+    annoyed.sprite = face(game::Customer::kCross);
+    annoyed.offsetAmplitude = {12, 0};
+    annoyed.period = 0.3f;
+    reaction.AddState("Mistake", 1, annoyed);
+    // The last seconds: below a mistake's frown, which says more.
+    engine::AnimationClip impatient;
+    impatient.sprite = face(game::Customer::kImpatient);
+    impatient.offsetAmplitude = {6, 0};
+    impatient.period = 0.5f;
+    reaction.AddState("Impatient", 1, impatient);
+    return customer;
+}
+
+// The cancel button in the bottom bar's corner: the way back to the start screen.
+engine::Button& BuildCancel(Node& bottomBar, Ref<game::UIManager> ui) {
+    auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75},
+                              {140, 140}, kRed, [ui] { ui->Level0(); });
+    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80})
+        .GetComponent<Image>()
+        ->raycastTarget = false;
+    return cancel;
+}
+
+// The card of a won order, hidden: the stars, the reward, the wallet with the reward in it
+// and the ways on; the shop's news on its upper edge and the coins' flight over it.
+game::LevelCompleteCard BuildLevelCompleteCard(Node& canvas, const LevelContent& level,
+                                               const std::vector<std::string>& ratingMessages,
+                                               Ref<game::UIManager> ui) {
+    game::LevelCompleteCard parts;
+    Node& complete = ScreenCover(canvas, "LevelCompletePanel");
+    MakeResultPanel(complete);
+    std::string reward = level.scene == 1 ? "7.5" : "15";
+    engine::Text* message = nullptr;
+    Node& card =
+        BuildResultCard(complete, "Order up!", ratingMessages.back(), 1265, {840, 1130}, &message);
+    parts.result = {&complete, &card};
+    parts.message = message;
+    Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
+    for (int i = 0; i < 3; ++i) {
+        const bool middle = i == 1;
+        Image& star = *ImageNode(stars, "Star" + std::to_string(i + 1), "UI/star", kCenter,
+                                 {static_cast<float>(i - 1) * 165, middle ? 12.0f : 0.0f},
+                                 middle ? engine::Vec2{150, 150} : engine::Vec2{124, 124})
+                           .GetComponent<Image>();
+        star.raycastTarget = false;
+        parts.stars.emplace_back(&star);
+    }
+    parts.starRow = &stars;
+    Node& earned = Rect(card, "Reward", kTop, {0, -430}, {500, 90});
+    parts.rewardCoin = &ImageNode(earned, "Coin", "UI/coin", kLeft, {110, 0}, {76, 76});
+    Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 90}, 72, kBrown, true);
+    // The wallet as it stands with the reward in it.
+    Node& wallet = ImageNode(card, "Wallet", "UI/coin-panel", kTop, {0, -520}, {300, 84});
+    parts.walletCoin = &ImageNode(wallet, "Coin", "UI/coin", kLeft, {46, 0}, {60, 60});
+    engine::Text& total =
+        Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
+    total.minFontSize = 26;
+    total.node().AddComponent<progress::CoinLabel>();
+    parts.wallet = &total;
+    ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 470}, 560, kGold,
+                 [ui] { ui->ShowVideoAd(); });
+    // Enter and Space press each card's main button.
+    ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
+                 [ui] { ui->LevelNext(); })
+        .node()
+        .AddComponent<engine::KeyShortcut>()
+        .key = engine::Shortcut::Confirm;
+    ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
+                 [ui] { ui->LevelRestart(); });
+    ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold, [ui] { ui->Level0(); });
+    complete.SetActive(false);
+
+    // On the card's upper edge, right of the customer's face.
+    Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {90, 14}, {620, 96});
+    news.GetComponent<Image>()->raycastTarget = false;
+    Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {580, 80}, 50, kGold,
+          true);
+    news.SetActive(false);
+    parts.shopNews = &news;
+    // The coins fly over the card, on a layer of their own after it.
+    Node& coinLayer = Stretched(complete, "CardCoins");
+    Node& fly = Rect(complete, "CoinFly", kCenter, {0, 0}, {76, 76});
+    auto& flight = fly.AddComponent<services::CoinAnimation>();
+    flight.parentClass = &coinLayer;
+    flight.canvas = &canvas;
+    flight.coins = &coinLayer;
+    fly.SetActive(false);
+    parts.coinFly = &fly;
+    return parts;
+}
+
+// The card of a lost order, hidden, with the alarm ringing on its corner.
+game::ResultCard BuildLevelFailedCard(Node& canvas, Ref<game::UIManager> ui) {
+    Node& failed = ScreenCover(canvas, "LevelFailedPanel");
+    MakeResultPanel(failed);
+    Rect(failed, "Spacer", kCenter, {0, 0}, {10, 10});
+    Node& alarm = ImageNode(failed, "Clock", "UI/clock", kCenter, {330, FromTop(770)}, {150, 150});
+    alarm.GetComponent<Image>()->raycastTarget = false;
+    auto& ring = alarm.AddComponent<engine::Animator>();
+    ring.idle.turnAmplitude = 14;
+    ring.idle.period = 0.25f;
+    Node& card =
+        BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1125, {840, 650});
+    ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 300}, 560, kGold,
+                 [ui] { ui->ShowVideoAd(); });
+    ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
+                 [ui] { ui->LevelRestart(); })
+        .node()
+        .AddComponent<engine::KeyShortcut>()
+        .key = engine::Shortcut::Confirm;
+    ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold, [ui] { ui->Level0(); });
+    failed.SetActive(false);
+    return {&failed, &card};
+}
+
+// The guide of the first level: every part, in order, with its button and instruction row.
+void SetUpTutorial(game::Tutorial& tutorial, const LevelContent& level, const Content& content,
+                   const game::UIManager& ui, Node& dark) {
+    tutorial.top = ui.top;
+    tutorial.ticket = ui.ticket;
+    tutorial.ingredients = ui.ingredients;
+    tutorial.darkPanel = &dark;
+    tutorial.wayOut = ui.wayOut;
+    tutorial.colorMenuPanel = content.ColorNamed("buttonLocked");
+    tutorial.buttonColor = content.ColorNamed("iconLocked");
+    tutorial.buttonColorAlways = content.ColorNamed("buttonActive");
+    tutorial.menuPanelColorAlways = content.ColorNamed("panelActive");
+    tutorial.darkPanelEndColor = content.ColorNamed("darkPanelDim");
+    tutorial.darkPanelStartColor = content.ColorNamed("darkPanelClear");
+    tutorial.menuPanelColorNew = content.ColorNamed("cardAfterTutorial");
+    if (level.scene != 1) return;
+    for (size_t i = 0; i < level.main.size(); ++i)
+        tutorial.steps.push_back({*ui.ingredients.Named(level.main[i]), ui.ticket.rows[i]});
+}
+
 }  // namespace
 
 void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Content& content) {
@@ -317,90 +507,25 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     auto& ui = uiNode.AddComponent<game::UIManager>();
     auto& tutorial = Stretched(canvas, "Tutorial").AddComponent<game::Tutorial>();
     auto& items = item.AddComponent<game::ItemManager>();
-    LevelNodes nodes{&ui, &items, &tutorial, {}, {}};
     Ref<game::UIManager> uiRef(&ui);
 
     ui.colorTimerBeforeMidle = content.ColorNamed("timerBeforeMiddle");
     ui.colorTimerAtMiddle = content.ColorNamed("timerAtMiddle");
     ui.colorTimerAtEnd = content.ColorNamed("timerAtEnd");
-    ui.tutorial = &tutorial;
 
-    // Top bar, along the top edge: restart, timer, coins.
-    Node& topBar = TopStrip(InsideSafeArea(canvas, "TopSafeArea"), "TopBar", 220);
-    Node& restart = Rect(topBar, "RestartPanel", kTopLeft, {110, -110}, {150, 150});
-    auto& restartButton = ButtonNode(restart, "LevelRestart", "UI/button-round", kCenter, {0, 0},
-                                     {150, 150}, kTeal, [uiRef] { uiRef->LevelRestart(); });
-    ImageNode(restartButton.node(), "Icon", "UI/restart", kCenter, {0, 0}, {90, 90})
-        .GetComponent<Image>()
-        ->raycastTarget = false;
-    ui.restartPanel = &restart;
-
-    // Between the restart button and the coins, the clock hanging over its left end.
-    Node& timer = ImageNode(topBar, "Timer", "UI/timer-back", kTop, {-55, -110}, {420, 76});
-    Node& fill = Stretched(timer, "TimerFill");
-    Image& fillImage = AddImage(fill, "UI/timer-fill", content.ColorNamed("timerStart"));
-    fillImage.fillMethod = engine::FillMethod::Horizontal;
-    Label(timer, "TutorialHint", "Follow the finger!", kCenter, {0, -74}, {480, 52}, 40, kBrown,
-          true)
-        .node()
-        .SetActive(false);
-    ImageNode(timer, "Clock", "UI/clock", kLeft, {-20, 4}, {100, 100});
-    ui.timer = &timer;
-    ui.timerImage = &fillImage;
-    // Blank until the last seconds, then how many are left.
-    auto& lastSeconds = timer.AddComponent<game::LastSeconds>();
-    engine::Text& secondsLeft =
-        Label(timer, "SecondsLeft", "", kCenter, {20, 2}, {200, 70}, 54, kWhite, true);
-    secondsLeft.node().SetActive(false);
-    lastSeconds.secondsLeft = &secondsLeft;
-    lastSeconds.bar = &timer;
-
-    engine::Text& coins = CoinPanel(topBar, "CoinPanel", "CoinAmount");
-    ui.coinAmount = &coins;
-    ui.coinPanel = coins.node().Parent();
+    ui.top = BuildTopBar(canvas, content, uiRef);
+    ui.timer = ui.top.timer;
+    ui.timerImage = ui.top.timerFill;
 
     // The play area, centred between the bars: the level's name on a sign over the
     // window, the customer and the order ticket; the order itself is on the world canvas.
-    Node& sign =
-        ImageNode(canvas, "StartPanel", "UI/coin-panel", kCenter, {-290, FromTop(300)}, {440, 84});
-    sign.GetComponent<Image>()->raycastTarget = false;
-    Label(sign, "Title", level.title, kCenter, {0, 2}, {400, 70}, 40, kCream, true);
-    ui.startPanel = &sign;
-
-    // Today's customer, drawn from the game's generator: a seeded run meets the same ones.
-    const std::string& who = game::Customer::Pick(world.Rng(), content.customers);
-    auto face = [&who](const char* kind) { return game::Customer::Sprite(who, kind); };
-    Node& customer = ImageNode(canvas, "Customer", face(game::Customer::kPleased), kCenter,
-                               {-330, FromTop(580)}, {360, 420});
-    customer.GetComponent<Image>()->raycastTarget = false;
-    auto& reaction = customer.AddComponent<engine::Animator>();
-    engine::AnimationClip happy;
-    happy.sprite = face(game::Customer::kDelighted);
-    happy.offsetAmplitude = {0, 40};
-    happy.period = 0.5f;
-    reaction.AddState("Play", 1, happy);
-    engine::AnimationClip sad;
-    sad.sprite = face(game::Customer::kSad);
-    sad.offsetAmplitude = {0, 8};
-    sad.period = 1.4f;
-    reaction.AddState("Play", 2, sad);
-    engine::AnimationClip annoyed;
-    annoyed.sprite = face(game::Customer::kCross);
-    annoyed.offsetAmplitude = {12, 0};
-    annoyed.period = 0.3f;
-    reaction.AddState("Mistake", 1, annoyed);
-    // The last seconds: below a mistake's frown, which says more.
-    engine::AnimationClip impatient;
-    impatient.sprite = face(game::Customer::kImpatient);
-    impatient.offsetAmplitude = {6, 0};
-    impatient.period = 0.5f;
-    reaction.AddState("Impatient", 1, impatient);
+    ui.startPanel = &BuildSign(canvas, level);
+    Node& customer = BuildCustomer(world, canvas, content);
     ui.customer = &customer;
-    lastSeconds.customer = &customer;
-    Node& orderCard = BuildOrderCard(canvas, level, content, ui);
-    nodes.sides = ui.menu->GetComponent<game::SideInstructions>();
-    nodes.sides->items = &items;
-    nodes.hint = orderCard.GetComponent<game::MistakeHint>();
+    ui.top.timer->GetComponent<game::LastSeconds>()->customer = &customer;
+    ui.ticket = BuildOrderCard(canvas, level, content, ui);
+    auto* sides = ui.ticket.list->GetComponent<game::SideInstructions>();
+    sides->items = &items;
 
     Node& dark = ScreenCover(canvas, "DarkPanel");
     AddFlat(dark, content.ColorNamed("darkPanelClear")).raycastTarget = false;
@@ -408,150 +533,53 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Along the bottom edge: the ingredients and the way out.
     Node& bottomBar = BottomStrip(InsideSafeArea(canvas, "BottomSafeArea"), "BottomBar", 620);
-    Node& panel = BuildIngredientPanel(bottomBar, level, content, nodes);
-    ui.menuPanel = &panel;
-    // The number keys tap the ingredients in the panel's order.
-    panel.AddComponent<engine::KeyShortcut>().key = engine::Shortcut::Numbered;
-
-    auto& cancel = ButtonNode(bottomBar, "Level0", "UI/button-round", kBottomRight, {-90, 75},
-                              {140, 140}, kRed, [uiRef] { uiRef->Level0(); });
-    ImageNode(cancel.node(), "Icon", "UI/cancel", kCenter, {0, 0}, {80, 80})
-        .GetComponent<Image>()
-        ->raycastTarget = false;
+    auto& taps = bottomBar.AddComponent<game::IngredientTaps>();
+    taps.items = &items;
+    taps.ui = &ui;
+    taps.sides = sides;
+    taps.hint = ui.ticket.node->GetComponent<game::MistakeHint>();
+    ui.ingredients = BuildIngredientPanel(bottomBar, level, content, taps);
+    engine::Button& cancel = BuildCancel(bottomBar, uiRef);
     ui.cancelButton = &cancel.node();
+    ui.wayOut = {ui.top.restart, &cancel};
 
     // Result panels: a shade that catches every tap, and a card that pulses. The cards
     // sit below the customer's face, which shows how the order went.
-    Node& complete = ScreenCover(canvas, "LevelCompletePanel");
-    MakeResultPanel(complete);
-    {
-        std::string reward = level.scene == 1 ? "7.5" : "15";
-        // What the customer makes of the order, one line for each rating (1 to 3 stars).
-        ui.ratingMessages = {"The customer waited a while.", "The customer is happy.",
-                             "The customer loves it!"};
-        engine::Text* message = nullptr;
-        Node& card = BuildResultCard(complete, "Order up!", ui.ratingMessages.back(), 1265,
-                                     {840, 1130}, &message);
-        ui.levelCompleteMessage = message;
-        Node& stars = Rect(card, "Stars", kTop, {0, -310}, {560, 150});
-        for (int i = 0; i < 3; ++i) {
-            const bool middle = i == 1;
-            ImageNode(stars, "Star" + std::to_string(i + 1), "UI/star", kCenter,
-                      {static_cast<float>(i - 1) * 165, middle ? 12.0f : 0.0f},
-                      middle ? engine::Vec2{150, 150} : engine::Vec2{124, 124})
-                .GetComponent<Image>()
-                ->raycastTarget = false;
-        }
-        ui.levelCompleteStars = &stars;
-        Node& earned = Rect(card, "Reward", kTop, {0, -430}, {500, 90});
-        ImageNode(earned, "Coin", "UI/coin", kLeft, {110, 0}, {76, 76});
-        Label(earned, "Amount", "+" + reward, kCenter, {40, 0}, {300, 90}, 72, kBrown, true);
-        // The wallet as it stands with the reward in it.
-        Node& wallet = ImageNode(card, "Wallet", "UI/coin-panel", kTop, {0, -520}, {300, 84});
-        ImageNode(wallet, "Coin", "UI/coin", kLeft, {46, 0}, {60, 60});
-        engine::Text& total =
-            Label(wallet, "Total", "0", kCenter, {30, 0}, {190, 76}, 46, kCream, true);
-        total.minFontSize = 26;
-        total.node().AddComponent<progress::CoinLabel>();
-        ui.coinAmountLevelComplete = &total;
-        ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 470}, 560, kGold,
-                     [uiRef] { uiRef->ShowVideoAd(); });
-        // Enter and Space press each card's main button.
-        ResultButton(card, "LevelNext", "UI/next", "Next order", {0, 300}, 560, kGreen,
-                     [uiRef] { uiRef->LevelNext(); })
-            .node()
-            .AddComponent<engine::KeyShortcut>()
-            .key = engine::Shortcut::Confirm;
-        ResultButton(card, "LevelRestart", "UI/restart", "Play again", {-190, 130}, 360, kTeal,
-                     [uiRef] { uiRef->LevelRestart(); });
-        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
-                     [uiRef] { uiRef->Level0(); });
-    }
-    complete.SetActive(false);
-    ui.levelCompletePanel = &complete;
-    {
-        // On the card's upper edge, right of the customer's face.
-        Node& card = *complete.Find("Card");
-        Node& news = ImageNode(card, "ShopNews", "UI/coin-panel", kTop, {90, 14}, {620, 96});
-        news.GetComponent<Image>()->raycastTarget = false;
-        Label(news, "Label", game::CompletionCard::kShopNews, kCenter, {0, 2}, {580, 80}, 50, kGold,
-              true);
-        news.SetActive(false);
-        auto& show = uiNode.AddComponent<game::CompletionCard>();
-        show.news = &news;
-        for (const ShopOffer& offer : content.shop)
-            show.offers.push_back({offer.ingredient, offer.price});
-        show.stars = ui.levelCompleteStars;
-        show.rewardCoin = card.Find("Reward/Coin");
-        show.wallet = ui.coinAmountLevelComplete;
-        show.walletCoin = card.Find("Wallet/Coin");
-        // The coins fly over the card, on a layer of their own after it.
-        Node& coinLayer = Stretched(complete, "CardCoins");
-        Node& fly = Rect(complete, "CoinFly", kCenter, {0, 0}, {76, 76});
-        auto& flight = fly.AddComponent<services::CoinAnimation>();
-        flight.parentClass = &coinLayer;
-        flight.canvas = &canvas;
-        flight.coins = &coinLayer;
-        fly.SetActive(false);
-        show.coinFly = &fly;
-    }
+    // What the customer makes of the order, one line for each rating (1 to 3 stars).
+    ui.ratingMessages = {"The customer waited a while.", "The customer is happy.",
+                         "The customer loves it!"};
+    game::LevelCompleteCard complete =
+        BuildLevelCompleteCard(canvas, level, ui.ratingMessages, uiRef);
+    ui.complete = complete.result;
+    ui.levelCompleteMessage = complete.message;
+    ui.levelCompleteStars = complete.starRow;
+    ui.coinAmountLevelComplete = complete.wallet;
+    auto& show = uiNode.AddComponent<game::CompletionCard>();
+    show.news = complete.shopNews;
+    for (const ShopOffer& offer : content.shop)
+        show.offers.push_back({offer.ingredient, offer.price});
+    show.stars = complete.stars;
+    show.rewardCoin = complete.rewardCoin;
+    show.wallet = complete.wallet;
+    show.walletCoin = complete.walletCoin;
+    show.coinFly = complete.coinFly;
 
-    Node& failed = ScreenCover(canvas, "LevelFailedPanel");
-    MakeResultPanel(failed);
-    {
-        Rect(failed, "Spacer", kCenter, {0, 0}, {10, 10});
-        // The alarm rings on the card's corner.
-        Node& alarm =
-            ImageNode(failed, "Clock", "UI/clock", kCenter, {330, FromTop(770)}, {150, 150});
-        alarm.GetComponent<Image>()->raycastTarget = false;
-        auto& ring = alarm.AddComponent<engine::Animator>();
-        ring.idle.turnAmplitude = 14;
-        ring.idle.period = 0.25f;
-        Node& card =
-            BuildResultCard(failed, "Time's up!", "The customer left hungry.", 1125, {840, 650});
-        ResultButton(card, "ShowVideoAd", "UI/play", "Watch a video +15", {0, 300}, 560, kGold,
-                     [uiRef] { uiRef->ShowVideoAd(); });
-        ResultButton(card, "LevelRestart", "UI/restart", "Try again", {-190, 130}, 360, kTeal,
-                     [uiRef] { uiRef->LevelRestart(); })
-            .node()
-            .AddComponent<engine::KeyShortcut>()
-            .key = engine::Shortcut::Confirm;
-        ResultButton(card, "Level0", "UI/home", "Menu", {190, 130}, 360, kGold,
-                     [uiRef] { uiRef->Level0(); });
-    }
-    failed.SetActive(false);
-    ui.levelFailedPanel = &failed;
+    ui.levelFailedPanel = BuildLevelFailedCard(canvas, uiRef).panel;
 
     // Order assembly
     items.ui = &ui;
-    items.tutorial = &tutorial;
     items.Item = &item;
     items.customer = &customer;
     items.particle = &burst;
 
-    // The guide of the first level: every part, in order, with its button and instruction row.
-    tutorial.ui = &ui;
-    tutorial.menuPanel = &orderCard;
-    tutorial.selectionPanel = &panel;
-    tutorial.darkPanel = &dark;
-    tutorial.restartButton = &restart;
-    tutorial.timer = &timer;
-    tutorial.coinPanel = ui.coinPanel;
-    tutorial.colorMenuPanel = content.ColorNamed("buttonLocked");
-    tutorial.buttonColor = content.ColorNamed("iconLocked");
-    tutorial.buttonColorAlways = content.ColorNamed("buttonActive");
-    tutorial.menuPanelColorAlways = content.ColorNamed("panelActive");
-    tutorial.darkPanelEndColor = content.ColorNamed("darkPanelDim");
-    tutorial.darkPanelStartColor = content.ColorNamed("darkPanelClear");
-    tutorial.menuPanelColorNew = content.ColorNamed("cardAfterTutorial");
-    if (level.scene == 1) {
-        for (size_t i = 0; i < level.main.size(); ++i) {
-            Node* button = panel.Find(level.main[i]);
-            tutorial.tutorialButtons.emplace_back(button);
-            tutorial.tutorialButtonsRealSequence.emplace_back(button);
-            tutorial.tutorialMenu.emplace_back(ui.menu->Child(static_cast<int>(i)));
-        }
-    }
+    SetUpTutorial(tutorial, level, content, ui, dark);
+    // The guide follows the order tap by tap, and the level's timer waits for its end.
+    taps.Follow([guide = Ref<game::Tutorial>(&tutorial)](const game::IngredientTaps::Outcome& tap) {
+        if (guide) guide->Follow(tap);
+    });
+    tutorial.onFinished = [uiRef] {
+        if (uiRef) uiRef->TimerStart();
+    };
 }
 
 }  // namespace scenes

@@ -52,7 +52,7 @@ TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
 TEST_F(Autoplay, GivesUpOnAButtonThatNeverUnlocks) {
     progress::PlayerPrefs::SetInt(progress::PrefKeys::kTutorial, 1);
     ASSERT_EQ(Run("tap LevelNextStart\nwait 1\n"), 0) << error;
-    engine::Node& panel = *game.Ui().menuPanel;
+    engine::Node& panel = *game.Ui().ingredients.node;
     for (int i = 0; i < panel.ChildCount(); ++i)
         if (auto* b = panel.Child(i)->GetComponent<engine::Button>()) b->interactable = false;
     const double before = game.World().Time();

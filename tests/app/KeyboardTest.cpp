@@ -18,7 +18,7 @@ class Keyboard : public app_test::ScriptedGameTest {
   protected:
     // The number key of an ingredient button: its place among the panel's active buttons.
     std::string DigitOf(const std::string& ingredient) {
-        engine::Node& panel = *game.Ui().menuPanel;
+        engine::Node& panel = *game.Ui().ingredients.node;
         int seen = 0;
         for (int i = 0; i < panel.ChildCount(); ++i) {
             if (!panel.Child(i)->ActiveSelf()) continue;
@@ -54,7 +54,7 @@ TEST_F(Keyboard, EnterPressesTheCompletionCardsMainButtonOnceTheCardTakesTaps) {
     ASSERT_EQ(Run("autoplay\n"), 0) << error;
     ASSERT_TRUE(game.LevelOver());
     // The card opens 2.5 s after the last tap and takes nothing in its first 0.3 s.
-    engine::Node& card = *game.Ui().levelCompletePanel.Get();
+    engine::Node& card = *game.Ui().complete.panel.Get();
     double waited = 0;
     while (!card.ActiveSelf() && waited < 5) {
         game.Wait(1.0 / 60);

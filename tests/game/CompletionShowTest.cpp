@@ -66,7 +66,7 @@ TEST_F(GameTest, TheCoinsEarnedFlyIntoTheCardsWalletWhichCountsUpCoinByCoin) {
     EXPECT_FLOAT_EQ(game.Coins(), 50) << "paid already: the show only shows it";
     std::vector<std::string> shown{wallet.text};
     int most = 0;
-    engine::Node* layer = game.Ui().levelCompletePanel->Find("CardCoins");
+    engine::Node* layer = game.Ui().complete.panel->Find("CardCoins");
     ASSERT_NE(layer, nullptr);
     for (int frame = 0; frame < 4 * 60; ++frame) {
         game.Wait(kFrame);

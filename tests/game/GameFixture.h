@@ -97,7 +97,7 @@ class GameRun {
     float Coins() const { return progress::SaveLevel::Instance->coinNumber; }
 
     engine::Node& IngredientButton(const std::string& name) {
-        engine::Node* button = Ui().menuPanel->Find(name);
+        engine::Node* button = Ui().ingredients.node->Find(name);
         if (!button) ADD_FAILURE() << "no ingredient button " << name;
         return *button;
     }

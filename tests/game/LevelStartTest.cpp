@@ -61,8 +61,9 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     EXPECT_EQ(ui.timerImage->FillAmount(), 0.0f);
     EXPECT_TRUE(game.LevelOver());
     EXPECT_TRUE(ui.levelFailedPanel->ActiveSelf());
-    for (engine::Node* hidden : {ui.restartPanel.Get(), ui.coinPanel.Get(), ui.cancelButton.Get(),
-                                 ui.menu.Get(), ui.timer.Get(), ui.menuImages.Get()})
+    for (engine::Node* hidden :
+         {ui.top.restartPanel.Get(), ui.top.coinPanel.Get(), ui.cancelButton.Get(),
+          ui.ticket.list.Get(), ui.timer.Get(), ui.menuImages.Get()})
         EXPECT_FALSE(hidden->ActiveSelf()) << hidden->name;
 
     // The pulse of the failed panel's element plays out: 0.8, 1, 0.8, 1 over 1.2 s.
@@ -103,7 +104,7 @@ TEST_F(GameTest, AnOrderCompletedOnTheLastTickIsWonAndOnlyWon) {
     ASSERT_TRUE(game.LevelOver());
     const float paid = game.Coins() + 15;
     game.Wait(3);
-    EXPECT_TRUE(ui.levelCompletePanel->ActiveSelf());
+    EXPECT_TRUE(ui.complete.panel->ActiveSelf());
     EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf()) << "no time's-up card over the won order";
     EXPECT_GT(ui.timerImage->FillAmount(), 0.0f);
     EXPECT_EQ(game.Coins(), paid);
@@ -173,9 +174,9 @@ TEST_F(GameTest, EveryLevelScreenRecordsItsPictureAndShowsTheBalance) {
         game::UIManager& ui = game.Ui();
         EXPECT_EQ(ui.currentLevel, scene);
         EXPECT_EQ(ui.menuImgPos.size(), static_cast<size_t>(ui.menuImages->ChildCount()));
-        EXPECT_EQ(ui.coinAmount->text, "35");
+        EXPECT_EQ(ui.top.coinAmount->text, "35");
         EXPECT_EQ(game.Items().mainItem->ChildCount() + game.Items().Item->Child(1)->ChildCount(),
-                  ui.menu->ChildCount())
+                  ui.ticket.list->ChildCount())
             << "one instruction row per part and per side item";
     }
 }

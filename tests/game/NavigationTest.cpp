@@ -34,7 +34,7 @@ class NavigationTest : public GameTest {
         SetRotation(nextLevelIndex);
         for (const std::string& name : kLevel3) game.TapIngredient(name);
         game.Wait(2.9);  // the card opens 2.5 s after the last tap and takes taps 0.3 s later
-        EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+        EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
         return game.Coins();
     }
 };
@@ -79,7 +79,7 @@ TEST_F(NavigationTest, TheRewardedVideoPaysFifteenNetOnALevelScreenAndMovesOnEit
         SCOPED_TRACE(c.completed ? "watched to the end" : "closed early");
         const float before = WinLevel3(2);  // the video's move wraps to the first entry
         game.ads.rewardedShown = 0;
-        game.Tap(*game.Ui().levelCompletePanel->FindDeep("ShowVideoAd"));
+        game.Tap(*game.Ui().complete.panel->FindDeep("ShowVideoAd"));
         ASSERT_EQ(game.ads.rewardedShown, 1);
         EXPECT_EQ(game.World().ActiveSceneIndex(), 3) << "nothing moves while the video plays";
         game.ads.FinishRewarded(c.completed);
@@ -114,19 +114,19 @@ TEST_F(NavigationTest, TheVideoOnTheFailedCardClosesItAndOnTheStartScreenPaysThi
 TEST_F(NavigationTest, WithoutAReadyVideoTheButtonDoesNothing) {
     const float before = WinLevel3(0);
     game.ads.rewardedLoaded = false;
-    game.Tap(*game.Ui().levelCompletePanel->FindDeep("ShowVideoAd"));
+    game.Tap(*game.Ui().complete.panel->FindDeep("ShowVideoAd"));
     game.Wait(1);
     EXPECT_EQ(game.ads.rewardedShown + game.ads.interstitialsShown, 0);
     EXPECT_FLOAT_EQ(game.Coins(), before);
     EXPECT_EQ(game.World().ActiveSceneIndex(), 3);
-    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
 }
 
 // An ad covers the level as on a phone, where it stops the game: the level's clock,
 // its waits and its tweens stand still until the ad closes, and play goes on from there.
 TEST_F(NavigationTest, TheLevelStandsStillWhileAnAdIsUp) {
     game.Load(2);
-    game.Tap(*game.Ui().restartPanel->FindDeep("LevelRestart"));
+    game.Tap(*game.Ui().top.restartPanel->FindDeep("LevelRestart"));
     game.Wait(0.05);
     ASSERT_TRUE(game.ads.ShowingInterstitial());
     ASSERT_EQ(game.World().ActiveSceneIndex(), 2) << "the level starts again behind the ad";
@@ -184,7 +184,7 @@ TEST_F(NavigationTest, TwoClicksInOneFrameLeaveOnceFromPlayAndFromNextOrder) {
     WinLevel3(0);
     game.ads.interstitialLoaded = false;
     core::LogCapture log;
-    doubleClick(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+    doubleClick(*game.Ui().complete.panel->FindDeep("LevelNext"));
     EXPECT_EQ(game.World().ActiveSceneIndex(), 2) << "no level is skipped";
     EXPECT_EQ(wallet().nextLevelIndex, 1);
     EXPECT_EQ(requests(log), 1);

@@ -46,13 +46,13 @@ TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
     TapAll(game, {"drink yellow", "fries", "bun bottom"});
     game.Wait(2.3);
     EXPECT_EQ(game.Coins(), 35.0f);
-    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
-    EXPECT_EQ(game.Ui().coinAmount->text, "35")
+    EXPECT_FALSE(game.Ui().complete.panel->ActiveSelf());
+    EXPECT_EQ(game.Ui().top.coinAmount->text, "35")
         << "the label changes with the reward, not at the tap";
     game.Wait(0.3);
     EXPECT_EQ(game.Coins(), 50.0f);
-    EXPECT_EQ(game.Ui().coinAmount->text, "50");
-    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_EQ(game.Ui().top.coinAmount->text, "50");
+    EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
     game.Wait(5);
     EXPECT_EQ(game.Coins(), 50.0f);
     EXPECT_FLOAT_EQ(game.Items().node().Position().x, -10.0f) << "the order slid away";
@@ -93,7 +93,7 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     TapAll(game, {"drink yellow", "bun bottom", "patty", "cheese"});
     game::UIManager& ui = game.Ui();
     EXPECT_EQ(ui.instructionIndex, 3);
-    EXPECT_NE(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text.find("\u2713"),
+    EXPECT_NE(ui.ticket.list->Child(0)->Child(0)->GetComponent<engine::Text>()->text.find("\u2713"),
               std::string::npos);
 
     game.TapIngredient("lettuce");  // not in this order
@@ -105,7 +105,8 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     EXPECT_TRUE(items.drinkYellowSelected) << "side items stay added";
     EXPECT_EQ(items.totalSubMenuPicked, 1);
     EXPECT_EQ(ui.instructionIndex, 0);
-    EXPECT_EQ(ui.menu->Child(0)->Child(0)->GetComponent<engine::Text>()->text, "1. Bottom bun");
+    EXPECT_EQ(ui.ticket.list->Child(0)->Child(0)->GetComponent<engine::Text>()->text,
+              "1. Bottom bun");
     // The sign blinks: shown at 0-0.2 s and 0.4-0.6 s, hidden at the end.
     engine::Node& sign = *ui.menuImages->Child(ui.menuImages->ChildCount() - 1);
     EXPECT_TRUE(sign.ActiveSelf());
@@ -179,9 +180,9 @@ TEST_F(GameTest, SideButtonNotInTheOrderIsAMistakeEveryTime) {
     EXPECT_EQ(Vibrations(game), 1) << "an unknown main part is a mistake";
 
     game.Load(2);
-    game.Ui().menuPanel->Child(0)->name = "fries";  // a fries button on a drink-only level
-    game.Tap(*game.Ui().menuPanel->Child(0));
-    game.Tap(*game.Ui().menuPanel->Child(0));
+    game.Ui().ingredients.node->Child(0)->name = "fries";  // a fries button on a drink-only level
+    game.Tap(*game.Ui().ingredients.node->Child(0));
+    game.Tap(*game.Ui().ingredients.node->Child(0));
     EXPECT_EQ(Vibrations(game), 3);
 }
 
@@ -192,7 +193,7 @@ TEST_F(GameTest, RewardIsHalfOnTheFirstLevelAndLostWhenLeavingEarly) {
     ASSERT_TRUE(game.LevelOver());
     game.Wait(2.5);
     EXPECT_EQ(game.Coins(), 42.5f);
-    EXPECT_EQ(game.Ui().coinAmount->text, "42.5");
+    EXPECT_EQ(game.Ui().top.coinAmount->text, "42.5");
 
     game.Load(2);
     TapAll(game, {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"});
@@ -211,7 +212,7 @@ TEST_F(GameTest, ResultButtonsWalkTheRotation) {
     wallet.nextLevelIndex = 2;
     TapAll(game, {"bun bottom", "patty", "cheese", "tomato", "bun top", "drink yellow", "fries"});
     game.Wait(2.9);  // the card opens 2.5 s after the last tap and takes taps 0.3 s later
-    game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+    game.Tap(*game.Ui().complete.panel->FindDeep("LevelNext"));
     game.Wait(0.1);
     EXPECT_EQ(game.World().ActiveSceneIndex(), 1)
         << "past the last entry the rotation wraps to its first";
@@ -224,7 +225,7 @@ TEST_F(GameTest, ResultButtonsWalkTheRotation) {
 
 TEST_F(GameTest, CoveredButtonsDoNotReceiveTaps) {
     game.Load(2);
-    game.Ui().levelCompletePanel->SetActive(true);  // its backdrop covers the ingredient panel
+    game.Ui().complete.panel->SetActive(true);  // its backdrop covers the ingredient panel
     game.TapIngredient("bun bottom");
     EXPECT_EQ(game.Items().currentObjectIndex, 0);
 }

@@ -47,10 +47,10 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     for (const std::string& part : kLevel2) game.TapIngredient(part);
     game.Wait(2.6 + kCardShow);
     game::UIManager& ui = game.Ui();
-    ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
+    ASSERT_TRUE(ui.complete.panel->ActiveSelf());
     EXPECT_EQ(StarPictures(ui), (std::vector<std::string>{"UI/star", "UI/star", "UI/star-empty"}));
     EXPECT_EQ(ui.coinAmountLevelComplete->text, "50") << "35 and the 15 just paid";
-    EXPECT_FALSE(ui.coinPanel->ActiveSelf());
+    EXPECT_FALSE(ui.top.coinPanel->ActiveSelf());
 
     progress_test::TempFolder other;
     GameRun clean(other.Path());
@@ -83,10 +83,10 @@ TEST(WonOrder, TheCardsLineSaysWhatItsStarsSay) {
         for (const std::string& part : kLevel2) run.TapIngredient(part);
         run.Wait(2.6 + kCardShow);  // the stars fill one by one
         game::UIManager& ui = run.Ui();
-        ASSERT_TRUE(ui.levelCompletePanel->ActiveSelf());
+        ASSERT_TRUE(ui.complete.panel->ActiveSelf());
         const std::vector<std::string> pictures = StarPictures(ui);
         EXPECT_EQ(std::count(pictures.begin(), pictures.end(), "UI/star"), c.stars);
-        EXPECT_EQ(ui.levelCompletePanel->FindDeep("Message")->GetComponent<engine::Text>()->text,
+        EXPECT_EQ(ui.complete.panel->FindDeep("Message")->GetComponent<engine::Text>()->text,
                   c.line);
     }
 }
@@ -101,13 +101,13 @@ TEST(WonOrder, RestartAndCancelTakeNoTapsWhileItIsCelebrated) {
         run.Wait(1.0);
         game::UIManager& ui = run.Ui();
         engine::Node* button = std::string(control) == "LevelRestart"
-                                   ? ui.restartPanel->FindDeep(control)
+                                   ? ui.top.restartPanel->FindDeep(control)
                                    : ui.cancelButton.Get();
         ASSERT_NE(button, nullptr);
         run.Tap(*button);
         run.Wait(1.6);
         EXPECT_EQ(run.World().ActiveSceneIndex(), 2) << "the tap left the won level";
-        EXPECT_TRUE(run.Ui().levelCompletePanel->ActiveSelf());
+        EXPECT_TRUE(run.Ui().complete.panel->ActiveSelf());
         EXPECT_EQ(run.Coins(), 50.0f) << "35 and the 15 of the won order";
     }
 }
@@ -137,9 +137,9 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
             panel = ui.levelFailedPanel.Get();
         } else {
             for (const std::string& part : kLevel2) game.TapIngredient(part);
-            for (int i = 0; i < 600 && !ui.levelCompletePanel->ActiveSelf(); ++i)
+            for (int i = 0; i < 600 && !ui.complete.panel->ActiveSelf(); ++i)
                 game.World().Frame(kFrame);
-            panel = ui.levelCompletePanel.Get();
+            panel = ui.complete.panel.Get();
         }
         game.Wait(c.after);
         game.Tap(*panel->FindDeep("Level0"));

@@ -61,7 +61,7 @@ void WinLevelTwo(GameRun& game) {
         game.TapIngredient(part);
     ASSERT_TRUE(game.LevelOver());
     game.Wait(2.6);
-    ASSERT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    ASSERT_TRUE(game.Ui().complete.panel->ActiveSelf());
 }
 
 TEST_F(GameTest, TheCardHasShopNewsWhenTheRewardFirstReachesTheCheapestIngredient) {

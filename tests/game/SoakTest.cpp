@@ -91,7 +91,7 @@ TEST_F(GameTest, AThousandOrdersLeaveNothingBehind) {
         game.Wait(1);
         session.PlayOrder();
         // Home through the interstitial, which the test's ad network ends at once.
-        game.Tap(*game.Ui().levelCompletePanel->FindDeep("Level0"));
+        game.Tap(*game.Ui().complete.panel->FindDeep("Level0"));
         if (game.ads.ShowingInterstitial()) game.ads.CloseInterstitial();
         game.Wait(1);
         onStartScreen.push_back(engine::Object::LiveObjects());

@@ -70,14 +70,14 @@ TEST_F(SoundTest, AScriptedLevelPlaysEachTapsSoundInOrderAndTheCoinsWhenTheCardO
     game.Wait(2.5 - kFrame);
     EXPECT_EQ(EffectsSince(atWin), Strings{}) << "the coins arrive with the card, not before";
     game.Wait(kFrame);
-    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
     EXPECT_EQ(EffectsSince(atWin), Strings{"coinTick"});
 
     // Taps after the win change nothing (the card's first star chimes meanwhile), and a
     // result button clicks.
     game.TapIngredient("tomato");
     game.Wait(0.4);
-    game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelRestart"));
+    game.Tap(*game.Ui().complete.panel->FindDeep("LevelRestart"));
     EXPECT_EQ(EffectsSince(atWin), (Strings{"coinTick", "starFill", "button"}));
 }
 

@@ -15,14 +15,14 @@ namespace game_test {
 namespace {
 
 engine::Node& Hint(GameRun& game) {
-    engine::Node* hint = game.Ui().menu->Parent()->Find("MistakeHint");
+    engine::Node* hint = game.Ui().ticket.list->Parent()->Find("MistakeHint");
     EXPECT_NE(hint, nullptr);
     return *hint;
 }
 
 std::vector<std::string> Rows(GameRun& game) {
     std::vector<std::string> rows;
-    engine::Node& list = *game.Ui().menu;
+    engine::Node& list = *game.Ui().ticket.list;
     for (int i = 0; i < list.ChildCount(); ++i)
         rows.push_back(list.Child(i)->Child(0)->GetComponent<engine::Text>()->text);
     return rows;

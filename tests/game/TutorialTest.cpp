@@ -35,23 +35,21 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     // For the first two seconds nothing responds.
     game.TapIngredient("bun bottom");
     EXPECT_EQ(game.Items().currentObjectIndex, 0);
-    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i)
-        EXPECT_FALSE(ui.menuPanel->Child(i)->GetComponent<engine::Button>()->enabled());
+    for (int i = 0; i < ui.ingredients.node->ChildCount(); ++i)
+        EXPECT_FALSE(ui.ingredients.node->Child(i)->GetComponent<engine::Button>()->enabled());
 
     game.Wait(2.0);
     EXPECT_TRUE(guide.darkPanel->ActiveSelf());
-    EXPECT_FALSE(guide.restartButton->ActiveSelf());
-    EXPECT_FALSE(guide.coinPanel->ActiveSelf());
-    EXPECT_TRUE(guide.timer->Child(1)->ActiveSelf());
+    EXPECT_FALSE(guide.top.restartPanel->ActiveSelf());
+    EXPECT_FALSE(guide.top.coinPanel->ActiveSelf());
+    EXPECT_TRUE(guide.top.tutorialHint->ActiveSelf());
 
     for (int step = 0; step < 4; ++step) {
         engine::Node& wanted = game.IngredientButton(kGuided[step]);
         EXPECT_TRUE(FingerShown(wanted)) << "step " << step;
-        EXPECT_TRUE(guide.tutorialMenu[static_cast<size_t>(step)]
-                        ->GetComponent<engine::Animator>()
-                        ->enabled());
-        for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
-            engine::Node& other = *ui.menuPanel->Child(i);
+        EXPECT_TRUE(guide.steps[static_cast<size_t>(step)].row.breathe->enabled());
+        for (int i = 0; i < ui.ingredients.node->ChildCount(); ++i) {
+            engine::Node& other = *ui.ingredients.node->Child(i);
             EXPECT_EQ(Pressable(other), &other == &wanted) << other.name << " at step " << step;
             // Quick taps: the fade that lit the previous step's button must not repaint it.
             if (&other != &wanted) {
@@ -70,10 +68,10 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
     EXPECT_EQ(guide.tutorialDone, 1);
     EXPECT_EQ(progress::PlayerPrefs::GetInt("TUTORIAL"), 1);
     EXPECT_TRUE(game.LevelOver());
-    EXPECT_TRUE(guide.restartButton->ActiveSelf());
-    EXPECT_FALSE(guide.timer->Child(1)->ActiveSelf());
-    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i)
-        EXPECT_TRUE(Pressable(*ui.menuPanel->Child(i)));
+    EXPECT_TRUE(guide.top.restartPanel->ActiveSelf());
+    EXPECT_FALSE(guide.top.tutorialHint->ActiveSelf());
+    for (int i = 0; i < ui.ingredients.node->ChildCount(); ++i)
+        EXPECT_TRUE(Pressable(*ui.ingredients.node->Child(i)));
     game.Wait(3);
     EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 1.0f) << "no tick after the level was won";
     EXPECT_EQ(game.Coins(), 42.5f);
@@ -100,8 +98,8 @@ TEST_F(GameTest, QuickLastTapLeavesEveryButtonInTheColoursOfTheFinishedTutorial)
     const engine::Color background(guide.buttonColorAlways);
     ASSERT_NE(background, engine::Color::White());
     game::UIManager& ui = game.Ui();
-    for (int i = 0; i < ui.menuPanel->ChildCount(); ++i) {
-        engine::Node& button = *ui.menuPanel->Child(i);
+    for (int i = 0; i < ui.ingredients.node->ChildCount(); ++i) {
+        engine::Node& button = *ui.ingredients.node->Child(i);
         EXPECT_EQ(button.GetComponent<engine::Image>()->color, background) << button.name;
         EXPECT_EQ(button.Child(0)->GetComponent<engine::Image>()->color, engine::Color::White())
             << button.name;
@@ -117,7 +115,7 @@ TEST_F(GameTest, TheWayOutStaysLockedWhileTheGuidedOrderIsCelebrated) {
     for (const char* part : kGuided) game.TapIngredient(part);
     ASSERT_TRUE(game.LevelOver());
     game.Wait(0.5);
-    engine::Node& restart = *game.Ui().restartPanel->FindDeep("LevelRestart");
+    engine::Node& restart = *game.Ui().top.restartPanel->FindDeep("LevelRestart");
     ASSERT_TRUE(restart.ActiveInHierarchy()) << "the guide's end shows the restart button";
     const uint64_t built = game.World().ScenesBuilt();
     game.Tap(restart);
@@ -126,7 +124,7 @@ TEST_F(GameTest, TheWayOutStaysLockedWhileTheGuidedOrderIsCelebrated) {
     game.Wait(4.5);
     EXPECT_EQ(game.World().ScenesBuilt(), built);
     EXPECT_EQ(game.Coins(), 42.5f) << "35 to start with and 7.5 for the first order";
-    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
 }
 
 // Before the guide begins, a new player's first taps on restart or cancel must not send
@@ -135,7 +133,7 @@ TEST_F(GameTest, TheWayOutWaitsForTheGuideToBegin) {
     game.Wait(1);  // the ad network is up
     game.Load(1);
     game::UIManager& ui = game.Ui();
-    engine::Node& restart = *ui.restartPanel->FindDeep("LevelRestart");
+    engine::Node& restart = *ui.top.restartPanel->FindDeep("LevelRestart");
     for (double wait : {0.1, 1.7}) {  // tapped at about 0.1 s and 1.85 s
         SCOPED_TRACE(wait);
         game.Wait(wait);
@@ -163,8 +161,9 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
 
     // Only the guided button can be pressed, so send a wrong tap the way a stray
     // selection would reach the order.
-    game.World().Events().SetSelected(&game.IngredientButton("bun top"));
-    game.Items().ShowItem();
+    engine::Node& wrong = game.IngredientButton("bun top");
+    game.World().Events().SetSelected(&wrong);
+    game.Find<game::IngredientTaps>()->OnTap(*wrong.GetComponent<engine::Button>());
     EXPECT_EQ(game.Items().currentObjectIndex, 0);
     EXPECT_EQ(game.Guide().nextButtonIndex, 1);
     EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));

@@ -100,7 +100,7 @@ TEST_P(ScreenLayout, TheLevelBarsKeepToTheEdgesAndThePlayAreaToTheCentre) {
         EXPECT_FALSE(Overlap(restart, clock));
         EXPECT_FALSE(Overlap(timer, coins)) << "the coins do not cover the timer's end";
 
-        const Rect panel = RectOf(*game.Ui().menuPanel);
+        const Rect panel = RectOf(*game.Ui().ingredients.node);
         EXPECT_NEAR(panel.y, 150, 0.5f) << "the ingredient panel stands on the bottom edge";
         EXPECT_TRUE(Inside(panel, canvas));
 
@@ -123,7 +123,7 @@ TEST_P(ScreenLayout, TheTicketsRowsStayAboveItsTornEdge) {
         const Rect card = RectOf(Named("Card"));
         // The dashed line runs 60 units above the ticket's bottom edge.
         const float dashes = card.y + card.height * 60 / 700;
-        Node& rows = *game.Ui().menu;
+        Node& rows = *game.Ui().ticket.list;
         ASSERT_GT(rows.ChildCount(), 0);
         const Rect last = RectOf(*rows.Child(rows.ChildCount() - 1));
         EXPECT_GT(last.y, dashes) << "row " << rows.ChildCount() << " at " << Show(last);
@@ -141,8 +141,8 @@ TEST_P(ScreenLayout, TheTicketsRowsStayAboveItsTornEdge) {
 
 TEST_P(ScreenLayout, TheFingerPointsAtAButtonWithoutCoveringItsLabel) {
     game.Load(1);
-    for (int i = 0; i < game.Ui().menuPanel->ChildCount(); ++i) {
-        Node& button = *game.Ui().menuPanel->Child(i);
+    for (int i = 0; i < game.Ui().ingredients.node->ChildCount(); ++i) {
+        Node& button = *game.Ui().ingredients.node->Child(i);
         const Rect finger = RectOf(*button.Find("Finger")), label = RectOf(*button.Find("Label"));
         EXPECT_FALSE(Overlap(finger, label)) << button.name;
         EXPECT_LT(finger.y + finger.height, RectOf(button).y + 10)
@@ -153,7 +153,7 @@ TEST_P(ScreenLayout, TheFingerPointsAtAButtonWithoutCoveringItsLabel) {
 TEST_P(ScreenLayout, ResultCardsHoldTheirButtonsAndLeaveTheCustomersFace) {
     game.Load(2);
     const Rect face = RectOf(Named("Customer"));
-    for (Node* panel : {game.Ui().levelCompletePanel.Get(), game.Ui().levelFailedPanel.Get()}) {
+    for (Node* panel : {game.Ui().complete.panel.Get(), game.Ui().levelFailedPanel.Get()}) {
         SCOPED_TRACE(panel->name);
         Node& card = *panel->FindDeep("Card");
         const Rect cardRect = RectOf(card);

@@ -74,13 +74,13 @@ TEST(RatingWindow, CoversTheWholeScreenAndTheCardOpensOnlyOnceItIsClosed) {
 
     game.Wait(2.6);
     EXPECT_EQ(game.Coins(), 50.0f) << "paid when the celebration ends";
-    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf()) << "not beneath the window";
+    EXPECT_FALSE(game.Ui().complete.panel->ActiveSelf()) << "not beneath the window";
     game.Wait(5);
-    EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_FALSE(game.Ui().complete.panel->ActiveSelf());
     game.Tap(WindowButton("RateLater"));
     EXPECT_FALSE(WindowShown());
     game.Wait(0.1);
-    EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+    EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
     EXPECT_EQ(game.Coins(), 50.0f) << "paid once";
     core::Log::SetConsole(true);
 }
@@ -123,12 +123,12 @@ TEST_F(RatingPrompt, TheWorkedExampleAcrossLaunchesOneToFive) {
         // panel waits for it, and Later raises the threshold again.
         EXPECT_EQ(StoredThreshold(), launch.thresholdRead + 1);
         game.Wait(3);
-        EXPECT_FALSE(game.Ui().levelCompletePanel->ActiveSelf());
-        game.Tap(*game.Ui().levelCompletePanel->FindDeep("LevelNext"));
+        EXPECT_FALSE(game.Ui().complete.panel->ActiveSelf());
+        game.Tap(*game.Ui().complete.panel->FindDeep("LevelNext"));
         EXPECT_EQ(game.World().PendingSceneIndex(), -1) << "a tap went through the rating window";
         game.Tap(WindowButton("RateLater"));
         EXPECT_FALSE(WindowShown());
-        EXPECT_TRUE(game.Ui().levelCompletePanel->ActiveSelf());
+        EXPECT_TRUE(game.Ui().complete.panel->ActiveSelf());
         EXPECT_EQ(StoredThreshold(), launch.thresholdRead + 2);
         EXPECT_EQ(PlayerPrefs::GetInt(PrefKeys::kIsAppRated), 0);
 
