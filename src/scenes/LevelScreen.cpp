@@ -7,6 +7,7 @@
 #include "game/GameManager.h"
 #include "game/ItemManager.h"
 #include "game/LastSeconds.h"
+#include "game/LevelRules.h"
 #include "game/MistakeHint.h"
 #include "game/SideInstructions.h"
 #include "game/Tutorial.h"
@@ -14,6 +15,7 @@
 #include "game/WrongButton.h"
 #include "platform/engine/EventSystem.h"
 #include "progress/CoinLabel.h"
+#include "progress/CoinText.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
@@ -86,8 +88,10 @@ struct LevelNodes {
 };
 
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
-// placed), child 1 the side container (side items at their fixed places).
-Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& content) {
+// placed), child 1 the side container (side items at their fixed places), which `shown`
+// gets for the order's controller.
+Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& content,
+                 game::OrderNodes& shown) {
     Node& item = worldRoot.AddChild("Item");
     item.SetLocalPosition({0, -1.46f, 0});
     Image& plate = AddImage(item, "UI/plate");
@@ -111,6 +115,8 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
         WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h})
             .SetActive(false);
     }
+    shown.main = &main;
+    shown.sides = &sides;
     return item;
 }
 
@@ -217,15 +223,15 @@ Node& BuildIngredientPanel(Node& bottomBar, const LevelContent& level, const Con
             // mistake ever says what it did.
             button.AddListener(
                 [items = nodes.items, ui = nodes.ui, sides = nodes.sides, hint = nodes.hint] {
-                    int before = items->currentObjectIndex;
-                    int mistakesBefore = ui->mistakes;
+                    const int before = items->order.PartsPlaced();
+                    const int mistakesBefore = items->order.Mistakes();
                     items->ShowItem();
-                    if (items->currentObjectIndex > before)
+                    if (items->order.PartsPlaced() > before)
                         ui->HideCompletedInstruction();
-                    else if (items->currentObjectIndex < before)
+                    else if (items->order.PartsPlaced() < before)
                         ui->ResetInstructions();
                     if (sides) sides->Refresh();
-                    if (ui->mistakes > mistakesBefore) {
+                    if (items->order.Mistakes() > mistakesBefore) {
                         if (hint) hint->OnMistake();
                         if (Node* wrong = engine::World().Events().CurrentSelected())
                             game::WrongButton::Shake(*wrong);
@@ -309,7 +315,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     sparkle.idle.scaleAmplitude = 0.12f;
     sparkle.idle.period = 1.2f;
     burst.SetActive(false);
-    Node& item = BuildOrder(worldRoot, level, content);
+    game::OrderNodes orderNodes;
+    Node& item = BuildOrder(worldRoot, level, content, orderNodes);
 
     Node& canvas = ScreenCanvas(world, "Canvas", 10);
     Node& uiNode = Stretched(canvas, "UIManager");
@@ -425,7 +432,7 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     Node& complete = ScreenCover(canvas, "LevelCompletePanel");
     MakeResultPanel(complete);
     {
-        std::string reward = level.scene == 1 ? "7.5" : "15";
+        const std::string reward = progress::CoinText(game::LevelRules::Reward(level.scene));
         // What the customer makes of the order, one line for each rating (1 to 3 stars).
         ui.ratingMessages = {"The customer waited a while.", "The customer is happy.",
                              "The customer loves it!"};
@@ -525,9 +532,10 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     // Order assembly
     items.ui = &ui;
     items.tutorial = &tutorial;
-    items.Item = &item;
-    items.customer = &customer;
-    items.particle = &burst;
+    items.order = game::Order(level.main, level.sides);
+    orderNodes.customer = &customer;
+    orderNodes.particle = &burst;
+    items.nodes = orderNodes;
 
     // The guide of the first level: every part, in order, with its button and instruction row.
     tutorial.ui = &ui;

@@ -34,7 +34,7 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
 
     // For the first two seconds nothing responds.
     game.TapIngredient("bun bottom");
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     for (int i = 0; i < ui.menuPanel->ChildCount(); ++i)
         EXPECT_FALSE(ui.menuPanel->Child(i)->GetComponent<engine::Button>()->enabled());
 
@@ -165,7 +165,7 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     // selection would reach the order.
     game.World().Events().SetSelected(&game.IngredientButton("bun top"));
     game.Items().ShowItem();
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     EXPECT_EQ(game.Guide().nextButtonIndex, 1);
     EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));
     EXPECT_FALSE(FingerShown(game.IngredientButton("cheese")));
