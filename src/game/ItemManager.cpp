@@ -117,7 +117,7 @@ void ItemManager::ShowMistake() {
     // Through the haptics service, which keeps to the player's vibration switch.
     services::Vibration::Vibrate();
     Sounds::Play(Sounds::kMistake);
-    StartCoroutine(Frown());
+    frown_.Start(*this, Frown());
     ui->Shake();
     if (order.Parts().empty()) {
         ui->StartCoroutine(ui->MistakeAnimation());
@@ -133,10 +133,9 @@ Routine ItemManager::Frown() {
     engine::Animator* face =
         nodes.customer ? nodes.customer->GetComponent<engine::Animator>() : nullptr;
     if (!face) co_return;
-    const int mine = ++frowns_;
     face->SetInteger("Mistake", 1);
     co_await Wait(0.9f);
-    if (mine == frowns_) face->SetInteger("Mistake", 0);
+    face->SetInteger("Mistake", 0);
 }
 
 void ItemManager::LevelCompleteAnimation() {

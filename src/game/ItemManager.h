@@ -65,9 +65,10 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
         engine::Ref<engine::Sequence> squeeze;  // the one running, if any
     };
     std::vector<Squeezed> squeezed_;
-    // The customer frowns for a moment; a newer mistake keeps the frown on.
+    // The customer frowns for a moment; a newer mistake's frown takes the place of the
+    // one before, so the frown stays on until 0.9 s after the last mistake.
     engine::Routine Frown();
-    int frowns_ = 0;
+    engine::RoutineSlot frown_;
     void ShowMistake();
     // Where the finished order's slide ends: out of sight at the screen's shape.
     float OutOfSightX() const;
