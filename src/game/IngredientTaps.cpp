@@ -17,13 +17,13 @@ void IngredientTaps::RemapReferences(const engine::Remapper& remap) {
 
 void IngredientTaps::OnTap(engine::Button& tapped) {
     if (!items || !ui) return;
-    const int before = items->currentObjectIndex;
-    const int mistakesBefore = ui->mistakes;
+    const int before = items->order.PartsPlaced();
+    const int mistakesBefore = items->order.Mistakes();
     items->ShowItem();
     Outcome outcome;
-    outcome.placed = items->currentObjectIndex > before;
-    outcome.cleared = items->currentObjectIndex < before;
-    outcome.mistake = ui->mistakes > mistakesBefore;
+    outcome.placed = items->order.PartsPlaced() > before;
+    outcome.cleared = items->order.PartsPlaced() < before;
+    outcome.mistake = items->order.Mistakes() > mistakesBefore;
     for (const Follower& follower : followers_) follower(outcome);
 
     // Correct main-item taps tick the next instruction row; a mistake that takes the item

@@ -24,38 +24,15 @@ using services::Sounds;
 
 void ItemManager::RemapReferences(const engine::Remapper& remap) {
     remap(ui);
-    for (auto* ref : {&Item, &mainItem, &currentObject, &selectedButton, &customer, &particle})
-        remap(*ref);
+    for (auto* ref : {&nodes.main, &nodes.sides, &nodes.customer, &nodes.particle}) remap(*ref);
     for (Squeezed& e : squeezed_) remap(e.node);
 }
 
-// The four side items, their fixed places in the side container and their flags, in
-// the order their button names are tested.
-const ItemManager::SideItem ItemManager::kSideItems[] = {
-    {"drink yellow", 0, false, &ItemManager::drinkYellowFound, &ItemManager::drinkYellowSelected},
-    {"fries", 1, false, &ItemManager::friesFound, &ItemManager::friesSelected},
-    {"donut pink", 0, false, &ItemManager::donutPinkFound, &ItemManager::donutPinkSelected},
-    {"donut dark", 1, true, &ItemManager::donutDarkFound, &ItemManager::donutDarkSelected},
-};
-
-const ItemManager::SideItem* ItemManager::SideItemFor(const std::string& buttonName) {
-    for (const SideItem& side : kSideItems) {
-        bool matches = side.nameContains ? buttonName.find(side.name) != std::string::npos
-                                         : buttonName == side.name;
-        if (matches) return &side;
-    }
-    return nullptr;
-}
-
-Node& ItemManager::SideContainer() const {
-    return *Item->Child(1);
-}
-
 void ItemManager::Start() {
-    Node& main = *Item->Child(0);
+    Node& main = *nodes.main;
     if (main.ChildCount() > 0) firstObjectScale = main.Child(0)->LocalScale();
     // Every part and side item rests at the scale the scene gave it.
-    for (Node* holder : {&main, &SideContainer()})
+    for (Node* holder : {&main, nodes.sides.Get()})
         for (int i = 0; i < holder->ChildCount(); ++i) {
             Node& part = *holder->Child(i);
             squeezed_.push_back({&part, part.LocalScale(), nullptr});
@@ -64,12 +41,11 @@ void ItemManager::Start() {
 }
 
 void ItemManager::HideWAllItems() {
-    mainItem = Item->Child(0);
-    for (int i = 0; i < mainItem->ChildCount(); ++i) mainItem->Child(i)->SetActive(false);
+    for (int i = 0; i < nodes.main->ChildCount(); ++i) nodes.main->Child(i)->SetActive(false);
 }
 
 void ItemManager::HideButtons() {
-    ui->ShowButtons(mainItem->ChildCount());
+    ui->ShowButtons(static_cast<int>(order.Parts().size()));
 }
 
 void ItemManager::Squeeze(Node& node) {
@@ -90,101 +66,71 @@ void ItemManager::Squeeze(Node& node) {
 
 void ItemManager::ShowItem() {
     if (GameManager::Instance->isLevelComplete) return;
-    selectedButton = engine::World().Events().CurrentSelected();
-    if (!selectedButton) return;
-    const std::string n = selectedButton->name;
-
-    const SideItem* side = SideItemFor(n);
-    if (side) {
-        Node& container = SideContainer();
-        if (container.ChildCount() == 0) {
-            Mistake();
+    const Node* button = engine::World().Events().CurrentSelected();
+    if (!button) return;
+    const Order::Outcome outcome = order.Accept(button->name);
+    switch (outcome.answer) {
+        case Order::Answer::Ignored:
+            return;
+        case Order::Answer::Mistake:
+            ShowMistake();
+            return;
+        case Order::Answer::SidePlaced: {
+            ui->SubMenuDone(outcome.side);
+            Node& shown = *nodes.sides->Child(outcome.index);
+            shown.SetActive(true);
+            Squeeze(shown);
+            Sounds::Play(Sounds::kSidePlaced);
+            core::Log::Info("ItemManager -> totalSubMenuPicked " +
+                            std::to_string(order.SidesAdded()));
+            if (order.Complete()) LevelCompleteAnimation();
             return;
         }
-        bool& found = this->*side->found;
-        bool& added = this->*side->added;
-        for (int i = 0; i < container.ChildCount(); ++i)
-            if (container.Child(i)->name == side->name) found = true;
-        if (!found) {
-            Mistake();
-            return;
-        }
-        if (added) return;
-        ui->SubMenuDone(side->name);
-        Node& shown = *container.Child(side->child);
-        shown.SetActive(true);
-        Squeeze(shown);
-        Sounds::Play(Sounds::kSidePlaced);
-        added = true;
-        totalSubMenuPicked += 1;
-        core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
-        CompletionCheck();
-        return;
+        case Order::Answer::Placed:
+            break;
     }
-
-    int parts = mainItem->ChildCount();
-    if (parts == 0) {
-        Mistake();
-        return;
-    }
-    if (currentObjectIndex == parts) return;
-    currentObject = mainItem->Child(currentObjectIndex);
-    if (currentObject->name != n) {
-        Mistake();
-        return;
-    }
-    mainItem->Child(0)->SetLocalScale(firstObjectScale);
-    currentObject->SetActive(true);
+    Node& main = *nodes.main;
+    main.Child(0)->SetLocalScale(firstObjectScale);
+    Node& part = *main.Child(outcome.index);
+    part.SetActive(true);
     ui->MoveBurgerParts();
-    Squeeze(*currentObject);
+    Squeeze(part);
     Sounds::Play(Sounds::kIngredientPlaced);
-    currentObjectIndex += 1;
-    if (currentObjectIndex >= parts) {
-        currentObjectIndex = parts;
-        burgerDone = true;
-        ui->MainItemDone();
-    }
-    CompletionCheck();
-}
-
-void ItemManager::CompletionCheck() {
-    if (currentObjectIndex >= mainItem->ChildCount() &&
-        totalSubMenuPicked >= SideContainer().ChildCount())
-        LevelCompleteAnimation();
+    if (order.MainDone()) ui->MainItemDone();
+    if (order.Complete()) LevelCompleteAnimation();
 }
 
 void ItemManager::Mistake() {
-    if (burgerDone) return;
-    int n = node().Child(0)->ChildCount();
+    if (order.Mistake()) ShowMistake();
+}
+
+void ItemManager::ShowMistake() {
     // Through the haptics service, which keeps to the player's vibration switch.
     services::Vibration::Vibrate();
     Sounds::Play(Sounds::kMistake);
-    ui->mistakes += 1;
-    StartCoroutine(Frown());
+    frown_.Start(*this, Frown());
     ui->Shake();
-    if (n <= 0) {
+    if (order.Parts().empty()) {
         ui->StartCoroutine(ui->MistakeAnimation());
         return;
     }
+    // The order started the main item again: so does its picture.
     HideWAllItems();
-    currentObjectIndex = 0;
-    currentObject = mainItem->Child(0);
     ui->ResetBurgerImages();
-    burgerDone = false;
 }
 
 Routine ItemManager::Frown() {
-    engine::Animator* face = customer ? customer->GetComponent<engine::Animator>() : nullptr;
+    engine::Animator* face =
+        nodes.customer ? nodes.customer->GetComponent<engine::Animator>() : nullptr;
     if (!face) co_return;
-    const int mine = ++frowns_;
     face->SetInteger("Mistake", 1);
     co_await Wait(0.9f);
-    if (mine == frowns_) face->SetInteger("Mistake", 0);
+    face->SetInteger("Mistake", 0);
 }
 
 void ItemManager::LevelCompleteAnimation() {
-    core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(totalSubMenuPicked));
-    if (engine::Animator* reaction = customer->GetComponent<engine::Animator>())
+    core::Log::Info("ItemManager -> totalSubMenuPicked " + std::to_string(order.SidesAdded()));
+    if (engine::Animator* reaction = nodes.customer->GetComponent<engine::Animator>())
         reaction->SetInteger("Play", 1);
     GameManager::Instance->LevelComplete();
     // The last seconds' ticking has nothing more to count down.
@@ -196,14 +142,14 @@ void ItemManager::LevelCompleteAnimation() {
 }
 
 Routine ItemManager::LevelCompleteUi() {
-    particle->SetActive(true);
+    nodes.particle->SetActive(true);
     co_await Wait(1.5f);
     engine::Ref<ItemManager> self(this);
     engine::Tweens().MoveX(node(), OutOfSightX(), 3.0f).OnComplete([self] {
         if (self) self->slidOut_ = true;
     });
     co_await Wait(1.0f);
-    ui->LevelComplete();
+    ui->LevelComplete(order);
 }
 
 float ItemManager::OutOfSightX() const {
@@ -240,18 +186,8 @@ void ItemManager::Update() {
 }
 
 std::vector<std::string> ItemManager::AcceptedIngredients() const {
-    std::vector<std::string> names;
-    if (!mainItem || (GameManager::Instance && GameManager::Instance->isLevelComplete))
-        return names;
-    if (currentObjectIndex < mainItem->ChildCount())
-        names.push_back(mainItem->Child(currentObjectIndex)->name);
-    Node& container = SideContainer();
-    for (const SideItem& side : kSideItems) {
-        if (this->*side.added) continue;
-        for (int i = 0; i < container.ChildCount(); ++i)
-            if (container.Child(i)->name == side.name) names.push_back(side.name);
-    }
-    return names;
+    if (GameManager::Instance && GameManager::Instance->isLevelComplete) return {};
+    return order.Accepted();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Order.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
@@ -18,24 +19,23 @@ namespace game {
 
 class UIManager;
 
+// What the order's builder hands the controller, which sits on the order's own node (the
+// order on its plate, which slides away when won): the nodes that show the order.
+struct OrderNodes {
+    engine::Ref<engine::Node> main;      // the main item: its parts, bottom to top
+    engine::Ref<engine::Node> sides;     // the side items at their fixed places
+    engine::Ref<engine::Node> customer;  // its animator's "Play" is 1 for a won order
+    engine::Ref<engine::Node> particle;  // the completion effect
+};
+
 class ItemManager final : public engine::ComponentOf<ItemManager> {
   public:
     engine::Ref<UIManager> ui;
-    engine::Ref<engine::Node> Item;  // child 0: the main item, child 1: the side container
-    engine::Ref<engine::Node> mainItem;
-    engine::Ref<engine::Node> currentObject;
-    engine::Ref<engine::Node> selectedButton;
-    engine::Ref<engine::Node> customer;
-    engine::Ref<engine::Node> particle;
+    OrderNodes nodes;
+    // What the customer ordered and how far it is built; the nodes show it.
+    Order order;
 
-    int currentObjectIndex = 0;
-    int totalSubMenuPicked = 0;
     float scaleFactor = 1.3f;
-    bool burgerDone = false;
-    bool drinkYellowSelected = false, friesSelected = false, donutPinkSelected = false,
-         donutDarkSelected = false;
-    bool drinkYellowFound = false, friesFound = false, donutPinkFound = false,
-         donutDarkFound = false;
     engine::Vec3 firstObjectScale;
 
     void HideWAllItems();
@@ -56,16 +56,6 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
     void Update() override;
 
   private:
-    struct SideItem {
-        const char* name;
-        int child;          // place in the side container
-        bool nameContains;  // the button's name need only contain the side item's
-        bool ItemManager::*found;
-        bool ItemManager::*added;
-    };
-    static const SideItem kSideItems[4];
-    static const SideItem* SideItemFor(const std::string& buttonName);
-
     void Squeeze(engine::Node& node);
     struct Squeezed {
         engine::Ref<engine::Node> node;
@@ -73,14 +63,14 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
         engine::Ref<engine::Sequence> squeeze;  // the one running, if any
     };
     std::vector<Squeezed> squeezed_;
-    // The customer frowns for a moment; a newer mistake keeps the frown on.
+    // The customer frowns for a moment; a newer mistake's frown takes the place of the
+    // one before, so the frown stays on until 0.9 s after the last mistake.
     engine::Routine Frown();
-    int frowns_ = 0;
-    void CompletionCheck();
+    engine::RoutineSlot frown_;
+    void ShowMistake();
     // Where the finished order's slide ends: out of sight at the screen's shape.
     float OutOfSightX() const;
     bool slidOut_ = false;
-    engine::Node& SideContainer() const;
 };
 
 }  // namespace game

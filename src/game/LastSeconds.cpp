@@ -7,7 +7,7 @@
 
 namespace game {
 
-static_assert(LastSeconds::kSeconds == services::Sounds::kTimeLowSeconds,
+static_assert(LevelClock::kLastSeconds == services::Sounds::kTimeLowSeconds,
               "the warning lasts as long as the time-low sound ticks");
 
 void LastSeconds::RemapReferences(const engine::Remapper& remap) {
@@ -16,8 +16,9 @@ void LastSeconds::RemapReferences(const engine::Remapper& remap) {
     remap(bar);
 }
 
-void LastSeconds::Tick(int ticksLeft) {
-    if (!Warns(ticksLeft)) return;
+void LastSeconds::Tick(const LevelClock& clock) {
+    if (!clock.InLastSeconds()) return;
+    const int ticksLeft = clock.TicksLeft();
     if (warnedAt_ == 0) {
         warnedAt_ = ticksLeft;
         if (engine::Animator* face =
@@ -25,9 +26,9 @@ void LastSeconds::Tick(int ticksLeft) {
             face->SetInteger("Impatient", 1);
         if (secondsLeft) secondsLeft->node().SetActive(true);
     }
-    if (secondsLeft) secondsLeft->text = std::to_string(SecondsShown(ticksLeft));
+    if (secondsLeft) secondsLeft->text = std::to_string(LevelClock::SecondsShown(ticksLeft));
     // The sound ticks once a second from its start: the bar beats with it.
-    if ((warnedAt_ - ticksLeft) % kTicksPerSecond == 0 && bar)
+    if ((warnedAt_ - ticksLeft) % LevelClock::kTicksPerSecond == 0 && bar)
         engine::Tweens().Pulse(*bar, {1.12f, 1.0f}, 0.08f);
 }
 

@@ -15,11 +15,7 @@ void SideInstructions::RemapReferences(const engine::Remapper& remap) {
 }
 
 bool SideInstructions::Placed(const ItemManager& items, const std::string& side) {
-    if (side == "drink yellow") return items.drinkYellowSelected;
-    if (side == "fries") return items.friesSelected;
-    if (side == "donut pink") return items.donutPinkSelected;
-    if (side == "donut dark") return items.donutDarkSelected;
-    return false;
+    return items.order.SideAdded(side);
 }
 
 void SideInstructions::Refresh() {

@@ -1,11 +1,10 @@
 #include "game/UIManager.h"
 
-#include <cmath>
-
 #include "game/CompletionCard.h"
 #include "game/GameManager.h"
 #include "game/LastSeconds.h"
-#include "game/OrderRating.h"
+#include "game/LevelRules.h"
+#include "game/Order.h"
 #include "game/Tutorial.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
@@ -28,19 +27,10 @@ using progress::SaveLevel;
 using services::Sounds;
 
 namespace {
-constexpr float kTimerStep = 0.00333f;  // 301 ticks of 0.1 s empty a full timer
-constexpr double kTimerTick = 0.1;
+constexpr double kTimerTick = LevelClock::kTickSeconds;
 // As the engine's waits: a tick due within this of the frame's time is due now.
 constexpr double kTickSlack = 1e-6;
 constexpr float kPictureSpeed = 600;  // world units per second
-
-// Whole ticks until a timer at `fill` runs out (the tick that empties it included).
-// Fills are a sum of float steps, so a hair below a whole number of steps still counts
-// as that number.
-int TicksLeft(float fill) {
-    return static_cast<int>(std::ceil(fill / kTimerStep - 1e-3f));
-}
-constexpr int kTicksPerSecond = 10;
 
 void Show(const engine::Ref<Node>& node, bool shown) {
     if (node) node->SetActive(shown);
@@ -111,18 +101,16 @@ Routine UIManager::StartMoving() {
 }
 
 void UIManager::TimerTick() {
-    timerImage->SetFillAmount(timerImage->FillAmount() - kTimerStep);
-    float fill = timerImage->FillAmount();
-    if (fill > 0 && !timeLowSounded_ &&
-        TicksLeft(fill) <= Sounds::kTimeLowSeconds * kTicksPerSecond) {
+    clock.Tick();
+    // The bar shows the time left; nothing reads it back.
+    timerImage->SetFillAmount(clock.Left());
+    if (!timeLowSounded_ && clock.InLastSeconds()) {
         // The last seconds tick away, one second of ticking for each.
         timeLowSounded_ = true;
         Sounds::Play(Sounds::kTimeLow, Sounds::kTimeLowSeconds - 1);
     }
-    if (fill > 0)
-        if (LastSeconds* last = timer ? timer->GetComponent<LastSeconds>() : nullptr)
-            last->Tick(TicksLeft(fill));
-    if (fill <= 0) {
+    if (LastSeconds* last = timer ? timer->GetComponent<LastSeconds>() : nullptr) last->Tick(clock);
+    if (clock.Out()) {
         Sounds::Stop(Sounds::kTimeLow);
         Sounds::Play(Sounds::kTimesUp);
         HideLevelControls();
@@ -132,12 +120,19 @@ void UIManager::TimerTick() {
             face->SetInteger("Play", 2);
         GameManager::Instance->LevelComplete();
     }
-    if (fill > 0.48f && fill <= 0.66f)
-        timerImage->color = colorTimerBeforeMidle;
-    else if (fill > 0.3f && fill <= 0.48f)
-        timerImage->color = colorTimerAtMiddle;
-    else if (fill <= 0.3f)
-        timerImage->color = colorTimerAtEnd;
+    switch (clock.Colour()) {
+        case LevelClock::Shade::AsSet:
+            break;
+        case LevelClock::Shade::BeforeMiddle:
+            timerImage->color = colorTimerBeforeMidle;
+            break;
+        case LevelClock::Shade::Middle:
+            timerImage->color = colorTimerAtMiddle;
+            break;
+        case LevelClock::Shade::End:
+            timerImage->color = colorTimerAtEnd;
+            break;
+    }
 }
 
 void UIManager::Restart() {
@@ -258,14 +253,14 @@ void UIManager::ResetBurgerImages() {
     StartCoroutine(MistakeAnimation());
 }
 
-void UIManager::LevelComplete() {
-    if (currentLevel >= 2) SaveLevel::Instance->CoinIncrease(15);
-    if (currentLevel == 1) SaveLevel::Instance->CoinIncrease(7.5f);
+void UIManager::LevelComplete(const Order& order) {
+    if (const float reward = LevelRules::Reward(currentLevel); reward > 0)
+        SaveLevel::Instance->CoinIncrease(reward);
     ShowCoin();
     // The coin panel goes with the play controls; the card shows the new total instead.
     if (coinAmountLevelComplete)
         coinAmountLevelComplete->text = progress::CoinText(SaveLevel::Instance->coinNumber);
-    ShowStars(OrderRating::Stars(timerImage->FillAmount(), mistakes));
+    ShowStars(LevelRules::Stars(clock, order));
     Sounds::Play(Sounds::kCoinTick);
     Show(top.restartPanel, false);
     Show(timer, false);

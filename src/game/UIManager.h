@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/LevelPanels.h"
+#include "game/LevelClock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
@@ -14,6 +15,8 @@
 #include "progress/CoinLabels.h"
 
 namespace game {
+
+class Order;
 
 class UIManager final : public engine::ComponentOf<UIManager>, public progress::CoinLabels {
   public:
@@ -63,7 +66,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     // layout whenever the screen changes.
     engine::Vec3 targetPos;
     std::vector<engine::Vec3> menuImgPos;
-    int mistakes = 0;  // wrong taps that counted, for the rating
+    // The level's time left, which the timer bar shows.
+    LevelClock clock;
 
     // Level start and timer
     void GameStart();
@@ -84,7 +88,8 @@ class UIManager final : public engine::ComponentOf<UIManager>, public progress::
     void MistakeAnim();
     engine::Routine MistakeAnimation();
     void ResetBurgerImages();
-    void LevelComplete();
+    // Pays the order's reward and opens the card with the stars it earned.
+    void LevelComplete(const Order& order);
 
     // Navigation and start-screen panels
     void Level0();

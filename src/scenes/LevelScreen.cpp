@@ -8,6 +8,7 @@
 #include "game/IngredientTaps.h"
 #include "game/ItemManager.h"
 #include "game/LastSeconds.h"
+#include "game/LevelRules.h"
 #include "game/MistakeHint.h"
 #include "game/SideInstructions.h"
 #include "game/Tutorial.h"
@@ -15,6 +16,7 @@
 #include "game/WrongButton.h"
 #include "platform/engine/EventSystem.h"
 #include "progress/CoinLabel.h"
+#include "progress/CoinText.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 #include "scenes/RateWindow.h"
@@ -79,8 +81,10 @@ void BuildBackdrop(engine::Engine& world) {
 }
 
 // The order on its plate: child 0 the main item (parts bottom to top, hidden until
-// placed), child 1 the side container (side items at their fixed places).
-Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& content) {
+// placed), child 1 the side container (side items at their fixed places), which `shown`
+// gets for the order's controller.
+Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& content,
+                 game::OrderNodes& shown) {
     Node& item = worldRoot.AddChild("Item");
     item.SetLocalPosition({0, -1.46f, 0});
     Image& plate = AddImage(item, "UI/plate");
@@ -104,6 +108,8 @@ Node& BuildOrder(Node& worldRoot, const LevelContent& level, const Content& cont
         WorldSprite(sides, level.sides[i], ing.sprite, {x, h / 2 - 0.05f, 0}, {w, h})
             .SetActive(false);
     }
+    shown.main = &main;
+    shown.sides = &sides;
     return item;
 }
 
@@ -371,7 +377,7 @@ game::LevelCompleteCard BuildLevelCompleteCard(Node& canvas, const LevelContent&
     game::LevelCompleteCard parts;
     Node& complete = ScreenCover(canvas, "LevelCompletePanel");
     MakeResultPanel(complete);
-    std::string reward = level.scene == 1 ? "7.5" : "15";
+    const std::string reward = progress::CoinText(game::LevelRules::Reward(level.scene));
     engine::Text* message = nullptr;
     Node& card =
         BuildResultCard(complete, "Order up!", ratingMessages.back(), 1265, {840, 1130}, &message);
@@ -499,7 +505,8 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
     sparkle.idle.scaleAmplitude = 0.12f;
     sparkle.idle.period = 1.2f;
     burst.SetActive(false);
-    Node& item = BuildOrder(worldRoot, level, content);
+    game::OrderNodes orderNodes;
+    Node& item = BuildOrder(worldRoot, level, content, orderNodes);
 
     Node& canvas = ScreenCanvas(world, "Canvas", 10);
     Node& uiNode = Stretched(canvas, "UIManager");
@@ -568,9 +575,10 @@ void BuildLevelScreen(engine::Engine& world, const LevelContent& level, const Co
 
     // Order assembly
     items.ui = &ui;
-    items.Item = &item;
-    items.customer = &customer;
-    items.particle = &burst;
+    items.order = game::Order(level.main, level.sides);
+    orderNodes.customer = &customer;
+    orderNodes.particle = &burst;
+    items.nodes = orderNodes;
 
     SetUpTutorial(tutorial, level, content, ui, dark);
     // The guide follows the order tap by tap, and the level's timer waits for its end.

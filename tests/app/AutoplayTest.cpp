@@ -27,7 +27,7 @@ TEST_F(Autoplay, FinishesTheTutorialOrderWaitingOutItsLockedButtons) {
 
 TEST_F(Autoplay, StopsAfterTheGivenNumberOfTaps) {
     ASSERT_EQ(Run("tap LevelNextStart\nautoplay 2\n"), 0) << error;
-    EXPECT_EQ(game.Items().currentObjectIndex, 2);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 2);
     EXPECT_FALSE(game.LevelOver());
 }
 
@@ -43,7 +43,7 @@ TEST_F(Autoplay, MistakeTapsAWrongIngredientAfterTheTutorial) {
     ASSERT_EQ(Run("tap LevelNextStart\nwait 1\nautoplay 1\nmistake\n"), 0) << error;
     // The game felt the wrong tap and started the order over.
     EXPECT_EQ(game.Device().vibrations, 1);
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     EXPECT_FALSE(game.LevelOver());
     ASSERT_EQ(Run("autoplay\n"), 0) << error;
     EXPECT_TRUE(game.LevelOver());

@@ -39,13 +39,13 @@ TEST_F(Keyboard, NumberKeysTapTheIngredientsAndTheTutorialHoldsThemAsItHoldsTaps
     const std::string first = DigitOf("bun bottom"), other = DigitOf("patty");
     // The tutorial's first two seconds: nothing responds, the guided button neither.
     ASSERT_EQ(Run("key " + first + "\n"), 0) << error;
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     game.Wait(2);
     // Then only the guided button: another key is no mistake, it presses nothing.
     ASSERT_EQ(Run("key " + other + "\n"), 0) << error;
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     ASSERT_EQ(Run("key " + first + "\n"), 0) << error;
-    EXPECT_EQ(game.Items().currentObjectIndex, 1) << "one press, one part";
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 1) << "one press, one part";
 }
 
 TEST_F(Keyboard, EnterPressesTheCompletionCardsMainButtonOnceTheCardTakesTaps) {

@@ -9,7 +9,6 @@
 
 #include "game/Customer.h"
 #include "game/GameFixture.h"
-#include "game/LastSeconds.h"
 #include "platform/engine/Widgets.h"
 #include "services/Sounds.h"
 
@@ -20,23 +19,6 @@ namespace {
 void ToTick(GameRun& game, int tick, double& done, double after = 0) {
     game.Wait(0.1 * tick + after - done);
     done = 0.1 * tick + after;
-}
-
-TEST(LastSecondsRule, WarnsForTheLastFiftyTicksCountingDownWholeSeconds) {
-    using game::LastSeconds;
-    struct Case {
-        int ticksLeft;
-        bool warns;
-        int shown;
-    };
-    for (const Case& c : {Case{301, false, 0}, Case{51, false, 0}, Case{50, true, 5},
-                          Case{41, true, 5}, Case{40, true, 4}, Case{11, true, 2},
-                          Case{10, true, 1}, Case{1, true, 1}, Case{0, false, 0}}) {
-        EXPECT_EQ(LastSeconds::Warns(c.ticksLeft), c.warns) << c.ticksLeft;
-        if (c.warns) {
-            EXPECT_EQ(LastSeconds::SecondsShown(c.ticksLeft), c.shown) << c.ticksLeft;
-        }
-    }
 }
 
 TEST_F(GameTest, TheLastFiveSecondsShowAnImpatientCustomerAndTheSecondsLeft) {

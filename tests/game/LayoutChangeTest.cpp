@@ -38,7 +38,7 @@ TEST_F(GameTest, TheOrderPictureFollowsTheLayoutWhenTheScreenChangesMidLevel) {
     // A mistake puts every element back in its place in the new layout.
     game.World().Device().SetScreen(Screen(1280, 720));
     game.TapIngredient("tomato");  // not in this order
-    ASSERT_EQ(game.Items().currentObjectIndex, 0);
+    ASSERT_EQ(game.Items().order.PartsPlaced(), 0);
     for (int i = 0; i < picture.ChildCount(); ++i) {
         const engine::Vec3 p = picture.Child(i)->LocalPosition();
         EXPECT_NEAR(p.x, resting[static_cast<size_t>(i)].x, 1e-3) << picture.Child(i)->name;

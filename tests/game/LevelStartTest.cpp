@@ -79,16 +79,16 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     EXPECT_EQ(game.World().RunningRoutineCount(), 0u);
     game.Items().ShowItem();
     game.TapIngredient("bun bottom");
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
 }
 
 TEST_F(GameTest, ATickWaitingWhenTheLevelIsWonShowsNoFailure) {
     game.Load(2);
     game::UIManager& ui = game.Ui();
-    ui.timerImage->SetFillAmount(0.002f);
+    ui.clock.SetLeft(0.002f);
     game::GameManager::Instance->LevelComplete();  // won between two ticks
     game.Wait(0.1);
-    EXPECT_FLOAT_EQ(ui.timerImage->FillAmount(), 0.002f) << "the waiting tick is not applied";
+    EXPECT_FLOAT_EQ(ui.clock.Left(), 0.002f) << "the waiting tick is not applied";
     EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf());
     game.Wait(1);
     EXPECT_EQ(game.World().RunningRoutineCount(), 0u);
@@ -97,8 +97,8 @@ TEST_F(GameTest, ATickWaitingWhenTheLevelIsWonShowsNoFailure) {
 TEST_F(GameTest, AnOrderCompletedOnTheLastTickIsWonAndOnlyWon) {
     game.Load(2);
     game::UIManager& ui = game.Ui();
-    // One tick left: the last part goes in while the tick that would empty the timer waits.
-    ui.timerImage->SetFillAmount(0.003f);
+    // One tick left: the last part goes in while the tick that would empty the clock waits.
+    ui.clock.SetLeft(0.003f);
     for (const char* part : {"bun bottom", "patty", "lettuce", "bun top", "drink yellow"})
         game.TapIngredient(part);
     ASSERT_TRUE(game.LevelOver());
@@ -106,7 +106,7 @@ TEST_F(GameTest, AnOrderCompletedOnTheLastTickIsWonAndOnlyWon) {
     game.Wait(3);
     EXPECT_TRUE(ui.complete.panel->ActiveSelf());
     EXPECT_FALSE(ui.levelFailedPanel->ActiveSelf()) << "no time's-up card over the won order";
-    EXPECT_GT(ui.timerImage->FillAmount(), 0.0f);
+    EXPECT_GT(ui.clock.Left(), 0.0f);
     EXPECT_EQ(game.Coins(), paid);
 }
 
@@ -175,7 +175,7 @@ TEST_F(GameTest, EveryLevelScreenRecordsItsPictureAndShowsTheBalance) {
         EXPECT_EQ(ui.currentLevel, scene);
         EXPECT_EQ(ui.menuImgPos.size(), static_cast<size_t>(ui.menuImages->ChildCount()));
         EXPECT_EQ(ui.top.coinAmount->text, "35");
-        EXPECT_EQ(game.Items().mainItem->ChildCount() + game.Items().Item->Child(1)->ChildCount(),
+        EXPECT_EQ(game.Items().nodes.main->ChildCount() + game.Items().nodes.sides->ChildCount(),
                   ui.ticket.list->ChildCount())
             << "one instruction row per part and per side item";
     }

@@ -40,7 +40,7 @@ TEST_P(CompletionOrder, CompletesOnceOnTheLastAcceptedTap) {
     }
     game.TapIngredient(taps.back());
     EXPECT_TRUE(game.LevelOver());
-    EXPECT_EQ(game.Items().customer->GetComponent<engine::Animator>()->GetInteger("Play"), 1);
+    EXPECT_EQ(game.Items().nodes.customer->GetComponent<engine::Animator>()->GetInteger("Play"), 1);
 
     // Further taps are ignored; the reward comes once, 2.5 s after the completing tap.
     TapAll(game, {"drink yellow", "fries", "bun bottom"});
@@ -83,9 +83,9 @@ TEST_F(GameTest, SideItemTappedTwiceIsNeitherAddedTwiceNorAMistake) {
     game.TapIngredient("drink yellow");
     int buzz = Vibrations(game);
     game.TapIngredient("drink yellow");
-    EXPECT_EQ(game.Items().totalSubMenuPicked, 1);
+    EXPECT_EQ(game.Items().order.SidesAdded(), 1);
     EXPECT_EQ(Vibrations(game), buzz);
-    EXPECT_TRUE(game.Items().Item->Child(1)->Child(0)->ActiveSelf());
+    EXPECT_TRUE(game.Items().nodes.sides->Child(0)->ActiveSelf());
 }
 
 TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
@@ -99,11 +99,11 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     game.TapIngredient("lettuce");  // not in this order
     game::ItemManager& items = game.Items();
     EXPECT_EQ(Vibrations(game), 1);
-    EXPECT_EQ(items.currentObjectIndex, 0);
-    for (int i = 0; i < items.mainItem->ChildCount(); ++i)
-        EXPECT_FALSE(items.mainItem->Child(i)->ActiveSelf());
-    EXPECT_TRUE(items.drinkYellowSelected) << "side items stay added";
-    EXPECT_EQ(items.totalSubMenuPicked, 1);
+    EXPECT_EQ(items.order.PartsPlaced(), 0);
+    for (int i = 0; i < items.nodes.main->ChildCount(); ++i)
+        EXPECT_FALSE(items.nodes.main->Child(i)->ActiveSelf());
+    EXPECT_TRUE(items.order.SideAdded("drink yellow")) << "side items stay added";
+    EXPECT_EQ(items.order.SidesAdded(), 1);
     EXPECT_EQ(ui.instructionIndex, 0);
     EXPECT_EQ(ui.ticket.list->Child(0)->Child(0)->GetComponent<engine::Text>()->text,
               "1. Bottom bun");
@@ -128,14 +128,14 @@ TEST_F(GameTest, MistakeTakesTheMainItemApartButKeepsSideItems) {
     game.TapIngredient("patty");
     EXPECT_EQ(Vibrations(game), 2);
     game.TapIngredient("bun bottom");
-    EXPECT_EQ(items.currentObjectIndex, 1);
+    EXPECT_EQ(items.order.PartsPlaced(), 1);
 }
 
 // Fast taps place a part again while its squeeze still runs (here after a mistake took
 // the item apart): each squeeze starts from the part's resting scale and ends there.
 TEST_F(GameTest, APartPlacedAgainMidSqueezeComesBackToItsRestingScale) {
     game.Load(2);
-    engine::Node& main = *game.Items().mainItem;
+    engine::Node& main = *game.Items().nodes.main;
     std::vector<engine::Vec3> resting;
     for (int i = 0; i < main.ChildCount(); ++i) resting.push_back(main.Child(i)->LocalScale());
     for (int round = 0; round < 3; ++round) {
@@ -154,12 +154,12 @@ TEST_F(GameTest, APartPlacedAgainMidSqueezeComesBackToItsRestingScale) {
 TEST_F(GameTest, WrongTapsAfterTheMainItemIsDoneDoNothing) {
     game.Load(2);
     TapAll(game, {"bun bottom", "patty", "lettuce", "bun top"});
-    ASSERT_TRUE(game.Items().burgerDone);
+    ASSERT_TRUE(game.Items().order.MainDone());
     EXPECT_TRUE(game.Ui().menuImages->Child(0)->Child(0)->ActiveSelf()) << "the done mark shows";
     game.TapIngredient("tomato");
     game.TapIngredient("patty");
     EXPECT_EQ(Vibrations(game), 0);
-    EXPECT_EQ(game.Items().currentObjectIndex, 4);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 4);
     EXPECT_FALSE(game.LevelOver());
     game.TapIngredient("drink yellow");
     EXPECT_TRUE(game.LevelOver());
@@ -171,12 +171,12 @@ TEST_F(GameTest, SideButtonNotInTheOrderIsAMistakeEveryTime) {
     // A button whose name merely contains "donut dark" is the dark donut's button.
     game.IngredientButton("donut dark").name = "big donut dark";
     game.TapIngredient("big donut dark");
-    EXPECT_TRUE(items.donutDarkSelected);
+    EXPECT_TRUE(items.order.SideAdded("donut dark"));
     EXPECT_EQ(Vibrations(game), 0);
     // The other side names must match exactly.
     game.IngredientButton("donut pink").name = "donut pink big";
     game.TapIngredient("donut pink big");
-    EXPECT_FALSE(items.donutPinkSelected);
+    EXPECT_FALSE(items.order.SideAdded("donut pink"));
     EXPECT_EQ(Vibrations(game), 1) << "an unknown main part is a mistake";
 
     game.Load(2);
@@ -227,7 +227,7 @@ TEST_F(GameTest, CoveredButtonsDoNotReceiveTaps) {
     game.Load(2);
     game.Ui().complete.panel->SetActive(true);  // its backdrop covers the ingredient panel
     game.TapIngredient("bun bottom");
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
 }
 
 }  // namespace

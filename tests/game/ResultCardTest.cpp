@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "game/GameFixture.h"
-#include "game/OrderRating.h"
+#include "progress/CoinText.h"
+#include "progress/PlayerPrefs.h"
 
 namespace game_test {
 namespace {
 
 const std::vector<std::string> kLevel2 = {"bun bottom", "patty", "lettuce", "bun top",
                                           "drink yellow"};
-
-TEST(OrderRating, StarsForTimeLeftAndMistakes) {
-    struct Case {
-        float timeLeft;
-        int mistakes;
-        int stars;
-    };
-    const Case cases[] = {
-        {1.0f, 0, 3},  {0.5f, 0, 3},  // half the time left still counts as quick
-        {0.49f, 0, 2}, {1.0f, 1, 2}, {1.0f, 7, 2}, {0.49f, 1, 1}, {0.0f, 9, 1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(game::OrderRating::Stars(c.timeLeft, c.mistakes), c.stars)
-            << "time left " << c.timeLeft << ", mistakes " << c.mistakes;
-}
 
 // The card's stars fill and its wallet counts up within this once it has opened.
 constexpr double kCardShow = 3;
@@ -59,6 +45,38 @@ TEST_F(GameTest, TheCompletionCardRatesTheOrderAndShowsTheNewTotal) {
     clean.Wait(2.6 + kCardShow);
     EXPECT_EQ(StarPictures(clean.Ui()),
               (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
+}
+
+// The bar only shows the time left: drawn emptier than it is, it costs no star.
+TEST_F(GameTest, TheStarsReadTheTimeLeftNotTheBar) {
+    game.Load(2);
+    for (const std::string& part : kLevel2) game.TapIngredient(part);
+    ASSERT_TRUE(game.LevelOver());
+    game.Ui().timerImage->SetFillAmount(0.1f);
+    game.Wait(2.6 + kCardShow);
+    EXPECT_EQ(StarPictures(game.Ui()), (std::vector<std::string>{"UI/star", "UI/star", "UI/star"}));
+}
+
+// The card's reward line and the payment are the same amount, on the half-paying first
+// level as on the others.
+TEST_F(GameTest, TheCardsRewardLineSaysWhatTheOrderPaid) {
+    progress::PlayerPrefs::SetInt("TUTORIAL", 1);
+    struct Case {
+        int scene;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {{1, {"bun bottom", "patty", "cheese", "bun top"}}, {2, kLevel2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level screen " + std::to_string(c.scene));
+        game.Load(c.scene);
+        const float before = game.Coins();
+        for (const std::string& part : c.order) game.TapIngredient(part);
+        game.Wait(2.6);
+        const engine::Node* line = game.Ui().levelCompletePanel->Find("Card/Reward/Amount");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetComponent<engine::Text>()->text,
+                  "+" + progress::CoinText(game.Coins() - before));
+    }
 }
 
 TEST(WonOrder, TheCardsLineSaysWhatItsStarsSay) {
@@ -131,7 +149,7 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
         game::UIManager& ui = game.Ui();
         engine::Node* panel = nullptr;
         if (std::string(c.panel) == "failed") {
-            ui.timerImage->SetFillAmount(0.001f);
+            ui.clock.SetLeft(0.001f);
             for (int i = 0; i < 600 && !ui.levelFailedPanel->ActiveSelf(); ++i)
                 game.World().Frame(kFrame);
             panel = ui.levelFailedPanel.Get();
@@ -151,7 +169,7 @@ TEST_F(GameTest, AResultCardTakesNoTapsInItsFirstTenthsOfASecond) {
 }
 
 int Reaction(GameRun& game, const char* parameter) {
-    return game.Items().customer->GetComponent<engine::Animator>()->GetInteger(parameter);
+    return game.Items().nodes.customer->GetComponent<engine::Animator>()->GetInteger(parameter);
 }
 
 TEST_F(GameTest, TheCustomerFrownsAtAMistakeIsSadAtTimeUpAndHappyAtAWin) {
@@ -165,7 +183,7 @@ TEST_F(GameTest, TheCustomerFrownsAtAMistakeIsSadAtTimeUpAndHappyAtAWin) {
     game.Wait(0.5);
     EXPECT_EQ(Reaction(game, "Mistake"), 0) << "the frown passes";
 
-    game.Ui().timerImage->SetFillAmount(0.001f);
+    game.Ui().clock.SetLeft(0.001f);
     game.Wait(0.2);
     EXPECT_EQ(Reaction(game, "Play"), 2);
     // The time's-up card shows no customer of its own: the one in the scene reacts.

@@ -34,7 +34,7 @@ TEST_F(GameTest, TutorialGuidesEveryPartThenStartsTheTimerAndIsRemembered) {
 
     // For the first two seconds nothing responds.
     game.TapIngredient("bun bottom");
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     for (int i = 0; i < ui.ingredients.node->ChildCount(); ++i)
         EXPECT_FALSE(ui.ingredients.node->Child(i)->GetComponent<engine::Button>()->enabled());
 
@@ -164,7 +164,7 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     engine::Node& wrong = game.IngredientButton("bun top");
     game.World().Events().SetSelected(&wrong);
     game.Find<game::IngredientTaps>()->OnTap(*wrong.GetComponent<engine::Button>());
-    EXPECT_EQ(game.Items().currentObjectIndex, 0);
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     EXPECT_EQ(game.Guide().nextButtonIndex, 1);
     EXPECT_TRUE(FingerShown(game.IngredientButton("bun bottom")));
     EXPECT_FALSE(FingerShown(game.IngredientButton("cheese")));

@@ -133,7 +133,7 @@ TEST_P(ScreenLayout, TheTicketsRowsStayAboveItsTornEdge) {
         // The mistake sign leaves the picture readable: no part's middle under it.
         Node& picture = *game.Ui().menuImages;
         const Rect sign = RectOf(*picture.Child(picture.ChildCount() - 1));
-        for (int i = 0; i < game.Items().mainItem->ChildCount(); ++i)
+        for (int i = 0; i < game.Items().nodes.main->ChildCount(); ++i)
             EXPECT_FALSE(sign.Contains(RectOf(*picture.Child(i)).Center()))
                 << picture.Child(i)->name;
     }
