@@ -130,8 +130,8 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheFittedCanvasPutsThem) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         auto r = Open(c.w, c.h);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->WindowWidth(), c.w);
-        EXPECT_EQ(r->WindowHeight(), c.h);
+        EXPECT_EQ(r->Window().Width(), c.w);
+        EXPECT_EQ(r->Window().Height(), c.h);
         r->BeginFrame(kBackground);
         r->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
         r->DrawSprite({"", {540, 960, 540, 960}, {1, 1, 1, 0.5f}});
@@ -616,10 +616,12 @@ TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
     auto expected = Shot(*once);
     once.reset();
 
-    auto twoSteps = SdlRenderer::OpenWindow(o, error);
-    ASSERT_NE(twoSteps, nullptr) << error;
-    EXPECT_EQ(twoSteps->WindowWidth(), 540);  // known before the renderer
-    EXPECT_EQ(twoSteps->WindowHeight(), 960);
+    OpenedWindow opened = SdlRenderer::OpenWindow(o, error);
+    ASSERT_NE(opened.window, nullptr) << error;
+    ASSERT_NE(opened.renderer, nullptr);
+    EXPECT_EQ(opened.window->Width(), 540);  // known before the renderer
+    EXPECT_EQ(opened.window->Height(), 960);
+    auto* twoSteps = static_cast<SdlRenderer*>(opened.renderer.get());
     frame(*twoSteps);
     EXPECT_FALSE(twoSteps->Screenshot(dir_.File("early.png"), error));
     EXPECT_NE(error.find("no frame"), std::string::npos) << error;
@@ -885,13 +887,13 @@ class SdlRendererInputTest : public ::testing::Test {
         r_ = SdlRenderer::Create(o, error);
         ASSERT_NE(r_, nullptr) << error;
         std::vector<InputEvent> drain;
-        r_->PollEvents(drain);
+        r_->Window().PollEvents(drain);
     }
 
     std::vector<InputEvent> Push(std::vector<SDL_Event> events) {
         for (SDL_Event& e : events) SDL_PushEvent(&e);
         std::vector<InputEvent> out;
-        r_->PollEvents(out);
+        r_->Window().PollEvents(out);
         return out;
     }
 
@@ -1002,20 +1004,20 @@ TEST_F(SdlRendererInputTest, KeysThatStandForTapsComeThroughOncePerPress) {
 }
 
 TEST_F(SdlRendererInputTest, FullScreenTogglesAndComesBack) {
-    const auto windowed = SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN;
-    r_->ToggleFullScreen();
-    EXPECT_NE(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
-    r_->ToggleFullScreen();
-    EXPECT_EQ(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
+    const auto windowed = SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN;
+    r_->Window().ToggleFullScreen();
+    EXPECT_NE(SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN, windowed);
+    r_->Window().ToggleFullScreen();
+    EXPECT_EQ(SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN, windowed);
 }
 
 TEST_F(SdlRendererInputTest, ResizeKeepsPointerAndDrawingMapped) {
-    SDL_SetWindowSize(r_->Window(), 540, 960);
+    SDL_SetWindowSize(r_->Window().Handle(), 540, 960);
     const auto resized = Push({});
     ASSERT_FALSE(resized.empty());
     EXPECT_EQ(resized.back().kind, InputKind::Resized);
-    EXPECT_EQ(r_->WindowWidth(), 540);
-    EXPECT_EQ(r_->WindowHeight(), 960);
+    EXPECT_EQ(r_->Window().Width(), 540);
+    EXPECT_EQ(r_->Window().Height(), 960);
     // 540 x 960 has no bars: scale one half.
     const auto events =
         Push({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480), Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
