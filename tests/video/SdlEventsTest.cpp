@@ -78,7 +78,8 @@ TEST(SdlEvents, TheAppGoingToTheBackgroundHidesTheGameOnce) {
         events.Translate(Of(type), space, out);
     std::vector<InputKind> kinds;
     for (const InputEvent& e : out) kinds.push_back(e.kind);
-    EXPECT_EQ(kinds, (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
+    EXPECT_EQ(kinds,
+              (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
 }
 
 }  // namespace

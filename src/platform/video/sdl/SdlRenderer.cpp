@@ -63,6 +63,10 @@ SDL_Rect CanvasArea(const CanvasMapping& m) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+PixelBox ToBox(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
 int WholePixels(float v) {
     return std::max(1, static_cast<int>(std::lround(v)));
 }
@@ -92,8 +96,6 @@ SDL_Rect TurnedBounds(float x0, float y0, float x1, float y1, float degrees, SDL
 
 // Pictures copied at their drawn size are kept this many frames after their last use.
 constexpr std::uint64_t kExactCopyFrames = 30;
-// Up to this many separate areas are drawn again; more are drawn as one.
-constexpr size_t kMaxDirtyAreas = 8;
 
 // The longest a frame waits for the sprite workers: pictures not made by then are drawn
 // in a later frame, so one that takes seconds (an SVG of 60,000 paths) holds no frame,
@@ -466,55 +468,27 @@ void SdlRenderer::SetClip(const SDL_Rect* clip) {
     SDL_RenderSetClipRect(renderer_, clip ? &clip_ : nullptr);
 }
 
-void SdlRenderer::AddDirty(SDL_Rect area) {
-    const SDL_Rect window{0, 0, WindowWidth(), WindowHeight()};
-    if (!SDL_IntersectRect(&area, &window, &area)) return;
-    // Overlapping areas become one, so no pixel is drawn twice.
-    for (size_t i = 0; i < dirty_.size();) {
-        if (SDL_HasIntersection(&area, &dirty_[i])) {
-            SDL_UnionRect(&area, &dirty_[i], &area);
-            dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    dirty_.push_back(area);
-    if (dirty_.size() > kMaxDirtyAreas) {
-        SDL_Rect all = dirty_[0];
-        for (const SDL_Rect& r : dirty_) SDL_UnionRect(&all, &r, &all);
-        dirty_.assign(1, all);
-    }
-}
-
 bool SdlRenderer::FindChanges() {
-    dirty_.clear();
+    damage_.Start(WindowWidth(), WindowHeight());
     const CanvasMapping& was = onScreenMapping_;
+    const CanvasMapping& now = Mapping();
     if (!targetHolds_ || !(drawingClear_ == onScreenClear_) ||
-        was.WindowWidth() != Mapping().WindowWidth() ||
-        was.WindowHeight() != Mapping().WindowHeight() || was.Scale() != Mapping().Scale() ||
-        was.CanvasWidth() != Mapping().CanvasWidth() ||
-        was.CanvasHeight() != Mapping().CanvasHeight())
+        was.WindowWidth() != now.WindowWidth() || was.WindowHeight() != now.WindowHeight() ||
+        was.Scale() != now.Scale() || was.CanvasWidth() != now.CanvasWidth() ||
+        was.CanvasHeight() != now.CanvasHeight())
         return false;
-    // A draw that differs from the one in its place on the screen dirties where it
-    // was and where it is now; draws alike in both frames leave alike pixels.
-    const size_t both = std::min(drawingCount_, onScreenCount_);
-    for (size_t i = 0; i < std::max(drawingCount_, onScreenCount_); ++i) {
-        // A draw whose picture was still on its way is drawn again: it may be there now.
-        if (i < both && drawing_[i].draw == onScreen_[i].draw && !onScreen_[i].leftOut) {
+    damage_.Compare(
+        drawingCount_, onScreenCount_,
+        [this](size_t i) {
+            // A draw whose picture was still on its way is drawn again: it may be there now.
+            if (!(drawing_[i].draw == onScreen_[i].draw) || onScreen_[i].leftOut) return false;
             drawing_[i].bounds = onScreen_[i].bounds;
             drawing_[i].bounded = onScreen_[i].bounded;
-            continue;
-        }
-        if (i < onScreenCount_) AddDirty(BoundsOf(onScreen_[i]));
-        if (i < drawingCount_) AddDirty(BoundsOf(drawing_[i]));
-    }
-    // Past half the window, clipping saves less than it costs.
-    std::size_t pixels = 0;
-    for (const SDL_Rect& r : dirty_)
-        pixels += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-    return pixels * 2 <=
-           static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
+            return true;
+        },
+        [this](size_t i) { return ToBox(BoundsOf(drawing_[i])); },
+        [this](size_t i) { return ToBox(BoundsOf(onScreen_[i])); });
+    return damage_.PaysToClip();
 }
 
 void SdlRenderer::DrawArea(const SDL_Rect* area) {
@@ -897,7 +871,8 @@ void SdlRenderer::EndFrame() {
     SDL_SetRenderTarget(renderer_, targets ? target_ : nullptr);
     if (targets && FindChanges()) {
         redrawnPixels_ = 0;
-        for (const SDL_Rect& area : dirty_) {
+        for (const PixelBox& box : damage_.Areas()) {
+            const SDL_Rect area{box.x, box.y, box.w, box.h};
             DrawArea(&area);
             redrawnPixels_ += static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
         }

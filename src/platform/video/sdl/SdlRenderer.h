@@ -14,8 +14,9 @@
 // A frame's draws are kept as they come and issued at EndFrame, so that all its
 // new sprites rasterise at once on worker threads rather than one after another.
 // Only what changed is drawn again: the draws are compared with the frame on the
-// screen, the window areas where a draw differs (where it was and where it is) are
-// cleared and every draw that reaches into them is issued again, clipped to them.
+// screen (DamageTracker), the window areas where a draw differs (where it was and where
+// it is) are cleared and every draw that reaches into them is issued again, clipped to
+// them.
 // Everything else stays as it is in the frame texture. A clipped draw leaves the
 // same pixels as an unclipped one: the software renderer, whose scaled copies
 // would sample differently once clipped, copies pictures at their drawn size
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "platform/video/CanvasMapping.h"
+#include "platform/video/DamageTracker.h"
 #include "platform/video/FramePacer.h"
 #include "platform/video/WindowRenderer.h"
 #include "platform/video/sdl/SdlWindow.h"
@@ -173,7 +175,6 @@ class SdlRenderer final : public WindowRenderer {
     // false when it is cheaper, or the only way, to draw it all.
     bool FindChanges();
     Recorded& NextRecord();
-    void AddDirty(SDL_Rect area);
     // Fills the window (within the clip) with the clear and letterbox colours.
     void ClearArea();
     // The frame's draws within `area` (the whole window for null).
@@ -228,7 +229,7 @@ class SdlRenderer final : public WindowRenderer {
     std::size_t drawingCount_ = 0, onScreenCount_ = 0;
     RGBA drawingClear_, onScreenClear_;
     CanvasMapping onScreenMapping_;
-    std::vector<SDL_Rect> dirty_;
+    DamageTracker damage_;
     // The clip rectangle set on the renderer: the area being drawn again, cut further
     // by the clip of the draw being issued; none when `clipped_` is false.
     SDL_Rect clip_{0, 0, 0, 0};

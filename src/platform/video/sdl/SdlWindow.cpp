@@ -51,16 +51,16 @@ bool SdlWindow::Open(std::string& error) {
                           " driver, which shows nothing");
         return false;
     }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, std::max(options_.width, 1),
-                               std::max(options_.height, 1),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options_.width, 1), std::max(options_.height, 1),
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         // Asked for a driver without a display, the advice to use one would be no help.
         if (ShowsNothing(driver))
             error = "cannot open a " + std::to_string(options_.width) + " x " +
-                    std::to_string(options_.height) + " window with the " + driver +
-                    " driver (" + SDL_GetError() + "); choose a smaller --window";
+                    std::to_string(options_.height) + " window with the " + driver + " driver (" +
+                    SDL_GetError() + "); choose a smaller --window";
         else
             error = NoDisplay(SDL_GetError());
         return false;

@@ -79,8 +79,7 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* 
 
 }  // namespace
 
-std::unique_ptr<CanvasWindow> CanvasWindow::Open(const CanvasOptions& options,
-                                                     std::string& error) {
+std::unique_ptr<CanvasWindow> CanvasWindow::Open(const CanvasOptions& options, std::string& error) {
     if (!orderup_canvas_attach(options.selector.c_str())) {
         error = "the page has no canvas \"" + options.selector + "\" with a 2D context to draw on";
         return nullptr;
