@@ -16,7 +16,8 @@ TEST(DamageTracker, OverlappingAreasBecomeOneAndNothingReachesPastTheWindow) {
     d.Damage({90, -5, 30, 10});    // half outside
     d.Damage({200, 200, 10, 10});  // wholly outside
     d.Damage({40, 40, 0, 10});     // no width
-    EXPECT_EQ(d.Areas(), (std::vector<PixelBox>{{60, 60, 10, 10}, {10, 10, 25, 25}, {90, 0, 10, 5}}));
+    EXPECT_EQ(d.Areas(),
+              (std::vector<PixelBox>{{60, 60, 10, 10}, {10, 10, 25, 25}, {90, 0, 10, 5}}));
     EXPECT_EQ(d.Pixels(), 100u + 625u + 50u);
     // Areas that only touch stay apart: no pixel is in both.
     d.Start(100, 100);
@@ -31,7 +32,8 @@ TEST(DamageTracker, OverlappingAreasBecomeOneAndNothingReachesPastTheWindow) {
 TEST(DamageTracker, PastAHandfulOfAreasTheyAreDrawnAsOne) {
     DamageTracker d;
     d.Start(1000, 1000);
-    for (int i = 0; i < static_cast<int>(DamageTracker::kMaxAreas); ++i) d.Damage({i * 20, 0, 5, 5});
+    for (int i = 0; i < static_cast<int>(DamageTracker::kMaxAreas); ++i)
+        d.Damage({i * 20, 0, 5, 5});
     EXPECT_EQ(d.Areas().size(), DamageTracker::kMaxAreas);
     d.Damage({0, 500, 5, 5});
     EXPECT_EQ(d.Areas(), (std::vector<PixelBox>{{0, 0, 145, 505}}));
@@ -58,7 +60,8 @@ TEST(DamageTracker, ADrawThatDiffersDamagesWhereItWasAndWhereItIs) {
     d.Compare(
         now.size(), was.size(), [&](std::size_t i) { return static_cast<bool>(alike[i]); },
         [&](std::size_t i) { return now[i]; }, [&](std::size_t i) { return was[i]; });
-    EXPECT_EQ(d.Areas(), (std::vector<PixelBox>{{50, 50, 10, 10}, {30, 30, 10, 10}, {80, 0, 5, 5}}));
+    EXPECT_EQ(d.Areas(),
+              (std::vector<PixelBox>{{50, 50, 10, 10}, {30, 30, 10, 10}, {80, 0, 5, 5}}));
 }
 
 TEST(PixelBox, MeetsWithinAndWithFollowWholePixels) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/storage/Files.h"
+#include "platform/video/TilePattern.h"
 #include "platform/video/sdl/RendererChoice.h"
 
 namespace video {
@@ -604,9 +605,10 @@ std::size_t SdlRenderer::DrawnPictureBytes() const {
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
     // A tiled picture is rasterised at the size of one tile.
-    if (d.tileW > 0 && d.tileH > 0)
-        return {0, 0, static_cast<float>(WholePixels(d.tileW * Mapping().Scale())),
-                static_cast<float>(WholePixels(d.tileH * Mapping().Scale()))};
+    if (d.tileW > 0 && d.tileH > 0) {
+        const TilePattern pattern = TilePattern::Of(d, Mapping());
+        return {0, 0, static_cast<float>(pattern.tileW), static_cast<float>(pattern.tileH)};
+    }
     const PixelRect dst = Mapping().ToWindow(d.rect);
     return d.preserveAspect ? FitAspect(dst, sprites_->Aspect(d.spritePath)) : dst;
 }
@@ -714,24 +716,12 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
 }
 
 void SdlRenderer::DrawTiled(const SpriteDraw& d) {
-    const float scale = Mapping().Scale();
-    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
+    const TilePattern pattern = TilePattern::Of(d, Mapping());
+    const int tw = pattern.tileW, th = pattern.tileH;
     const SpriteTexture* sprite =
         sprites_->Get(d.spritePath, static_cast<float>(tw), static_cast<float>(th));
     if (!sprite || sprite->width <= 0 || sprite->height <= 0) return;
-    // On whole pixels, tiles abut without seams.
-    const PixelRect dst = Mapping().ToWindow(d.rect);
-    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
-              y1 = static_cast<int>(std::lround(dst.y + dst.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    // One tile sits on the rect's centre, so the pattern grows evenly to both sides.
-    auto firstEdge = [](int low, int high, int tile) {
-        const int centreTile = (low + high) / 2 - tile / 2;
-        const int before = (centreTile - low + tile - 1) / tile;
-        return centreTile - before * tile;
-    };
-    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    if (pattern.area.Empty()) return;
     SDL_Texture* tile = sprite->texture;
     float sx = static_cast<float>(sprite->width) / static_cast<float>(tw);
     float sy = static_cast<float>(sprite->height) / static_cast<float>(th);
@@ -744,18 +734,15 @@ void SdlRenderer::DrawTiled(const SpriteDraw& d) {
     const SDL_Color c = ToColor(d.color);
     SDL_SetTextureColorMod(tile, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tile, c.a);
-    for (int ty = startY; ty < y1; ty += th) {
-        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
-        for (int tx = startX; tx < x1; tx += tw) {
-            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
-            const SDL_Rect src{static_cast<int>(std::lround((left - tx) * sx)),
-                               static_cast<int>(std::lround((top - ty) * sy)),
-                               std::max(1, static_cast<int>(std::lround((right - left) * sx))),
-                               std::max(1, static_cast<int>(std::lround((bottom - top) * sy)))};
-            const SDL_Rect out{left, top, right - left, bottom - top};
-            SDL_RenderCopy(renderer_, tile, &src, &out);
-        }
-    }
+    pattern.ForEachPiece([&](const TilePiece& piece) {
+        const PixelBox& out = piece.out;
+        const SDL_Rect src{static_cast<int>(std::lround(piece.offsetX * sx)),
+                           static_cast<int>(std::lround(piece.offsetY * sy)),
+                           std::max(1, static_cast<int>(std::lround(out.w * sx))),
+                           std::max(1, static_cast<int>(std::lround(out.h * sy)))};
+        const SDL_Rect dst{out.x, out.y, out.w, out.h};
+        SDL_RenderCopy(renderer_, tile, &src, &dst);
+    });
 }
 
 void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d,

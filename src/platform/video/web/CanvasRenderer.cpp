@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/video/TilePattern.h"
 
 // CanvasLibrary.js
 extern "C" {
@@ -65,10 +66,6 @@ void FillPolygon(FillMethod fill, float amount, std::vector<PointF>& uv) {
         case FillMethod::None:
             return;
     }
-}
-
-int WholePixels(float v) {
-    return std::max(1, static_cast<int>(std::lround(v)));
 }
 
 }  // namespace
@@ -159,35 +156,19 @@ void CanvasRenderer::DrawSpriteNow(const SpriteDraw& d) {
 }
 
 void CanvasRenderer::DrawTiled(const SpriteDraw& d, Picture& picture) {
-    // As the SDL backend: tiles on whole pixels abut without seams, and one tile sits on
-    // the rect's centre so the pattern grows evenly to both sides.
-    const float scale = Mapping().Scale();
-    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
-    const PixelRect dst = Mapping().ToWindow(d.rect);
-    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
-              y1 = static_cast<int>(std::lround(dst.y + dst.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    auto firstEdge = [](int low, int high, int tile) {
-        const int centreTile = (low + high) / 2 - tile / 2;
-        const int before = (centreTile - low + tile - 1) / tile;
-        return centreTile - before * tile;
-    };
-    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    // Laid out as the SDL backend lays it (TilePattern); the page's side scales each
+    // piece from the tile's size to the picture's raster.
+    const TilePattern pattern = TilePattern::Of(d, Mapping());
+    const float tw = static_cast<float>(pattern.tileW), th = static_cast<float>(pattern.tileH);
     const int r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b);
     const float a = std::clamp(d.color.a, 0.0f, 1.0f);
-    for (int ty = startY; ty < y1; ty += th) {
-        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
-        for (int tx = startX; tx < x1; tx += tw) {
-            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
-            orderup_canvas_tile(picture.id, static_cast<float>(tw), static_cast<float>(th),
-                                static_cast<float>(left - tx), static_cast<float>(top - ty),
-                                static_cast<float>(right - left), static_cast<float>(bottom - top),
-                                static_cast<float>(left), static_cast<float>(top),
-                                static_cast<float>(right - left), static_cast<float>(bottom - top),
-                                r, g, b, a);
-        }
-    }
+    pattern.ForEachPiece([&](const TilePiece& piece) {
+        const float w = static_cast<float>(piece.out.w), h = static_cast<float>(piece.out.h);
+        orderup_canvas_tile(picture.id, tw, th, static_cast<float>(piece.offsetX),
+                            static_cast<float>(piece.offsetY), w, h,
+                            static_cast<float>(piece.out.x), static_cast<float>(piece.out.y), w, h,
+                            r, g, b, a);
+    });
 }
 
 int CanvasRenderer::Width(const std::string& text, int px, bool bold) {
