@@ -1050,6 +1050,45 @@ TEST_F(SdlRendererInputTest, WindowStateBecomesInputKinds) {
               (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
 }
 
+// What the system takes from the renderer comes to the window as events; the window hands
+// them on. Without its frame copy the renderer has no frame to show a screenshot until it
+// draws again; without its device every picture is made again at the next frame.
+TEST_F(SdlRendererInputTest, TexturesTheSystemTookAwayAreMadeAgainAtTheNextFrame) {
+    TempDir dir;
+    const std::string picture = dir.Write("two.svg", test::TwoToneSvg(200, 100));
+    auto frame = [&] {
+        r_->BeginFrame(kBackground);
+        r_->DrawSprite({picture, {0, 0, 540, 960}, {1, 1, 1, 1}});
+        r_->EndFrame();
+    };
+    auto shot = [&](const std::string& name, std::string& error) {
+        return r_->Screenshot(dir.File(name), error);
+    };
+    std::string error;
+    frame();
+    ASSERT_TRUE(shot("before.png", error)) << error;
+    ASSERT_GT(r_->SpriteTextureCount(), 0u);
+
+    for (Uint32 taken : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SCOPED_TRACE(taken);
+        EXPECT_TRUE(Push({SDL_Event{taken}}).empty()) << "the game hears nothing of it";
+        EXPECT_FALSE(shot("gone.png", error));
+        EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+        if (taken == SDL_RENDER_DEVICE_RESET) {
+            EXPECT_EQ(r_->SpriteTextureCount(), 0u);
+        }
+        frame();
+        ASSERT_TRUE(shot("again.png", error)) << error;
+        Image before(dir.File("before.png")), again(dir.File("again.png"));
+        ASSERT_EQ(again.Width(), before.Width());
+        int differing = 0;
+        for (int y = 0; y < again.Height(); y += 7)
+            for (int x = 0; x < again.Width(); x += 7)
+                if (!test::Near(again.At(x, y), before.At(x, y), 0)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SdlRendererInputTest, ScreenshotFailuresNameTheFile) {
     std::string error;
     EXPECT_FALSE(r_->Screenshot("/tmp/unused.png", error));
