@@ -22,15 +22,15 @@ double Now() {
 
 }  // namespace
 
-GameLoop::GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options,
-                   ScriptRunner* script)
-    : engine_(engine), renderer_(renderer), options_(options), script_(script) {
+GameLoop::GameLoop(engine::Engine& engine, video::Window& window, video::Renderer& renderer,
+                   LoopOptions options, ScriptRunner* script)
+    : engine_(engine), window_(window), renderer_(renderer), options_(options), script_(script) {
     events_.reserve(64);
 }
 
 GameLoop::Events GameLoop::HandleEvents() {
     // Events may already wait here from an idle sleep.
-    renderer_.PollEvents(events_);
+    window_.PollEvents(events_);
     engine::EventSystem& input = engine_.Events();
     Events result = Events::Continue;
     for (const video::InputEvent& e : events_) {
@@ -51,15 +51,14 @@ GameLoop::Events GameLoop::HandleEvents() {
                 input.PointerCancel({e.x, e.y});
                 break;
             case video::InputKind::Key:
-                KeyInput::Route(e, input, renderer_);
+                KeyInput::Route(e, input, window_);
                 break;
             case video::InputKind::Resized:
                 forcePresent_ = true;
                 if (options_.screenFollowsWindow) {
-                    const video::RectF safe = renderer_.SafeArea();
-                    engine_.Device().SetScreen({renderer_.WindowWidth(),
-                                                renderer_.WindowHeight(),
-                                                {safe.x, safe.y, safe.w, safe.h}});
+                    const video::RectF safe = window_.SafeArea();
+                    engine_.Device().SetScreen(
+                        {window_.Width(), window_.Height(), {safe.x, safe.y, safe.w, safe.h}});
                 }
                 break;
             case video::InputKind::Exposed:
@@ -106,9 +105,9 @@ void GameLoop::IdleUntil(double deadline) {
     for (;;) {
         const double left = deadline - Now();
         if (left <= 0) return;
-        renderer_.WaitEvents(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
+        window_.WaitEvents(std::max(1, static_cast<int>(std::ceil(left * 1000.0))));
         const size_t before = events_.size();
-        renderer_.PollEvents(events_);
+        window_.PollEvents(events_);
         // Input wants an answer now; the wake-ups for events the game ignores do not.
         if (events_.size() > before) return;
     }
@@ -162,7 +161,7 @@ std::optional<int> GameLoop::Step() {
     }
     if (HandleEvents() == Events::Quit) return 0;
     if (hidden_) {
-        if (!options_.externallyPaced) renderer_.WaitEvents(250);
+        if (!options_.externallyPaced) window_.WaitEvents(250);
         return std::nullopt;
     }
 

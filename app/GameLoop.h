@@ -27,6 +27,7 @@
 #include "platform/engine/GamePause.h"
 #include "platform/video/Renderer.h"
 #include "platform/video/SceneDrawer.h"
+#include "platform/video/Window.h"
 
 namespace engine {
 class Engine;
@@ -54,8 +55,8 @@ class GameLoop {
   public:
     // `script` may be null: windowed, the player plays until the window closes;
     // headless, there is nothing to do and Run returns at once.
-    GameLoop(engine::Engine& engine, video::Renderer& renderer, LoopOptions options,
-             ScriptRunner* script);
+    GameLoop(engine::Engine& engine, video::Window& window, video::Renderer& renderer,
+             LoopOptions options, ScriptRunner* script);
 
     // The program's exit status: 0 after quit, a closed window or the end of a
     // headless script; 1 when a script line failed (see ScriptError); 128 plus the
@@ -84,6 +85,7 @@ class GameLoop {
     void ResumeSound();
 
     engine::Engine& engine_;
+    video::Window& window_;
     video::Renderer& renderer_;
     LoopOptions options_;
     ScriptRunner* script_;

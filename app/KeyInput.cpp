@@ -28,7 +28,7 @@ const char* KeyInput::Names() {
 }
 
 void KeyInput::Route(const video::InputEvent& key, engine::EventSystem& input,
-                     video::Renderer& renderer) {
+                     video::Window& window) {
     switch (key.key) {
         case video::Key::Digit:
             if (key.digit >= 1 && key.digit <= 9)
@@ -42,7 +42,7 @@ void KeyInput::Route(const video::InputEvent& key, engine::EventSystem& input,
             input.KeyPress(engine::Shortcut::Back);
             break;
         case video::Key::FullScreen:
-            renderer.ToggleFullScreen();
+            window.ToggleFullScreen();
             break;
         case video::Key::None:
             break;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/video/Renderer.h"
+#include "platform/video/Window.h"
 
 namespace engine {
 class EventSystem;
@@ -25,7 +25,7 @@ class KeyInput {
     static const char* Names();
 
     static void Route(const video::InputEvent& key, engine::EventSystem& input,
-                      video::Renderer& renderer);
+                      video::Window& window);
 };
 
 }  // namespace app

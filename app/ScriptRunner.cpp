@@ -20,6 +20,7 @@
 #include "platform/engine/Widgets.h"
 #include "platform/storage/Files.h"
 #include "platform/video/Renderer.h"
+#include "platform/video/Window.h"
 
 namespace app {
 namespace {
@@ -202,9 +203,15 @@ bool ScriptRunner::Load(const std::string& file, Script& out, std::string& error
     return Parse(text, file, out, error);
 }
 
-ScriptRunner::ScriptRunner(Script script, engine::Engine& engine, video::Renderer& renderer,
-                           const storage::PreferenceStore* prefs, std::ostream& out)
-    : script_(std::move(script)), engine_(engine), renderer_(renderer), prefs_(prefs), out_(out) {
+ScriptRunner::ScriptRunner(Script script, engine::Engine& engine, video::Window& window,
+                           video::Renderer& renderer, const storage::PreferenceStore* prefs,
+                           std::ostream& out)
+    : script_(std::move(script)),
+      engine_(engine),
+      window_(window),
+      renderer_(renderer),
+      prefs_(prefs),
+      out_(out) {
     if (script_.commands.empty()) state_ = State::Finished;
 }
 
@@ -263,7 +270,7 @@ void ScriptRunner::Begin(const ScriptCommand& c) {
             // As the window passes a key on: a key that presses nothing now does nothing.
             video::InputEvent key;
             KeyInput::FromName(c.argument, key);
-            KeyInput::Route(key, engine_.Events(), renderer_);
+            KeyInput::Route(key, engine_.Events(), window_);
             finishing_ = true;
             break;
         }

@@ -37,7 +37,8 @@ class PreferenceStore;
 }
 namespace video {
 class Renderer;
-}
+class Window;
+}  // namespace video
 
 namespace app {
 
@@ -77,8 +78,9 @@ class ScriptRunner {
     static bool Load(const std::string& file, Script& out, std::string& error);
 
     // `prefs` may be null; the dump then shows no preferences. `out` receives dumps.
-    ScriptRunner(Script script, engine::Engine& engine, video::Renderer& renderer,
-                 const storage::PreferenceStore* prefs, std::ostream& out);
+    ScriptRunner(Script script, engine::Engine& engine, video::Window& window,
+                 video::Renderer& renderer, const storage::PreferenceStore* prefs,
+                 std::ostream& out);
 
     // Starts the next command when the previous one is done and queues its input for
     // the coming frame of `dt` seconds.
@@ -106,6 +108,7 @@ class ScriptRunner {
 
     Script script_;
     engine::Engine& engine_;
+    video::Window& window_;  // a key's full screen
     video::Renderer& renderer_;
     const storage::PreferenceStore* prefs_;
     std::ostream& out_;

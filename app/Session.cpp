@@ -22,6 +22,7 @@
 #include "platform/storage/SnapshotStore.h"
 #include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 #include "progress/SaveJson.h"
 #include "scenes/Scenes.h"
 #include "services/UsageData.h"
@@ -69,7 +70,7 @@ engine::Rect OnTheScreen(const engine::Rect& area, int width, int height,
 }
 
 engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
-                                   const video::Renderer& renderer, bool& screenFollowsWindow) {
+                                   const video::Window& window, bool& screenFollowsWindow) {
     engine::PlatformInfo info;
 #ifdef __EMSCRIPTEN__
     // What the browser tells; the settings file, when there is one, has the last word.
@@ -82,8 +83,8 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     settings.ApplyFacts(info);
     info.application.persistentDataPath = options.dataDir;
     engine::ScreenInfo& screen = info.screen;
-    screen.width = settings.screen.width.value_or(renderer.WindowWidth());
-    screen.height = settings.screen.height.value_or(renderer.WindowHeight());
+    screen.width = settings.screen.width.value_or(window.Width());
+    screen.height = settings.screen.height.value_or(window.Height());
     if (options.safeArea) {
         screen.safeArea = OnTheScreen(*options.safeArea, screen.width, screen.height,
                                       "--safe-area " + AreaText(*options.safeArea));
@@ -94,7 +95,7 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
         screen.safeArea = {0, 0, static_cast<float>(screen.width),
                            static_cast<float>(screen.height)};
     } else {
-        const video::RectF safe = renderer.SafeArea();
+        const video::RectF safe = window.SafeArea();
         screen.safeArea = {safe.x, safe.y, safe.w, safe.h};
     }
     screenFollowsWindow = !settings.screen.width && !settings.screen.height &&
@@ -284,27 +285,31 @@ int Session::Build(int argc, char** argv, bool& exit) {
 
 #ifndef __EMSCRIPTEN__
     // Windowed, the renderer is created once the start screen is built (see below).
-    video::WindowRenderer* window = nullptr;
+    video::WindowRenderer* windowRenderer = nullptr;
 #endif
     if (options_.headless) {
-        renderer_ =
-            std::make_unique<video::NullRenderer>(options_.windowWidth, options_.windowHeight);
+        window_ = std::make_unique<video::NullWindow>(options_.windowWidth, options_.windowHeight);
+        renderer_ = std::make_unique<video::NullRenderer>();
     } else {
 #ifdef __EMSCRIPTEN__
-        renderer_ = video::CanvasRenderer::Open(video::CanvasOptions{}, error);
-        if (!renderer_) {
+        std::unique_ptr<video::CanvasWindow> canvas =
+            video::CanvasWindow::Open(video::CanvasOptions{}, error);
+        if (!canvas) {
             Log::Error(error);
             return 1;
         }
+        renderer_ = std::make_unique<video::CanvasRenderer>(*canvas);
+        window_ = std::move(canvas);
 #else
-        std::unique_ptr<video::WindowRenderer> opened =
+        video::OpenedWindow opened =
             windowBackend->openWindow(options_.windowWidth, options_.windowHeight, error);
-        if (!opened) {
+        if (!opened.window) {
             Log::Error(error);
             return 1;
         }
-        window = opened.get();
-        renderer_ = std::move(opened);
+        windowRenderer = opened.renderer.get();
+        window_ = std::move(opened.window);
+        renderer_ = std::move(opened.renderer);
 #endif
     }
 
@@ -332,8 +337,7 @@ int Session::Build(int argc, char** argv, bool& exit) {
 #ifdef __EMSCRIPTEN__
     loopOptions.externallyPaced = true;
 #endif
-    config.platform =
-        BuildPlatform(options_, settings_, *renderer_, loopOptions.screenFollowsWindow);
+    config.platform = BuildPlatform(options_, settings_, *window_, loopOptions.screenFollowsWindow);
     if (!settings_.deviceId) {
         std::vector<std::string> notes;
         config.platform.device.uniqueIdentifier =
@@ -354,12 +358,12 @@ int Session::Build(int argc, char** argv, bool& exit) {
     if (options_.privacySignal) services::UsageData::HonourPrivacySignal();
     world_->LoadSceneNow(0);
 #ifndef __EMSCRIPTEN__
-    if (window) {
+    if (windowRenderer) {
         // Drawn before there is a renderer, the start screen only sets its sprites
         // rasterising on worker threads, and they get ready while the renderer is
         // being created rather than one by one at the first frame.
-        video::SceneDrawer().DrawFrame(*world_, *window);
-        if (!window->CreateRenderer(error)) {
+        video::SceneDrawer().DrawFrame(*world_, *windowRenderer);
+        if (!windowRenderer->CreateRenderer(error)) {
             Log::Error(error);
             return 1;
         }
@@ -367,9 +371,9 @@ int Session::Build(int argc, char** argv, bool& exit) {
 #endif
 
     if (script_)
-        runner_ = std::make_unique<ScriptRunner>(std::move(*script_), *world_, *renderer_,
+        runner_ = std::make_unique<ScriptRunner>(std::move(*script_), *world_, *window_, *renderer_,
                                                  store_.get(), std::cout);
-    loop_ = std::make_unique<GameLoop>(*world_, *renderer_, loopOptions, runner_.get());
+    loop_ = std::make_unique<GameLoop>(*world_, *window_, *renderer_, loopOptions, runner_.get());
     exit = false;
     return 0;
 }

@@ -48,7 +48,8 @@ class SnapshotStore;
 }  // namespace storage
 namespace video {
 class Renderer;
-}
+class Window;
+}  // namespace video
 
 namespace app {
 
@@ -76,6 +77,7 @@ class Session {
 
     GameLoop& Loop() { return *loop_; }
     engine::Engine& World() { return *world_; }
+    video::Window& Window() { return *window_; }
     video::Renderer& Renderer() { return *renderer_; }
     const storage::PreferenceStore& Prefs() const { return *store_; }
     const Options& CommandOptions() const { return options_; }
@@ -108,6 +110,8 @@ class Session {
     std::unique_ptr<net::HttpClient> http_;
     std::unique_ptr<sdk::LocalCloudcore> cloudcore_;
     std::optional<Script> script_;
+    // The window outlives the renderer, which draws into it.
+    std::unique_ptr<video::Window> window_;
     std::unique_ptr<video::Renderer> renderer_;
     std::unique_ptr<engine::Engine> world_;
     std::unique_ptr<ScriptRunner> runner_;

@@ -18,7 +18,7 @@
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
-#include "platform/video/web/CanvasRenderer.h"
+#include "platform/video/web/CanvasWindow.h"
 
 namespace app {
 namespace {
@@ -62,7 +62,7 @@ const char* Answer(const nlohmann::json& j) {
 
 void WebPage::Run(std::unique_ptr<Session> session) {
     current = std::move(session);
-    if (auto* canvas = dynamic_cast<video::CanvasRenderer*>(&current->Renderer())) {
+    if (auto* canvas = dynamic_cast<video::CanvasWindow*>(&current->Window())) {
         canvas->SetVisibilityListener([](bool hidden) {
             if (!current) return;
             // No frame runs while the tab is hidden, so the loop would see the tab hidden
@@ -113,7 +113,7 @@ EMSCRIPTEN_KEEPALIVE const char* orderup_find(const char* path) {
     using app::current;
     nlohmann::json j = nlohmann::json::object();
     const auto* canvas =
-        current ? dynamic_cast<const video::CanvasRenderer*>(&current->Renderer()) : nullptr;
+        current ? dynamic_cast<const video::CanvasWindow*>(&current->Window()) : nullptr;
     if (!canvas) {
         j["found"] = false;
         j["why"] = "the game is not running in this page";

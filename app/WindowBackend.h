@@ -15,15 +15,15 @@ namespace audio {
 class AudioService;
 }
 namespace video {
-class WindowRenderer;
+struct OpenedWindow;
 }
 
 namespace app {
 
 struct WindowBackend {
-    // The window, not yet drawing (see WindowRenderer); null and a message when none opens.
-    std::unique_ptr<video::WindowRenderer> (*openWindow)(int width, int height,
-                                                         std::string& error) = nullptr;
+    // The window and its renderer, not yet drawing (see WindowRenderer); nulls and a
+    // message when no window opens.
+    video::OpenedWindow (*openWindow)(int width, int height, std::string& error) = nullptr;
     // Sound through the audio device, which opens at the first sound.
     std::unique_ptr<audio::AudioService> (*openSound)(const std::string& soundsFolder) = nullptr;
 

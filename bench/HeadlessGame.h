@@ -19,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 #include "progress/PrefKeys.h"
 #include "scenes/Scenes.h"
 
@@ -58,10 +59,10 @@ class HeadlessGame {
         app::Script script;
         if (!app::ScriptRunner::Parse(scriptText, "bench.txt", script, error)) return false;
         std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), *world_, renderer_, prefs_.get(), out);
+        app::ScriptRunner runner(std::move(script), *world_, window_, renderer_, prefs_.get(), out);
         app::LoopOptions options;
         options.headless = true;
-        app::GameLoop loop(*world_, renderer_, options, &runner);
+        app::GameLoop loop(*world_, window_, renderer_, options, &runner);
         if (loop.Run() != 0) {
             error = loop.ScriptError();
             return false;
@@ -73,6 +74,7 @@ class HeadlessGame {
     std::unique_ptr<storage::PreferenceStore> prefs_;
     device::RecordingDeviceActions device_;
     std::unique_ptr<engine::Engine> world_;
+    video::NullWindow window_;
     video::NullRenderer renderer_;
 };
 

@@ -36,8 +36,8 @@ bool Play(engine::Engine& world, video::SdlRenderer& renderer, storage::Preferen
     app::Script script;
     if (!app::ScriptRunner::Parse(scriptText, "bench.txt", script, error)) return false;
     std::ostringstream log;
-    app::ScriptRunner runner(std::move(script), world, renderer, &prefs, log);
-    app::GameLoop loop(world, renderer, app::LoopOptions{}, &runner);
+    app::ScriptRunner runner(std::move(script), world, renderer.Window(), renderer, &prefs, log);
+    app::GameLoop loop(world, renderer.Window(), renderer, app::LoopOptions{}, &runner);
     if (loop.Run() != 0) {
         error = loop.ScriptError();
         return false;

@@ -37,6 +37,7 @@
 #include "platform/sdk/LocalCloudcore.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -105,10 +106,10 @@ class HeadlessProgram {
         config.services.cloudcore = cloudcore_.get();
         config.services.audio = &audio_;
         config.platform.application.persistentDataPath = folder_;
-        config.platform.screen.width = renderer_.WindowWidth();
-        config.platform.screen.height = renderer_.WindowHeight();
-        config.platform.screen.safeArea = {0, 0, static_cast<float>(renderer_.WindowWidth()),
-                                           static_cast<float>(renderer_.WindowHeight())};
+        config.platform.screen.width = window_.Width();
+        config.platform.screen.height = window_.Height();
+        config.platform.screen.safeArea = {0, 0, static_cast<float>(window_.Width()),
+                                           static_cast<float>(window_.Height())};
         world_ = std::make_unique<engine::Engine>(config);
         if (!scenes::InstallScenes(*world_, config.assetsFolder, error)) return false;
         world_->LoadSceneNow(0);
@@ -128,10 +129,10 @@ class HeadlessProgram {
         app::Script script;
         if (!app::ScriptRunner::Parse(text, "soak.txt", script, error)) return false;
         std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), *world_, renderer_, prefs_.get(), out);
+        app::ScriptRunner runner(std::move(script), *world_, window_, renderer_, prefs_.get(), out);
         app::LoopOptions options;
         options.headless = true;
-        app::GameLoop loop(*world_, renderer_, options, &runner);
+        app::GameLoop loop(*world_, window_, renderer_, options, &runner);
         if (loop.Run() == 0) return true;
         error = loop.ScriptError();
         return false;
@@ -147,6 +148,7 @@ class HeadlessProgram {
     sdk::LocalAndroidRuntime android_;
     std::unique_ptr<sdk::LocalCloudcore> cloudcore_;
     std::unique_ptr<storage::SqlitePreferenceStore> prefs_;
+    video::NullWindow window_;
     video::NullRenderer renderer_;
     std::unique_ptr<engine::Engine> world_;
 };

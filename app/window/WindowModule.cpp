@@ -1,5 +1,5 @@
-// The module of the windowed backends (see WindowBackend.h): SdlRenderer and SdlAudio
-// behind the one entry point the program looks up.
+// The module of the windowed backends (see WindowBackend.h): SdlWindow with its
+// SdlRenderer, and SdlAudio, behind the one entry point the program looks up.
 
 #include <memory>
 #include <string>
@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<video::WindowRenderer> OpenWindow(int width, int height, std::string& error) {
+video::OpenedWindow OpenWindow(int width, int height, std::string& error) {
     video::SdlOptions options;
     options.windowWidth = width;
     options.windowHeight = height;

@@ -26,6 +26,7 @@
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/CanvasMapping.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 #include "progress/PrefKeys.h"
 #include "video/VideoTestSupport.h"
 
@@ -743,12 +744,13 @@ class SameGame {
         app::Script script;
         std::string error;
         ASSERT_TRUE(app::ScriptRunner::Parse(text, "same.txt", script, error)) << error;
+        video::NullWindow window;
         video::NullRenderer renderer;
         std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), game_.World(), renderer, nullptr, out);
+        app::ScriptRunner runner(std::move(script), game_.World(), window, renderer, nullptr, out);
         app::LoopOptions options;
         options.headless = true;
-        app::GameLoop loop(game_.World(), renderer, options, &runner);
+        app::GameLoop loop(game_.World(), window, renderer, options, &runner);
         ASSERT_EQ(loop.Run(), 0) << loop.ScriptError();
     }
     engine::Rect RectOf(const std::string& path) {

@@ -1,6 +1,6 @@
 // The loop as a page runs it: one Step per display refresh, never waiting. An unchanged
 // frame is not drawn, a picture that arrived late (Exposed) has the next one drawn, a
-// resized page gives the screen the renderer's safe area, and a hidden page runs no
+// resized page gives the screen the window's safe area, and a hidden page runs no
 // frames until it is shown again.
 
 #include <gtest/gtest.h>
@@ -16,14 +16,16 @@
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
 #include "platform/video/Renderer.h"
+#include "platform/video/Window.h"
 
 namespace {
 
-// A page's renderer: events are handed in by the test, presents and waits are counted.
-class PageRenderer final : public video::Renderer {
+// A page's window and renderer: events are handed in by the test, presents and waits are
+// counted.
+class PageRenderer final : public video::Window, public video::Renderer {
   public:
-    int WindowWidth() const override { return width; }
-    int WindowHeight() const override { return height; }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
     video::RectF SafeArea() const override { return safeArea; }
     void BeginFrame(video::RGBA) override {}
     void DrawSprite(const video::SpriteDraw&) override {}
@@ -65,7 +67,7 @@ class PagedLoop : public ::testing::Test {
 
     app::GameLoop& Loop() {
         if (!loop) {
-            loop = std::make_unique<app::GameLoop>(world, renderer, options, nullptr);
+            loop = std::make_unique<app::GameLoop>(world, renderer, renderer, options, nullptr);
             EXPECT_EQ(loop->Begin(), std::nullopt);
         }
         return *loop;

@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/PrefKeys.h"
@@ -94,10 +95,10 @@ class Player {
             return -1;
         }
         std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), game.World(), renderer, nullptr, out);
+        app::ScriptRunner runner(std::move(script), game.World(), window, renderer, nullptr, out);
         app::LoopOptions options;
         options.headless = true;
-        app::GameLoop loop(game.World(), renderer, options, &runner);
+        app::GameLoop loop(game.World(), window, renderer, options, &runner);
         const int status = loop.Run();
         EXPECT_EQ(loop.ScriptError(), "");
         return status;
@@ -143,6 +144,7 @@ class Player {
 
     progress_test::TempFolder data;
     game_test::GameRun game{data.Path()};
+    video::NullWindow window;
     video::NullRenderer renderer;
 };
 

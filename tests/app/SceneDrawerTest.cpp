@@ -32,8 +32,6 @@ class RecordingRenderer final : public video::Renderer {
 
     float canvasW = 0, canvasH = 0;
 
-    int WindowWidth() const override { return 540; }
-    int WindowHeight() const override { return 960; }
     void SetCanvasSize(float w, float h) override {
         canvasW = w;
         canvasH = h;
@@ -47,9 +45,6 @@ class RecordingRenderer final : public video::Renderer {
     void DrawText(const TextDraw& d) override { draws.emplace_back(d); }
     void EndFrame() override { ++ends; }
     bool Screenshot(const std::string&, std::string&) override { return false; }
-    void PollEvents(std::vector<video::InputEvent>&) override {}
-    void WaitEvents(int) override {}
-    bool IsHeadless() const override { return true; }
 
     const SpriteDraw& Sprite(size_t i) const { return std::get<SpriteDraw>(draws.at(i)); }
     const TextDraw& Text(size_t i) const { return std::get<TextDraw>(draws.at(i)); }

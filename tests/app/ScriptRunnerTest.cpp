@@ -20,6 +20,7 @@
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 
 namespace {
 
@@ -91,11 +92,11 @@ class ScriptRun : public ::testing::Test {
             ADD_FAILURE() << error;
             return -1;
         }
-        app::ScriptRunner runner(std::move(script), *engine_, renderer, prefs, out);
+        app::ScriptRunner runner(std::move(script), *engine_, window, renderer, prefs, out);
         app::LoopOptions options;
         options.headless = true;
         options.step = step;
-        app::GameLoop loop(*engine_, renderer, options, &runner);
+        app::GameLoop loop(*engine_, window, renderer, options, &runner);
         const int status = loop.Run();
         error = loop.ScriptError();
         frames = loop.FramesRun();
@@ -104,6 +105,7 @@ class ScriptRun : public ::testing::Test {
 
     Screen screen;
     std::unique_ptr<engine::Engine> engine_;
+    video::NullWindow window;
     video::NullRenderer renderer;
     std::ostringstream out;
     std::string error;

@@ -12,6 +12,7 @@
 #include "game/GameFixture.h"
 #include "platform/core/Log.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 
 namespace app_test {
 
@@ -27,15 +28,16 @@ class ScriptedGameTest : public game_test::GameTest {
             ADD_FAILURE() << error;
             return -1;
         }
-        app::ScriptRunner runner(std::move(script), game.World(), renderer, nullptr, out);
+        app::ScriptRunner runner(std::move(script), game.World(), window, renderer, nullptr, out);
         app::LoopOptions options;
         options.headless = true;
-        app::GameLoop loop(game.World(), renderer, options, &runner);
+        app::GameLoop loop(game.World(), window, renderer, options, &runner);
         const int status = loop.Run();
         error = loop.ScriptError();
         return status;
     }
 
+    video::NullWindow window;
     video::NullRenderer renderer;
     std::ostringstream out;
     std::string error;

@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/video/Renderer.h"
+#include "platform/video/Window.h"
 #include "services/SceneMusic.h"
 #include "services/Sounds.h"
 
@@ -36,14 +37,14 @@ using nlohmann::json;
 
 // A window whose events the test lays out poll by poll, and which notes what the sound
 // was doing when each frame reached the screen.
-class ScriptedWindow final : public video::Renderer {
+class ScriptedWindow final : public video::Window, public video::Renderer {
   public:
     std::map<int, std::vector<video::InputKind>> eventsAtPoll;  // poll number, from 1
     std::function<void()> atPresent;
     std::function<void(int poll)> afterPoll;
 
-    int WindowWidth() const override { return 540; }
-    int WindowHeight() const override { return 960; }
+    int Width() const override { return 540; }
+    int Height() const override { return 960; }
     void BeginFrame(video::RGBA) override {}
     void DrawSprite(const video::SpriteDraw&) override {}
     void DrawText(const video::TextDraw&) override {}
@@ -84,10 +85,10 @@ class WindowedLoop : public ::testing::Test {
         std::string error;
         EXPECT_TRUE(app::ScriptRunner::Parse(text, "loop.txt", script, error)) << error;
         std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), *world, window, nullptr, out);
+        app::ScriptRunner runner(std::move(script), *world, window, window, nullptr, out);
         app::LoopOptions options;
         options.soundHeldUntilFirstFrame = true;
-        app::GameLoop loop(*world, window, options, &runner);
+        app::GameLoop loop(*world, window, window, options, &runner);
         return loop.Run();
     }
 
@@ -136,8 +137,8 @@ TEST_F(WindowedLoop, AHiddenWindowIsSilentUntilShownAndStaysSilentWhileAnAdHolds
     std::string error;
     ASSERT_TRUE(app::ScriptRunner::Parse("quit\n", "loop.txt", script, error)) << error;
     std::ostringstream out;
-    app::ScriptRunner runner(std::move(script), *world, again, nullptr, out);
-    app::GameLoop loop(*world, again, {}, &runner);
+    app::ScriptRunner runner(std::move(script), *world, again, again, nullptr, out);
+    app::GameLoop loop(*world, again, again, {}, &runner);
     ASSERT_EQ(loop.Run(), 0);
     EXPECT_TRUE(sound.Paused());
     ad.Release();

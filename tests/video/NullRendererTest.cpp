@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/null/NullWindow.h"
 
 namespace video {
 namespace {
 
 TEST(NullRenderer, CountsDrawsPerFrameAndInAll) {
-    NullRenderer r(720, 1280);
-    EXPECT_TRUE(r.IsHeadless());
-    EXPECT_EQ(r.WindowWidth(), 720);
-    EXPECT_EQ(r.WindowHeight(), 1280);
+    NullRenderer r;
     for (int frame = 0; frame < 2; ++frame) {
         r.BeginFrame({});
         r.DrawSprite({});
@@ -32,8 +30,17 @@ TEST(NullRenderer, ScreenshotExplainsHowToGetOne) {
     EXPECT_FALSE(r.Screenshot("/tmp/never-written.png", error));
     EXPECT_NE(error.find("without --headless"), std::string::npos) << error;
     EXPECT_NE(error.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << error;
+}
+
+TEST(NullWindow, HasTheSizeItWasGivenAndNoEvents) {
+    NullWindow w(720, 1280);
+    EXPECT_TRUE(w.IsHeadless());
+    EXPECT_EQ(w.Width(), 720);
+    EXPECT_EQ(w.Height(), 1280);
+    const RectF all{0, 0, 720, 1280};
+    EXPECT_EQ(w.SafeArea(), all);
     std::vector<InputEvent> events;
-    r.PollEvents(events);
+    w.PollEvents(events);
     EXPECT_TRUE(events.empty());
 }
 

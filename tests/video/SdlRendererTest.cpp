@@ -130,8 +130,8 @@ TEST_P(SdlRendererTest, FlatRectsLandWhereTheFittedCanvasPutsThem) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         auto r = Open(c.w, c.h);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->WindowWidth(), c.w);
-        EXPECT_EQ(r->WindowHeight(), c.h);
+        EXPECT_EQ(r->Window().Width(), c.w);
+        EXPECT_EQ(r->Window().Height(), c.h);
         r->BeginFrame(kBackground);
         r->DrawSprite({"", {0, 0, 540, 960}, {1, 0, 0, 1}});
         r->DrawSprite({"", {540, 960, 540, 960}, {1, 1, 1, 0.5f}});
@@ -616,10 +616,12 @@ TEST_P(SdlRendererTest, StartingInTwoStepsDrawsTheSameFirstFrame) {
     auto expected = Shot(*once);
     once.reset();
 
-    auto twoSteps = SdlRenderer::OpenWindow(o, error);
-    ASSERT_NE(twoSteps, nullptr) << error;
-    EXPECT_EQ(twoSteps->WindowWidth(), 540);  // known before the renderer
-    EXPECT_EQ(twoSteps->WindowHeight(), 960);
+    OpenedWindow opened = SdlRenderer::OpenWindow(o, error);
+    ASSERT_NE(opened.window, nullptr) << error;
+    ASSERT_NE(opened.renderer, nullptr);
+    EXPECT_EQ(opened.window->Width(), 540);  // known before the renderer
+    EXPECT_EQ(opened.window->Height(), 960);
+    auto* twoSteps = static_cast<SdlRenderer*>(opened.renderer.get());
     frame(*twoSteps);
     EXPECT_FALSE(twoSteps->Screenshot(dir_.File("early.png"), error));
     EXPECT_NE(error.find("no frame"), std::string::npos) << error;
@@ -885,13 +887,13 @@ class SdlRendererInputTest : public ::testing::Test {
         r_ = SdlRenderer::Create(o, error);
         ASSERT_NE(r_, nullptr) << error;
         std::vector<InputEvent> drain;
-        r_->PollEvents(drain);
+        r_->Window().PollEvents(drain);
     }
 
     std::vector<InputEvent> Push(std::vector<SDL_Event> events) {
         for (SDL_Event& e : events) SDL_PushEvent(&e);
         std::vector<InputEvent> out;
-        r_->PollEvents(out);
+        r_->Window().PollEvents(out);
         return out;
     }
 
@@ -1002,20 +1004,20 @@ TEST_F(SdlRendererInputTest, KeysThatStandForTapsComeThroughOncePerPress) {
 }
 
 TEST_F(SdlRendererInputTest, FullScreenTogglesAndComesBack) {
-    const auto windowed = SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN;
-    r_->ToggleFullScreen();
-    EXPECT_NE(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
-    r_->ToggleFullScreen();
-    EXPECT_EQ(SDL_GetWindowFlags(r_->Window()) & SDL_WINDOW_FULLSCREEN, windowed);
+    const auto windowed = SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN;
+    r_->Window().ToggleFullScreen();
+    EXPECT_NE(SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN, windowed);
+    r_->Window().ToggleFullScreen();
+    EXPECT_EQ(SDL_GetWindowFlags(r_->Window().Handle()) & SDL_WINDOW_FULLSCREEN, windowed);
 }
 
 TEST_F(SdlRendererInputTest, ResizeKeepsPointerAndDrawingMapped) {
-    SDL_SetWindowSize(r_->Window(), 540, 960);
+    SDL_SetWindowSize(r_->Window().Handle(), 540, 960);
     const auto resized = Push({});
     ASSERT_FALSE(resized.empty());
     EXPECT_EQ(resized.back().kind, InputKind::Resized);
-    EXPECT_EQ(r_->WindowWidth(), 540);
-    EXPECT_EQ(r_->WindowHeight(), 960);
+    EXPECT_EQ(r_->Window().Width(), 540);
+    EXPECT_EQ(r_->Window().Height(), 960);
     // 540 x 960 has no bars: scale one half.
     const auto events =
         Push({Mouse(SDL_MOUSEBUTTONDOWN, 270, 480), Mouse(SDL_MOUSEBUTTONUP, 0, 0)});
@@ -1046,6 +1048,45 @@ TEST_F(SdlRendererInputTest, WindowStateBecomesInputKinds) {
     // Hidden and shown once each, however many ways the window system says it.
     EXPECT_EQ(kinds,
               (std::vector<InputKind>{InputKind::Hidden, InputKind::Shown, InputKind::Quit}));
+}
+
+// What the system takes from the renderer comes to the window as events; the window hands
+// them on. Without its frame copy the renderer has no frame to show a screenshot until it
+// draws again; without its device every picture is made again at the next frame.
+TEST_F(SdlRendererInputTest, TexturesTheSystemTookAwayAreMadeAgainAtTheNextFrame) {
+    TempDir dir;
+    const std::string picture = dir.Write("two.svg", test::TwoToneSvg(200, 100));
+    auto frame = [&] {
+        r_->BeginFrame(kBackground);
+        r_->DrawSprite({picture, {0, 0, 540, 960}, {1, 1, 1, 1}});
+        r_->EndFrame();
+    };
+    auto shot = [&](const std::string& name, std::string& error) {
+        return r_->Screenshot(dir.File(name), error);
+    };
+    std::string error;
+    frame();
+    ASSERT_TRUE(shot("before.png", error)) << error;
+    ASSERT_GT(r_->SpriteTextureCount(), 0u);
+
+    for (Uint32 taken : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SCOPED_TRACE(taken);
+        EXPECT_TRUE(Push({SDL_Event{taken}}).empty()) << "the game hears nothing of it";
+        EXPECT_FALSE(shot("gone.png", error));
+        EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+        if (taken == SDL_RENDER_DEVICE_RESET) {
+            EXPECT_EQ(r_->SpriteTextureCount(), 0u);
+        }
+        frame();
+        ASSERT_TRUE(shot("again.png", error)) << error;
+        Image before(dir.File("before.png")), again(dir.File("again.png"));
+        ASSERT_EQ(again.Width(), before.Width());
+        int differing = 0;
+        for (int y = 0; y < again.Height(); y += 7)
+            for (int x = 0; x < again.Width(); x += 7)
+                if (!test::Near(again.At(x, y), before.At(x, y), 0)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(SdlRendererInputTest, ScreenshotFailuresNameTheFile) {

@@ -1,9 +1,10 @@
 #pragma once
-// The drawing backend the game talks to. Coordinates are canvas units, origin at
-// the bottom-left, y up. The canvas is as large as the engine's canvases say
-// (SetCanvasSize): the portrait reference grown to the screen's shape. The backend
-// fits it into its window, centred (CanvasMapping), and maps input back; draws
-// beyond the canvas still reach the window around it, so a backdrop can fill it.
+// The drawing backend the game talks to, and the input it hears from its window
+// (Window.h). Coordinates are canvas units, origin at the bottom-left, y up. The canvas is
+// as large as the engine's canvases say (SetCanvasSize): the portrait reference grown to
+// the screen's shape. The backend fits it into its window, centred (CanvasMapping), and
+// the window maps input back; draws beyond the canvas still reach the window around it,
+// so a backdrop can fill it.
 
 #include <cstdint>
 #include <memory>
@@ -91,21 +92,14 @@ struct InputEvent {
     int digit = 0;
 };
 
+// What draws the frames into a window (Window): one frame at a time, begun, drawn and
+// ended, and the last one read back for a screenshot.
 class Renderer {
   public:
     virtual ~Renderer() = default;
 
-    // Window size in pixels (the null renderer reports the configured size).
-    virtual int WindowWidth() const = 0;
-    virtual int WindowHeight() const = 0;
-    // The part of the window the screen's cut-outs and rounded corners leave free, in
-    // window pixels with the origin at the bottom-left; all of it unless the backend knows
-    // better (a page's CSS safe-area insets).
-    virtual RectF SafeArea() const {
-        return {0, 0, static_cast<float>(WindowWidth()), static_cast<float>(WindowHeight())};
-    }
-
-    // The canvas the coming frames are drawn on, in canvas units.
+    // The canvas the coming frames are drawn on, in canvas units; the window maps the
+    // pointer onto it too.
     virtual void SetCanvasSize(float width, float height) {
         (void)width;
         (void)height;
@@ -126,19 +120,6 @@ class Renderer {
     // (a frame does not wait long for a slow one): the next frame should be presented
     // even when nothing changed, and a screenshot wants to wait for them.
     virtual bool PicturesPending() const { return false; }
-
-    // Drains pending window and pointer events (pointer positions already in canvas units).
-    virtual void PollEvents(std::vector<InputEvent>& out) = 0;
-
-    // Blocks until an event arrives or the timeout passes; used while minimised so
-    // the loop does not spin.
-    virtual void WaitEvents(int timeoutMs) = 0;
-
-    virtual bool IsHeadless() const = 0;
-
-    // Between a window and the whole screen; nothing where the backend has no window of
-    // its own (headless, a page: the browser has its own key for that).
-    virtual void ToggleFullScreen() {}
 };
 
 }  // namespace video

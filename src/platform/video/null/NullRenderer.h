@@ -1,9 +1,9 @@
 #pragma once
-// The headless backend: draws nothing and has no window, so tests, automation and
-// benchmarks run anywhere. It counts what it was asked to draw, which lets tests
-// see that a scene renders without looking at pixels. A draw that its clip cuts away
-// whole (its rect wholly outside the clip) would show nothing anywhere: it is counted
-// apart, as cut away, not as drawn.
+// The headless backend: draws nothing and has no window (NullWindow stands in for one),
+// so tests, automation and benchmarks run anywhere. It counts what it was asked to draw, which lets
+// tests see that a scene renders without looking at pixels. A draw that its clip cuts away whole
+// (its rect wholly outside the clip) would show nothing anywhere: it is counted apart, as cut away,
+// not as drawn.
 
 #include "platform/video/Renderer.h"
 
@@ -11,22 +11,12 @@ namespace video {
 
 class NullRenderer final : public Renderer {
   public:
-    explicit NullRenderer(int width = 540, int height = 960) : width_(width), height_(height) {}
-
-    int WindowWidth() const override { return width_; }
-    int WindowHeight() const override { return height_; }
-
     void BeginFrame(RGBA clear) override;
     void DrawSprite(const SpriteDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
     void EndFrame() override { ++frames_; }
 
     bool Screenshot(const std::string& file, std::string& error) override;
-
-    void PollEvents(std::vector<InputEvent>&) override {}
-    void WaitEvents(int) override {}
-
-    bool IsHeadless() const override { return true; }
 
     // Draw calls since the last BeginFrame, and frames ended in all.
     int SpriteDraws() const { return spriteDraws_; }
@@ -39,7 +29,6 @@ class NullRenderer final : public Renderer {
     long long TotalTextDraws() const { return totalTexts_; }
 
   private:
-    int width_, height_;
     int spriteDraws_ = 0, textDraws_ = 0, cutAway_ = 0;
     long long frames_ = 0, totalSprites_ = 0, totalTexts_ = 0;
 };

@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
-#include "platform/storage/Files.h"
+#include "platform/video/TilePattern.h"
+#include "platform/video/sdl/PngFile.h"
 #include "platform/video/sdl/RendererChoice.h"
 
 namespace video {
@@ -21,22 +22,6 @@ Uint8 Channel(float v) {
 
 SDL_Color ToColor(const RGBA& c) {
     return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
-}
-
-std::string NoDisplay(const std::string& why) {
-    return "cannot open a window (" + why +
-           "). Run with --headless, or set SDL_VIDEODRIVER=offscreen to draw without a display.";
-}
-
-// Drivers that draw into memory only: fine when asked for (screenshots, tests), but a
-// window nobody can see when SDL falls back to them on a machine without a display.
-bool ShowsNothing(const char* driver) {
-    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-}
-
-bool DriverAskedFor() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    return asked && *asked;
 }
 
 void Quad(float u0, float v0, float u1, float v1, std::vector<PointF>& uv,
@@ -79,6 +64,10 @@ SDL_Rect CanvasArea(const CanvasMapping& m) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+PixelBox ToBox(const SDL_Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
 int WholePixels(float v) {
     return std::max(1, static_cast<int>(std::lround(v)));
 }
@@ -108,8 +97,6 @@ SDL_Rect TurnedBounds(float x0, float y0, float x1, float y1, float degrees, SDL
 
 // Pictures copied at their drawn size are kept this many frames after their last use.
 constexpr std::uint64_t kExactCopyFrames = 30;
-// Up to this many separate areas are drawn again; more are drawn as one.
-constexpr size_t kMaxDirtyAreas = 8;
 
 // The longest a frame waits for the sprite workers: pictures not made by then are drawn
 // in a later frame, so one that takes seconds (an SVG of 60,000 paths) holds no frame,
@@ -118,21 +105,34 @@ constexpr double kPictureWaitSeconds = 0.25;
 
 }  // namespace
 
+OpenedWindow SdlRenderer::OpenWindow(const SdlOptions& options, std::string& error) {
+    OpenedWindow opened;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(options.Window(), error);
+    if (!window) return opened;
+    opened.renderer = Prepare(*window, options);
+    opened.window = std::move(window);
+    return opened;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::Prepare(SdlWindow& window, const SdlOptions& options) {
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(window, options));
+    renderer->Prepare();
+    return renderer;
+}
+
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(const SdlOptions& options, std::string& error) {
-    std::unique_ptr<SdlRenderer> renderer = OpenWindow(options, error);
-    if (!renderer || !renderer->CreateRenderer(error)) return nullptr;
+    std::unique_ptr<SdlWindow> window = SdlWindow::Open(options.Window(), error);
+    if (!window) return nullptr;
+    SdlWindow& drawnInto = *window;
+    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(drawnInto, options, std::move(window)));
+    renderer->Prepare();
+    if (!renderer->CreateRenderer(error)) return nullptr;
     return renderer;
 }
 
-std::unique_ptr<SdlRenderer> SdlRenderer::OpenWindow(const SdlOptions& options,
-                                                     std::string& error) {
-    std::unique_ptr<SdlRenderer> renderer(new SdlRenderer(options));
-    if (!renderer->Open(error)) return nullptr;
-    return renderer;
-}
-
-SdlRenderer::SdlRenderer(const SdlOptions& options)
-    : options_(options), canvasW_(options.canvasWidth), canvasH_(options.canvasHeight) {}
+SdlRenderer::SdlRenderer(SdlWindow& window, const SdlOptions& options,
+                         std::unique_ptr<SdlWindow> own)
+    : ownWindow_(std::move(own)), window_(window), options_(options) {}
 
 SdlRenderer::~SdlRenderer() {
     // Textures belong to the renderer and fonts to SDL_ttf: release them first.
@@ -146,10 +146,9 @@ SdlRenderer::~SdlRenderer() {
     DropExactCopies(true);
     DestroyFrameTargets();
     if (white_) SDL_DestroyTexture(white_);
+    window_.AttachRenderer(nullptr, nullptr);
     if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
     if (ttfInit_) TTF_Quit();
-    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // Runs on a worker: SDL_ttf is used nowhere else until CreateRenderer takes the result.
@@ -166,33 +165,7 @@ SdlRenderer::Fonts SdlRenderer::OpenFonts(const std::string& regularPath,
     return fonts;
 }
 
-bool SdlRenderer::Open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = NoDisplay(SDL_GetError());
-        return false;
-    }
-    videoInit_ = true;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (ShowsNothing(driver) && !DriverAskedFor()) {
-        error = NoDisplay(std::string("no display found: SDL fell back to its ") + driver +
-                          " driver, which shows nothing");
-        return false;
-    }
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options_.windowWidth, 1), std::max(options_.windowHeight, 1),
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) {
-        // Asked for a driver without a display, the advice to use one would be no help.
-        if (ShowsNothing(driver))
-            error = "cannot open a " + std::to_string(options_.windowWidth) + " x " +
-                    std::to_string(options_.windowHeight) + " window with the " + driver +
-                    " driver (" + SDL_GetError() + "); choose a smaller --window";
-        else
-            error = NoDisplay(SDL_GetError());
-        return false;
-    }
-
+void SdlRenderer::Prepare() {
     workers_ = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads());
     fonts_ = workers_->Submit([regular = options_.fontPath, bold = options_.boldFontPath] {
         return OpenFonts(regular, bold);
@@ -203,8 +176,6 @@ bool SdlRenderer::Open(std::string& error) {
     // The renderer's texture size limit is not known yet; SetRenderer applies it.
     sprites_ = std::make_unique<SpriteCache>(nullptr, 4096, workers_.get());
     sprites_->SetFrameWait(kPictureWaitSeconds);
-    UpdateMapping();
-    return true;
 }
 
 namespace {
@@ -237,8 +208,9 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     const bool surfaceAsItIs =
         driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "offscreen") == 0);
     if (software && surfaceAsItIs) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window = window_.Handle();
     if (!options_.softwareOnly) {
-        renderer_ = SDL_CreateRenderer(window_, -1,
+        renderer_ = SDL_CreateRenderer(window, -1,
                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                                            (wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0));
         if (!renderer_)
@@ -261,8 +233,8 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
     }
     if (!renderer_)
         renderer_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+            SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error = std::string("cannot create a renderer for the window: ") + SDL_GetError();
         return false;
@@ -277,7 +249,7 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
 
     if (options_.pacing) {
         SDL_DisplayMode mode{};
-        const int display = SDL_GetWindowDisplayIndex(window_);
+        const int display = SDL_GetWindowDisplayIndex(window);
         if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0)
             refreshRate_ = mode.refresh_rate;
         if (refreshRate_ <= 0) refreshRate_ = 60;
@@ -305,7 +277,8 @@ bool SdlRenderer::CreateRenderer(std::string& error) {
         return false;
     }
 
-    UpdateMapping();
+    window_.AttachRenderer(renderer_, [this](SdlEvents::Effect what) { Reset(what); });
+    window_.FollowSize();
     EnsureFrameTarget();
     // Creating a hardware renderer may recreate the window, which queues a
     // hide and a show that are not the player's doing.
@@ -333,26 +306,8 @@ bool SdlRenderer::CreateWhite() {
     return true;
 }
 
-void SdlRenderer::UpdateMapping() {
-    int w = 0, h = 0;
-    // Before the renderer, the window's size in pixels stands for its output size.
-    if (renderer_) {
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    } else {
-        SDL_GetWindowSizeInPixels(window_, &w, &h);
-    }
-    if (w <= 0 || h <= 0) return;  // minimised
-    if (w == mapping_.WindowWidth() && h == mapping_.WindowHeight() && mapping_.Scale() > 0 &&
-        mapping_.CanvasWidth() == canvasW_ && mapping_.CanvasHeight() == canvasH_)
-        return;
-    mapping_ = CanvasMapping(canvasW_, canvasH_, w, h);
-}
-
 void SdlRenderer::SetCanvasSize(float width, float height) {
-    if (!(width > 0) || !(height > 0)) return;
-    canvasW_ = width;
-    canvasH_ = height;
-    UpdateMapping();
+    window_.SetCanvasSize(width, height);
 }
 
 void SdlRenderer::DestroyFrameTargets() {
@@ -389,7 +344,7 @@ bool SdlRenderer::EnsureFrameTarget() {
 }
 
 void SdlRenderer::BeginFrame(RGBA clear) {
-    UpdateMapping();
+    window_.FollowSize();
     drawingCount_ = 0;
     drawingClear_ = clear;
     inFrame_ = true;  // before the renderer, only to prefetch its sprites
@@ -398,7 +353,7 @@ void SdlRenderer::BeginFrame(RGBA clear) {
 void SdlRenderer::ClearArea() {
     // Nothing is clipped to the canvas: whatever reaches past it (a backdrop made for
     // the room beside a column) shows in the window around it.
-    const SDL_Rect area = CanvasArea(mapping_);
+    const SDL_Rect area = CanvasArea(Mapping());
     const SDL_Color c = ToColor(drawingClear_);
     const SDL_Color bars = ToColor(options_.letterboxColor);
     const bool letterboxed =
@@ -451,13 +406,13 @@ SdlRenderer::Recorded& SdlRenderer::NextRecord() {
 
 SDL_Rect SdlRenderer::SpriteBounds(const SpriteDraw& d) const {
     // Fitting and squashing only shrink the picture inside its rect.
-    const PixelRect dst = mapping_.ToWindow(d.rect);
+    const PixelRect dst = Mapping().ToWindow(d.rect);
     return TurnedBounds(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, d.rotationDeg,
                         {dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f});
 }
 
 SDL_Rect SdlRenderer::TextBounds(const TextDraw& d) {
-    const PixelRect box = mapping_.ToWindow(d.rect);
+    const PixelRect box = Mapping().ToWindow(d.rect);
     static thread_local Label label;
     LabelFor(d, label);
     const TextBlock block = label.Layout(*texts_);
@@ -477,7 +432,7 @@ SDL_Rect SdlRenderer::TextBounds(const TextDraw& d) {
 }
 
 SDL_Rect SdlRenderer::ClipPixels(const RectF& clip) const {
-    const PixelRect p = mapping_.ClipToWindow(clip);
+    const PixelRect p = Mapping().ClipToWindow(clip);
     return {static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.w),
             static_cast<int>(p.h)};
 }
@@ -514,55 +469,27 @@ void SdlRenderer::SetClip(const SDL_Rect* clip) {
     SDL_RenderSetClipRect(renderer_, clip ? &clip_ : nullptr);
 }
 
-void SdlRenderer::AddDirty(SDL_Rect area) {
-    const SDL_Rect window{0, 0, WindowWidth(), WindowHeight()};
-    if (!SDL_IntersectRect(&area, &window, &area)) return;
-    // Overlapping areas become one, so no pixel is drawn twice.
-    for (size_t i = 0; i < dirty_.size();) {
-        if (SDL_HasIntersection(&area, &dirty_[i])) {
-            SDL_UnionRect(&area, &dirty_[i], &area);
-            dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(i));
-            i = 0;
-        } else {
-            ++i;
-        }
-    }
-    dirty_.push_back(area);
-    if (dirty_.size() > kMaxDirtyAreas) {
-        SDL_Rect all = dirty_[0];
-        for (const SDL_Rect& r : dirty_) SDL_UnionRect(&all, &r, &all);
-        dirty_.assign(1, all);
-    }
-}
-
 bool SdlRenderer::FindChanges() {
-    dirty_.clear();
+    damage_.Start(WindowWidth(), WindowHeight());
     const CanvasMapping& was = onScreenMapping_;
+    const CanvasMapping& now = Mapping();
     if (!targetHolds_ || !(drawingClear_ == onScreenClear_) ||
-        was.WindowWidth() != mapping_.WindowWidth() ||
-        was.WindowHeight() != mapping_.WindowHeight() || was.Scale() != mapping_.Scale() ||
-        was.CanvasWidth() != mapping_.CanvasWidth() ||
-        was.CanvasHeight() != mapping_.CanvasHeight())
+        was.WindowWidth() != now.WindowWidth() || was.WindowHeight() != now.WindowHeight() ||
+        was.Scale() != now.Scale() || was.CanvasWidth() != now.CanvasWidth() ||
+        was.CanvasHeight() != now.CanvasHeight())
         return false;
-    // A draw that differs from the one in its place on the screen dirties where it
-    // was and where it is now; draws alike in both frames leave alike pixels.
-    const size_t both = std::min(drawingCount_, onScreenCount_);
-    for (size_t i = 0; i < std::max(drawingCount_, onScreenCount_); ++i) {
-        // A draw whose picture was still on its way is drawn again: it may be there now.
-        if (i < both && drawing_[i].draw == onScreen_[i].draw && !onScreen_[i].leftOut) {
+    damage_.Compare(
+        drawingCount_, onScreenCount_,
+        [this](size_t i) {
+            // A draw whose picture was still on its way is drawn again: it may be there now.
+            if (!(drawing_[i].draw == onScreen_[i].draw) || onScreen_[i].leftOut) return false;
             drawing_[i].bounds = onScreen_[i].bounds;
             drawing_[i].bounded = onScreen_[i].bounded;
-            continue;
-        }
-        if (i < onScreenCount_) AddDirty(BoundsOf(onScreen_[i]));
-        if (i < drawingCount_) AddDirty(BoundsOf(drawing_[i]));
-    }
-    // Past half the window, clipping saves less than it costs.
-    std::size_t pixels = 0;
-    for (const SDL_Rect& r : dirty_)
-        pixels += static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h);
-    return pixels * 2 <=
-           static_cast<std::size_t>(WindowWidth()) * static_cast<std::size_t>(WindowHeight());
+            return true;
+        },
+        [this](size_t i) { return ToBox(BoundsOf(drawing_[i])); },
+        [this](size_t i) { return ToBox(BoundsOf(onScreen_[i])); });
+    return damage_.PaysToClip();
 }
 
 void SdlRenderer::DrawArea(const SDL_Rect* area) {
@@ -678,10 +605,11 @@ std::size_t SdlRenderer::DrawnPictureBytes() const {
 
 PixelRect SdlRenderer::SpriteRect(const SpriteDraw& d) const {
     // A tiled picture is rasterised at the size of one tile.
-    if (d.tileW > 0 && d.tileH > 0)
-        return {0, 0, static_cast<float>(WholePixels(d.tileW * mapping_.Scale())),
-                static_cast<float>(WholePixels(d.tileH * mapping_.Scale()))};
-    const PixelRect dst = mapping_.ToWindow(d.rect);
+    if (d.tileW > 0 && d.tileH > 0) {
+        const TilePattern pattern = TilePattern::Of(d, Mapping());
+        return {0, 0, static_cast<float>(pattern.tileW), static_cast<float>(pattern.tileH)};
+    }
+    const PixelRect dst = Mapping().ToWindow(d.rect);
     return d.preserveAspect ? FitAspect(dst, sprites_->Aspect(d.spritePath)) : dst;
 }
 
@@ -701,7 +629,7 @@ void SdlRenderer::DrawSpriteNow(const SpriteDraw& d) {
         return;
     }
     const bool partial = d.fill != FillMethod::None && d.fillAmount < 1;
-    PixelRect dst = mapping_.ToWindow(d.rect);
+    PixelRect dst = Mapping().ToWindow(d.rect);
     SDL_Texture* texture = white_;
     int textureW = 0, textureH = 0;
     if (!d.spritePath.empty()) {
@@ -788,24 +716,12 @@ void SdlRenderer::DrawTextured(SDL_Texture* texture, int textureW, int textureH,
 }
 
 void SdlRenderer::DrawTiled(const SpriteDraw& d) {
-    const float scale = mapping_.Scale();
-    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
+    const TilePattern pattern = TilePattern::Of(d, Mapping());
+    const int tw = pattern.tileW, th = pattern.tileH;
     const SpriteTexture* sprite =
         sprites_->Get(d.spritePath, static_cast<float>(tw), static_cast<float>(th));
     if (!sprite || sprite->width <= 0 || sprite->height <= 0) return;
-    // On whole pixels, tiles abut without seams.
-    const PixelRect dst = mapping_.ToWindow(d.rect);
-    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
-              y1 = static_cast<int>(std::lround(dst.y + dst.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    // One tile sits on the rect's centre, so the pattern grows evenly to both sides.
-    auto firstEdge = [](int low, int high, int tile) {
-        const int centreTile = (low + high) / 2 - tile / 2;
-        const int before = (centreTile - low + tile - 1) / tile;
-        return centreTile - before * tile;
-    };
-    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    if (pattern.area.Empty()) return;
     SDL_Texture* tile = sprite->texture;
     float sx = static_cast<float>(sprite->width) / static_cast<float>(tw);
     float sy = static_cast<float>(sprite->height) / static_cast<float>(th);
@@ -818,18 +734,15 @@ void SdlRenderer::DrawTiled(const SpriteDraw& d) {
     const SDL_Color c = ToColor(d.color);
     SDL_SetTextureColorMod(tile, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tile, c.a);
-    for (int ty = startY; ty < y1; ty += th) {
-        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
-        for (int tx = startX; tx < x1; tx += tw) {
-            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
-            const SDL_Rect src{static_cast<int>(std::lround((left - tx) * sx)),
-                               static_cast<int>(std::lround((top - ty) * sy)),
-                               std::max(1, static_cast<int>(std::lround((right - left) * sx))),
-                               std::max(1, static_cast<int>(std::lround((bottom - top) * sy)))};
-            const SDL_Rect out{left, top, right - left, bottom - top};
-            SDL_RenderCopy(renderer_, tile, &src, &out);
-        }
-    }
+    pattern.ForEachPiece([&](const TilePiece& piece) {
+        const PixelBox& out = piece.out;
+        const SDL_Rect src{static_cast<int>(std::lround(piece.offsetX * sx)),
+                           static_cast<int>(std::lround(piece.offsetY * sy)),
+                           std::max(1, static_cast<int>(std::lround(out.w * sx))),
+                           std::max(1, static_cast<int>(std::lround(out.h * sy)))};
+        const SDL_Rect dst{out.x, out.y, out.w, out.h};
+        SDL_RenderCopy(renderer_, tile, &src, &dst);
+    });
 }
 
 void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& d,
@@ -855,7 +768,7 @@ void SdlRenderer::DrawGeometry(SDL_Texture* texture, PixelRect dst, const Sprite
 }
 
 void SdlRenderer::LabelFor(const TextDraw& d, Label& label) const {
-    const float scale = mapping_.Scale();
+    const float scale = Mapping().Scale();
     auto toPx = [scale](float size) {
         return std::max(1, static_cast<int>(std::lround(size * scale)));
     };
@@ -863,7 +776,7 @@ void SdlRenderer::LabelFor(const TextDraw& d, Label& label) const {
     for (const TextRun& run : d.runs)
         label.runs.push_back(
             {run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
-    const PixelRect box = mapping_.ToWindow(d.rect);
+    const PixelRect box = Mapping().ToWindow(d.rect);
     label.width = box.w;
     label.height = box.h;
     label.align = d.align;
@@ -885,7 +798,7 @@ void SdlRenderer::DrawText(const TextDraw& d) {
 }
 
 void SdlRenderer::DrawTextNow(const TextDraw& d) {
-    const PixelRect box = mapping_.ToWindow(d.rect);
+    const PixelRect box = Mapping().ToWindow(d.rect);
     static thread_local Label label;
     LabelFor(d, label);
     const TextBlock block = label.Layout(*texts_);
@@ -945,7 +858,8 @@ void SdlRenderer::EndFrame() {
     SDL_SetRenderTarget(renderer_, targets ? target_ : nullptr);
     if (targets && FindChanges()) {
         redrawnPixels_ = 0;
-        for (const SDL_Rect& area : dirty_) {
+        for (const PixelBox& box : damage_.Areas()) {
+            const SDL_Rect area{box.x, box.y, box.w, box.h};
             DrawArea(&area);
             redrawnPixels_ += static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h);
         }
@@ -957,7 +871,7 @@ void SdlRenderer::EndFrame() {
     std::swap(drawing_, onScreen_);
     std::swap(drawingCount_, onScreenCount_);
     onScreenClear_ = drawingClear_;
-    onScreenMapping_ = mapping_;
+    onScreenMapping_ = Mapping();
     if (targets) {
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
@@ -998,39 +912,6 @@ void SdlRenderer::CheckVsync() {
     }
 }
 
-namespace {
-
-// SDL writes the PNG through callbacks; these append it to a string in memory.
-bool EncodePng(SDL_Surface* surface, std::string& png) {
-    SDL_RWops* out = SDL_AllocRW();
-    if (!out) return false;
-    out->type = SDL_RWOPS_UNKNOWN;
-    out->hidden.unknown.data1 = &png;
-    out->size = [](SDL_RWops* rw) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-    };
-    out->seek = [](SDL_RWops* rw, Sint64 offset, int whence) -> Sint64 {
-        const auto* text = static_cast<std::string*>(rw->hidden.unknown.data1);
-        // Only asked where the end is: the encoder writes straight through.
-        if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
-            return static_cast<Sint64>(text->size());
-        return SDL_SetError("a picture in memory is written in one go");
-    };
-    out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
-        static_cast<std::string*>(rw->hidden.unknown.data1)
-            ->append(static_cast<const char*>(data), size * count);
-        return count;
-    };
-    out->close = [](SDL_RWops* rw) -> int {
-        SDL_FreeRW(rw);
-        return 0;
-    };
-    return IMG_SavePNG_RW(surface, out, 1) == 0;
-}
-
-}  // namespace
-
 bool SdlRenderer::PicturesPending() const {
     return sprites_ && sprites_->LeftOutLastFrame();
 }
@@ -1063,178 +944,26 @@ bool SdlRenderer::Screenshot(const std::string& file, std::string& error) {
         SDL_FreeSurface(surface);
         return false;
     }
-    std::string png;
-    const bool encoded = EncodePng(surface, png);
+    std::string why;
+    const bool written = WritePngFile(*surface, file, why);
     SDL_FreeSurface(surface);
-    if (!encoded) {
-        error = "screenshot " + file + ": cannot make the picture: " + IMG_GetError();
-        return false;
-    }
-    // Something that is no file (a FIFO would hold the game until someone reads it) is
-    // left alone; a file is replaced whole or not at all, so a full disk never leaves a
-    // picture cut short behind a reported success.
-    if (const std::string what = storage::Files::WhatIsThere(file); !what.empty()) {
-        error = "screenshot " + file + ": it is " + what + ", not a file";
-        return false;
-    }
-    std::string written;
-    if (!storage::Files::WriteTextAtomic(file, png, written)) {
-        error = "screenshot " + file + ": " + written;
-        return false;
-    }
-    return true;
+    if (!written) error = "screenshot " + file + ": " + why;
+    return written;
 }
 
-PointF SdlRenderer::PointerToWindowPixels(float x, float y) const {
-    // Mouse positions come in window points, which differ from pixels on high-DPI screens.
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const float sx = w > 0 ? static_cast<float>(WindowWidth()) / static_cast<float>(w) : 1;
-    const float sy = h > 0 ? static_cast<float>(WindowHeight()) / static_cast<float>(h) : 1;
-    return {x * sx, y * sy};
-}
-
-std::optional<InputEvent> SdlRenderer::KeyEvent(const SDL_Keysym& key) {
-    InputEvent e{InputKind::Key};
-    const SDL_Keycode k = key.sym;
-    if (k >= SDLK_1 && k <= SDLK_9) {
-        e.key = Key::Digit;
-        e.digit = static_cast<int>(k - SDLK_1) + 1;
-    } else if (k >= SDLK_KP_1 && k <= SDLK_KP_9) {
-        e.key = Key::Digit;
-        e.digit = static_cast<int>(k - SDLK_KP_1) + 1;
-    } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-        e.key = (key.mod & KMOD_ALT) ? Key::FullScreen : Key::Enter;
-    } else if (k == SDLK_SPACE) {
-        e.key = Key::Space;
-    } else if (k == SDLK_ESCAPE) {
-        e.key = Key::Escape;
-    } else if (k == SDLK_F11) {
-        e.key = Key::FullScreen;
-    } else {
-        return std::nullopt;
+void SdlRenderer::Reset(SdlEvents::Effect what) {
+    if (what == SdlEvents::Effect::TargetsReset) {
+        // The frame copy is gone; the next frame draws it all again.
+        targetHolds_ = presented_ = false;
+        return;
     }
-    return e;
-}
-
-void SdlRenderer::ToggleFullScreen() {
-    if (!window_) return;
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    // The desktop's own resolution: the game's canvas grows to the screen's shape, and
-    // nothing has to change the display's mode.
-    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        core::Log::Warningf("video: cannot {} full screen: {}", full ? "leave" : "enter",
-                            SDL_GetError());
-}
-
-void SdlRenderer::PollEvents(std::vector<InputEvent>& out) {
-    auto pointer = [&](InputKind kind, PointF windowPixels) {
-        const PointF c = mapping_.ToCanvas(windowPixels.x, windowPixels.y);
-        out.push_back({kind, c.x, c.y});
-    };
-    auto visibility = [&](bool hidden) {
-        if (hidden_ == hidden) return;
-        hidden_ = hidden;
-        out.push_back({hidden ? InputKind::Hidden : InputKind::Shown});
-    };
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT:
-                out.push_back({InputKind::Quit});
-                break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        UpdateMapping();
-                        out.push_back({InputKind::Resized});
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        visibility(true);
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                        visibility(false);
-                        break;
-                    default:
-                        break;
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                visibility(true);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                visibility(false);
-                break;
-            // A touch also arrives as a synthetic mouse event; the finger event is
-            // the one that counts, so the copy is dropped.
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                mouseDown_ = true;
-                pointer(InputKind::Press, PointerToWindowPixels(static_cast<float>(e.button.x),
-                                                                static_cast<float>(e.button.y)));
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                pointer(InputKind::Move, PointerToWindowPixels(static_cast<float>(e.motion.x),
-                                                               static_cast<float>(e.motion.y)));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                    !mouseDown_)
-                    break;
-                mouseDown_ = false;
-                pointer(InputKind::Release, PointerToWindowPixels(static_cast<float>(e.button.x),
-                                                                  static_cast<float>(e.button.y)));
-                break;
-            // Fingers: the first one down is the pointer until it lifts; others are ignored.
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-                const PointF px{e.tfinger.x * static_cast<float>(WindowWidth()),
-                                e.tfinger.y * static_cast<float>(WindowHeight())};
-                if (e.type == SDL_FINGERDOWN) {
-                    if (finger_) break;
-                    finger_ = e.tfinger.fingerId;
-                    pointer(InputKind::Press, px);
-                } else if (finger_ && *finger_ == e.tfinger.fingerId) {
-                    if (e.type == SDL_FINGERUP) finger_.reset();
-                    pointer(e.type == SDL_FINGERUP ? InputKind::Release : InputKind::Move, px);
-                }
-                break;
-            }
-            case SDL_KEYDOWN:
-                // A key held down presses once, as a finger held on a button clicks once.
-                if (e.key.repeat) break;
-                if (const std::optional<InputEvent> key = KeyEvent(e.key.keysym))
-                    out.push_back(*key);
-                break;
-            case SDL_RENDER_TARGETS_RESET:
-                // The frame copy is gone; the next frame draws it all again.
-                targetHolds_ = presented_ = false;
-                break;
-            case SDL_RENDER_DEVICE_RESET:
-                if (!renderer_) break;
-                sprites_->Clear();
-                texts_->Clear();
-                DropExactCopies(true);
-                DestroyFrameTargets();
-                if (!CreateWhite())
-                    core::Log::Errorf("video: cannot recreate textures after a device reset: {}",
-                                      SDL_GetError());
-                break;
-            default:
-                break;
-        }
-    }
-}
-
-void SdlRenderer::WaitEvents(int timeoutMs) {
-    SDL_WaitEventTimeout(nullptr, std::max(timeoutMs, 0));
+    sprites_->Clear();
+    texts_->Clear();
+    DropExactCopies(true);
+    DestroyFrameTargets();
+    if (!CreateWhite())
+        core::Log::Errorf("video: cannot recreate textures after a device reset: {}",
+                          SDL_GetError());
 }
 
 }  // namespace video

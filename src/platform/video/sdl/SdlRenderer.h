@@ -1,7 +1,7 @@
 #pragma once
-// The windowed backend: an SDL2 window, drawing with SDL_Renderer (hardware when
-// there is one, the software renderer otherwise), SVG sprites through SDL_image,
-// text through SDL_ttf, and mouse and touch input mapped back to the canvas.
+// The windowed backend's drawing: SDL_Renderer into an SdlWindow (hardware when there is
+// one, the software renderer otherwise), SVG sprites through SDL_image, text through
+// SDL_ttf.
 //
 // Frames are drawn into a texture and copied to the window, so the last presented
 // frame can still be read for a screenshot after it has been shown.
@@ -14,8 +14,9 @@
 // A frame's draws are kept as they come and issued at EndFrame, so that all its
 // new sprites rasterise at once on worker threads rather than one after another.
 // Only what changed is drawn again: the draws are compared with the frame on the
-// screen, the window areas where a draw differs (where it was and where it is) are
-// cleared and every draw that reaches into them is issued again, clipped to them.
+// screen (DamageTracker), the window areas where a draw differs (where it was and where
+// it is) are cleared and every draw that reaches into them is issued again, clipped to
+// them.
 // Everything else stays as it is in the frame texture. A clipped draw leaves the
 // same pixels as an unclipped one: the software renderer, whose scaled copies
 // would sample differently once clipped, copies pictures at their drawn size
@@ -40,8 +41,10 @@
 #include <vector>
 
 #include "platform/video/CanvasMapping.h"
+#include "platform/video/DamageTracker.h"
 #include "platform/video/FramePacer.h"
 #include "platform/video/WindowRenderer.h"
+#include "platform/video/sdl/SdlWindow.h"
 #include "platform/video/sdl/SpriteCache.h"
 #include "platform/video/sdl/TextCache.h"
 #include "platform/video/sdl/WorkerPool.h"
@@ -65,29 +68,33 @@ struct SdlOptions {
     float canvasHeight = 1920;
     // Beside a canvas that does not fill the window, where nothing is drawn.
     RGBA letterboxColor{0.10f, 0.08f, 0.07f, 1};
+
+    SdlWindowOptions Window() const {
+        return {windowWidth, windowHeight, title, canvasWidth, canvasHeight};
+    }
 };
 
 class SdlRenderer final : public WindowRenderer {
   public:
-    // nullptr and a message in `error` when no window can be opened:
-    // OpenWindow and CreateRenderer in one go.
-    static std::unique_ptr<SdlRenderer> Create(const SdlOptions& options, std::string& error);
-
     // Start-up in two steps, so that work can run beside the renderer's creation,
     // which takes a while. OpenWindow opens the window, so its size is known, and
-    // starts opening the fonts on a worker thread. Until CreateRenderer, a frame
-    // draws and presents nothing: its sprites and labels only start rasterising
-    // on the workers, so the same frame drawn afterwards finds them ready.
-    static std::unique_ptr<SdlRenderer> OpenWindow(const SdlOptions& options, std::string& error);
+    // the renderer for it starts opening the fonts on a worker thread. Until
+    // CreateRenderer, a frame draws and presents nothing: its sprites and labels only
+    // start rasterising on the workers, so the same frame drawn afterwards finds them
+    // ready. Nulls and a message in `error` when no window can be opened.
+    static OpenedWindow OpenWindow(const SdlOptions& options, std::string& error);
+    // The first step for a window that is open already, which must outlive the renderer.
+    static std::unique_ptr<SdlRenderer> Prepare(SdlWindow& window, const SdlOptions& options);
+    // A window of the renderer's own and the renderer in one go (tests, benchmarks);
+    // nullptr and a message in `error` when either cannot be made.
+    static std::unique_ptr<SdlRenderer> Create(const SdlOptions& options, std::string& error);
     // False and a message in `error` when there is no renderer or font to draw with.
     bool CreateRenderer(std::string& error) override;
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    int WindowWidth() const override { return mapping_.WindowWidth(); }
-    int WindowHeight() const override { return mapping_.WindowHeight(); }
-
+    // Tells the window too, which maps the pointer onto the canvas drawn.
     void SetCanvasSize(float width, float height) override;
     // The pictures of the old scene go at the new one's first frame, before its own are
     // made: a screen change then needs the room of one screen's pictures, not two.
@@ -100,15 +107,9 @@ class SdlRenderer final : public WindowRenderer {
     bool Screenshot(const std::string& file, std::string& error) override;
     bool PicturesPending() const override;
 
-    void PollEvents(std::vector<InputEvent>& out) override;
-    void WaitEvents(int timeoutMs) override;
-    void ToggleFullScreen() override;
-    // The keys that stand for taps (and F11, Alt+Enter); nothing for any other key.
-    static std::optional<InputEvent> KeyEvent(const SDL_Keysym& key);
-
-    bool IsHeadless() const override { return false; }
-
-    const CanvasMapping& Mapping() const { return mapping_; }
+    // The window drawn into.
+    SdlWindow& Window() const { return window_; }
+    const CanvasMapping& Mapping() const { return window_.Mapping(); }
     const std::string& RendererName() const { return rendererName_; }
     bool HasVsync() const { return vsync_; }
     double FrameCapFps() const { return pacer_.Enabled() ? 1.0 / pacer_.Period() : 0; }
@@ -121,7 +122,6 @@ class SdlRenderer final : public WindowRenderer {
     // drawn at, once.
     std::size_t HeldPictureBytes() const;
     std::size_t DrawnPictureBytes() const;
-    SDL_Window* Window() const { return window_; }
     // Window pixels the last frame drew again: all of them for a frame drawn in
     // full, none for a frame that changed nothing.
     std::size_t RedrawnPixels() const { return redrawnPixels_; }
@@ -145,10 +145,14 @@ class SdlRenderer final : public WindowRenderer {
     };
     void LabelFor(const TextDraw& draw, Label& label) const;
 
-    explicit SdlRenderer(const SdlOptions& options);
-    bool Open(std::string& error);
+    SdlRenderer(SdlWindow& window, const SdlOptions& options,
+                std::unique_ptr<SdlWindow> own = nullptr);
+    void Prepare();
     bool CreateWhite();
-    void UpdateMapping();
+    // The system took the frame copy (TargetsReset) or every texture (DeviceReset) away.
+    void Reset(SdlEvents::Effect what);
+    int WindowWidth() const { return Mapping().WindowWidth(); }
+    int WindowHeight() const { return Mapping().WindowHeight(); }
     bool EnsureFrameTarget();
     void DestroyFrameTargets();
     PixelRect SpriteRect(const SpriteDraw& draw) const;
@@ -171,7 +175,6 @@ class SdlRenderer final : public WindowRenderer {
     // false when it is cheaper, or the only way, to draw it all.
     bool FindChanges();
     Recorded& NextRecord();
-    void AddDirty(SDL_Rect area);
     // Fills the window (within the clip) with the clear and letterbox colours.
     void ClearArea();
     // The frame's draws within `area` (the whole window for null).
@@ -191,13 +194,14 @@ class SdlRenderer final : public WindowRenderer {
     void DrawTiled(const SpriteDraw& draw);
     void DrawGeometry(SDL_Texture* texture, PixelRect dst, const SpriteDraw& draw,
                       const std::vector<PointF>& uv, const std::vector<int>& indices);
-    PointF PointerToWindowPixels(float x, float y) const;
     static double Now();
     void CheckVsync();
 
+    // Create's window, made before the renderer and gone after it.
+    std::unique_ptr<SdlWindow> ownWindow_;
+    SdlWindow& window_;
     SdlOptions options_;
-    bool videoInit_ = false, ttfInit_ = false;
-    SDL_Window* window_ = nullptr;
+    bool ttfInit_ = false;
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     bool vsync_ = false;
@@ -206,8 +210,6 @@ class SdlRenderer final : public WindowRenderer {
     int vsyncCheckFrames_ = 0;
     double vsyncCheckStart_ = 0;
 
-    float canvasW_ = 1080, canvasH_ = 1920;
-    CanvasMapping mapping_;
     // The frame on the screen: drawn into, copied to the window, read by screenshots.
     SDL_Texture* target_ = nullptr;
     bool targetHolds_ = false;  // it holds the frame on the screen
@@ -227,7 +229,7 @@ class SdlRenderer final : public WindowRenderer {
     std::size_t drawingCount_ = 0, onScreenCount_ = 0;
     RGBA drawingClear_, onScreenClear_;
     CanvasMapping onScreenMapping_;
-    std::vector<SDL_Rect> dirty_;
+    DamageTracker damage_;
     // The clip rectangle set on the renderer: the area being drawn again, cut further
     // by the clip of the draw being issued; none when `clipped_` is false.
     SDL_Rect clip_{0, 0, 0, 0};
@@ -246,10 +248,6 @@ class SdlRenderer final : public WindowRenderer {
     std::uint64_t frameNumber_ = 0;
     bool sceneChanged_ = false;
     std::unordered_set<std::string> framePictures_;  // ReleaseUndrawnPictures' scratch
-
-    bool hidden_ = false;
-    bool mouseDown_ = false;
-    std::optional<SDL_FingerID> finger_;
 };
 
 }  // namespace video

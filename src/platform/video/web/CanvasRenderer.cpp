@@ -1,19 +1,13 @@
 #include "platform/video/web/CanvasRenderer.h"
 
-#include <emscripten/html5.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/video/TilePattern.h"
 
 // CanvasLibrary.js
 extern "C" {
-int orderup_canvas_attach(const char* selector);
-void orderup_canvas_detach();
-int orderup_canvas_fit(void* out);
-void orderup_canvas_insets(float* out);
-void orderup_canvas_client_to_pixels(float clientX, float clientY, float* out);
 void orderup_canvas_begin(float lr, float lg, float lb, float cr, float cg, float cb, float ax,
                           float ay, float aw, float ah);
 int orderup_canvas_image(const char* path);
@@ -29,7 +23,6 @@ void orderup_canvas_text(const char* text, int px, int bold, float x, float y, i
 float orderup_canvas_measure(const char* text, int px, int bold);
 void orderup_canvas_metrics(int px, int bold, int* out);
 void orderup_canvas_presented(int complete);
-int orderup_canvas_take_repaint();
 }
 
 namespace video {
@@ -75,155 +68,18 @@ void FillPolygon(FillMethod fill, float amount, std::vector<PointF>& uv) {
     }
 }
 
-int WholePixels(float v) {
-    return std::max(1, static_cast<int>(std::lround(v)));
-}
-
-CanvasRenderer* ToRenderer(void* data) {
-    return static_cast<CanvasRenderer*>(data);
-}
-
-EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
-    CanvasRenderer& r = *ToRenderer(data);
-    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    const float x = static_cast<float>(e->clientX), y = static_cast<float>(e->clientY);
-    switch (type) {
-        case EMSCRIPTEN_EVENT_MOUSEDOWN:
-            r.SetMouseDown(true);
-            r.OnPointer(InputKind::Press, x, y);
-            return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEMOVE:
-            if (!r.MouseDown()) return EM_FALSE;
-            r.OnPointer(InputKind::Move, x, y);
-            return EM_TRUE;
-        case EMSCRIPTEN_EVENT_MOUSEUP:
-            if (!r.MouseDown()) return EM_FALSE;
-            r.SetMouseDown(false);
-            r.OnPointer(InputKind::Release, x, y);
-            return EM_TRUE;
-        default:
-            return EM_FALSE;
-    }
-}
-
-EM_BOOL OnTouchEvent(int type, const EmscriptenTouchEvent* e, void* data) {
-    CanvasRenderer& r = *ToRenderer(data);
-    InputKind kind = InputKind::Move;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) kind = InputKind::Press;
-    if (type == EMSCRIPTEN_EVENT_TOUCHEND) kind = InputKind::Release;
-    // The browser or the system took the touch over: no click where the finger was.
-    if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL) kind = InputKind::Cancel;
-    for (int i = 0; i < e->numTouches; ++i) {
-        const EmscriptenTouchPoint& t = e->touches[i];
-        if (!t.isChanged) continue;
-        r.OnTouch(kind, t.identifier, static_cast<float>(t.clientX), static_cast<float>(t.clientY));
-    }
-    // Handled: the browser then sends no mouse events made up from the touch, which would
-    // press twice, and does not scroll or zoom the page under the game. A cancel cannot be
-    // prevented, and the browser says so on the console when one is asked to be.
-    return type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? EM_FALSE : EM_TRUE;
-}
-
-EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void* data) {
-    // The browser's own shortcuts stay the browser's; a key held down presses once.
-    if (e->ctrlKey || e->metaKey || e->altKey || e->repeat) return EM_FALSE;
-    const std::optional<InputEvent> key = CanvasRenderer::KeyEvent(e->key);
-    if (!key) return EM_FALSE;
-    ToRenderer(data)->OnKey(*key);
-    // Handled: Space does not scroll the page as well.
-    return EM_TRUE;
-}
-
-EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
-    ToRenderer(data)->OnVisibility(e->hidden);
-    return EM_FALSE;
-}
-
 }  // namespace
 
-std::unique_ptr<CanvasRenderer> CanvasRenderer::Open(const CanvasOptions& options,
-                                                     std::string& error) {
-    if (!orderup_canvas_attach(options.selector.c_str())) {
-        error = "the page has no canvas \"" + options.selector + "\" with a 2D context to draw on";
-        return nullptr;
-    }
-    std::unique_ptr<CanvasRenderer> renderer(new CanvasRenderer(options));
-    renderer->Fit();
-    const char* canvas = renderer->options_.selector.c_str();
-    void* self = renderer.get();
-    emscripten_set_mousedown_callback(canvas, self, EM_FALSE, OnMouse);
-    // Moves and the release outside the canvas still belong to a press on it.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
-    emscripten_set_touchstart_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchmove_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchend_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibilityChange);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKeyDown);
-    EmscriptenVisibilityChangeEvent status{};
-    if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
-        renderer->hidden_ = status.hidden;
-    return renderer;
-}
-
-CanvasRenderer::CanvasRenderer(const CanvasOptions& options)
-    : options_(options), canvasW_(options.canvasWidth), canvasH_(options.canvasHeight) {}
-
-CanvasRenderer::~CanvasRenderer() {
-    const char* canvas = options_.selector.c_str();
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    orderup_canvas_detach();
-}
-
-bool CanvasRenderer::Fit() {
-    struct {
-        int width, height;
-        float ratio;
-    } size{};
-    const bool changed = orderup_canvas_fit(&size) != 0;
-    pixelRatio_ = size.ratio > 0 ? size.ratio : 1;
-    if (changed || size.width != mapping_.WindowWidth() || size.height != mapping_.WindowHeight()) {
-        mapping_ = CanvasMapping(canvasW_, canvasH_, size.width, size.height);
-        UpdateSafeArea();
-        return true;
-    }
-    return false;
-}
-
-void CanvasRenderer::UpdateSafeArea() {
-    float insets[4] = {0, 0, 0, 0};  // top, right, bottom, left
-    orderup_canvas_insets(insets);
-    const float w = static_cast<float>(mapping_.WindowWidth());
-    const float h = static_cast<float>(mapping_.WindowHeight());
-    const float left = std::clamp(insets[3], 0.0f, w),
-                right = std::clamp(insets[1], 0.0f, w - left);
-    const float bottom = std::clamp(insets[2], 0.0f, h),
-                top = std::clamp(insets[0], 0.0f, h - bottom);
-    safeArea_ = {left, bottom, w - left - right, h - top - bottom};
-}
-
 void CanvasRenderer::SetCanvasSize(float width, float height) {
-    if (width <= 0 || height <= 0 || (width == canvasW_ && height == canvasH_)) return;
-    canvasW_ = width;
-    canvasH_ = height;
-    mapping_ = CanvasMapping(canvasW_, canvasH_, mapping_.WindowWidth(), mapping_.WindowHeight());
+    window_.SetCanvasSize(width, height);
 }
 
 void CanvasRenderer::BeginFrame(RGBA clear) {
-    const PixelRect v = mapping_.Viewport();
+    const PixelRect v = Mapping().Viewport();
     // The canvas area on whole pixels: the window around it shows the letterbox colour.
     const float x0 = std::round(v.x), y0 = std::round(v.y);
     const float x1 = std::round(v.x + v.w), y1 = std::round(v.y + v.h);
-    const RGBA& bars = options_.letterboxColor;
+    const RGBA& bars = window_.Options().letterboxColor;
     orderup_canvas_begin(bars.r, bars.g, bars.b, clear.r, clear.g, clear.b, x0, y0, x1 - x0,
                          y1 - y0);
     frameLacksPictures_ = false;
@@ -244,7 +100,7 @@ CanvasRenderer::Picture& CanvasRenderer::PictureFor(const std::string& path) {
 
 bool CanvasRenderer::BeginClip(const std::optional<RectF>& clip) {
     if (!clip) return true;
-    const PixelRect cut = mapping_.ClipToWindow(*clip);
+    const PixelRect cut = Mapping().ClipToWindow(*clip);
     if (cut.w <= 0 || cut.h <= 0) return false;
     orderup_canvas_clip(cut.x, cut.y, cut.w, cut.h);
     return true;
@@ -264,7 +120,7 @@ void CanvasRenderer::DrawSpriteNow(const SpriteDraw& d) {
     if (d.color.a <= 0 || d.rect.w <= 0 || d.rect.h <= 0 || d.squashX == 0) return;
     if (d.fill != FillMethod::None && d.fillAmount <= 0) return;
     int id = -1;
-    PixelRect dst = mapping_.ToWindow(d.rect);
+    PixelRect dst = Mapping().ToWindow(d.rect);
     if (!d.spritePath.empty()) {
         Picture& picture = PictureFor(d.spritePath);
         if (picture.state != 1) {
@@ -300,35 +156,19 @@ void CanvasRenderer::DrawSpriteNow(const SpriteDraw& d) {
 }
 
 void CanvasRenderer::DrawTiled(const SpriteDraw& d, Picture& picture) {
-    // As the SDL backend: tiles on whole pixels abut without seams, and one tile sits on
-    // the rect's centre so the pattern grows evenly to both sides.
-    const float scale = mapping_.Scale();
-    const int tw = WholePixels(d.tileW * scale), th = WholePixels(d.tileH * scale);
-    const PixelRect dst = mapping_.ToWindow(d.rect);
-    const int x0 = static_cast<int>(std::lround(dst.x)), y0 = static_cast<int>(std::lround(dst.y));
-    const int x1 = static_cast<int>(std::lround(dst.x + dst.w)),
-              y1 = static_cast<int>(std::lround(dst.y + dst.h));
-    if (x1 <= x0 || y1 <= y0) return;
-    auto firstEdge = [](int low, int high, int tile) {
-        const int centreTile = (low + high) / 2 - tile / 2;
-        const int before = (centreTile - low + tile - 1) / tile;
-        return centreTile - before * tile;
-    };
-    const int startX = firstEdge(x0, x1, tw), startY = firstEdge(y0, y1, th);
+    // Laid out as the SDL backend lays it (TilePattern); the page's side scales each
+    // piece from the tile's size to the picture's raster.
+    const TilePattern pattern = TilePattern::Of(d, Mapping());
+    const float tw = static_cast<float>(pattern.tileW), th = static_cast<float>(pattern.tileH);
     const int r = Channel(d.color.r), g = Channel(d.color.g), b = Channel(d.color.b);
     const float a = std::clamp(d.color.a, 0.0f, 1.0f);
-    for (int ty = startY; ty < y1; ty += th) {
-        const int top = std::max(ty, y0), bottom = std::min(ty + th, y1);
-        for (int tx = startX; tx < x1; tx += tw) {
-            const int left = std::max(tx, x0), right = std::min(tx + tw, x1);
-            orderup_canvas_tile(picture.id, static_cast<float>(tw), static_cast<float>(th),
-                                static_cast<float>(left - tx), static_cast<float>(top - ty),
-                                static_cast<float>(right - left), static_cast<float>(bottom - top),
-                                static_cast<float>(left), static_cast<float>(top),
-                                static_cast<float>(right - left), static_cast<float>(bottom - top),
-                                r, g, b, a);
-        }
-    }
+    pattern.ForEachPiece([&](const TilePiece& piece) {
+        const float w = static_cast<float>(piece.out.w), h = static_cast<float>(piece.out.h);
+        orderup_canvas_tile(picture.id, tw, th, static_cast<float>(piece.offsetX),
+                            static_cast<float>(piece.offsetY), w, h,
+                            static_cast<float>(piece.out.x), static_cast<float>(piece.out.y), w, h,
+                            r, g, b, a);
+    });
 }
 
 int CanvasRenderer::Width(const std::string& text, int px, bool bold) {
@@ -360,7 +200,7 @@ void CanvasRenderer::DrawText(const TextDraw& d) {
 }
 
 void CanvasRenderer::DrawTextNow(const TextDraw& d) {
-    const float scale = mapping_.Scale();
+    const float scale = Mapping().Scale();
     auto toPx = [scale](float size) {
         return std::max(1, static_cast<int>(std::lround(size * scale)));
     };
@@ -368,7 +208,7 @@ void CanvasRenderer::DrawTextNow(const TextDraw& d) {
     runs.clear();
     for (const TextRun& run : d.runs)
         runs.push_back({run.text, toPx(run.size > 0 ? run.size : d.fontSize), run.bold, run.color});
-    const PixelRect box = mapping_.ToWindow(d.rect);
+    const PixelRect box = Mapping().ToWindow(d.rect);
     const int px = toPx(d.fontSize);
     const TextBlock block = d.minFontSize > 0 ? LayoutTextToFit(runs, box.w, box.h, d.align, px,
                                                                 toPx(d.minFontSize), *this)
@@ -404,63 +244,6 @@ bool CanvasRenderer::Screenshot(const std::string& file, std::string& error) {
             ": in a browser the page's pictures are taken by the browser (its screenshot), "
             "not written by the game";
     return false;
-}
-
-void CanvasRenderer::OnPointer(InputKind kind, float clientX, float clientY) {
-    float px[2] = {0, 0};
-    orderup_canvas_client_to_pixels(clientX, clientY, px);
-    const PointF c = mapping_.ToCanvas(px[0], px[1]);
-    pending_.push_back({kind, c.x, c.y});
-}
-
-bool CanvasRenderer::OnTouch(InputKind kind, long finger, float clientX, float clientY) {
-    if (kind == InputKind::Press) {
-        if (finger_) return false;
-        finger_ = finger;
-    } else if (!finger_ || *finger_ != finger) {
-        return false;
-    } else if (kind == InputKind::Release || kind == InputKind::Cancel) {
-        finger_.reset();
-    }
-    OnPointer(kind, clientX, clientY);
-    return true;
-}
-
-std::optional<InputEvent> CanvasRenderer::KeyEvent(const std::string& key) {
-    InputEvent e{InputKind::Key};
-    if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') {
-        e.key = Key::Digit;
-        e.digit = key[0] - '0';
-    } else if (key == "Enter") {
-        e.key = Key::Enter;
-    } else if (key == " ") {
-        e.key = Key::Space;
-    } else if (key == "Escape") {
-        e.key = Key::Escape;
-    } else {
-        return std::nullopt;
-    }
-    return e;
-}
-
-void CanvasRenderer::OnKey(const InputEvent& key) {
-    pending_.push_back(key);
-}
-
-void CanvasRenderer::OnVisibility(bool hidden) {
-    if (hidden_ == hidden) return;
-    hidden_ = hidden;
-    pending_.push_back({hidden ? InputKind::Hidden : InputKind::Shown});
-    if (visibilityListener_) visibilityListener_(hidden);
-}
-
-void CanvasRenderer::PollEvents(std::vector<InputEvent>& out) {
-    // The page's layout may change the canvas's size at any time (a turned phone, a
-    // zoom, a resized window): it is looked at once a frame.
-    if (Fit()) out.push_back({InputKind::Resized});
-    if (orderup_canvas_take_repaint()) out.push_back({InputKind::Exposed});
-    out.insert(out.end(), pending_.begin(), pending_.end());
-    pending_.clear();
 }
 
 }  // namespace video
