@@ -141,7 +141,7 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
     Node& shopNode = Rect(card, "ShopManager", kTop, {0, -(kGridTop + gridHeight / 2)},
                           {3 * kCellWidth + 2 * kCellGap, gridHeight});
     auto& shop = shopNode.AddComponent<shop::ShopManager>();
-    shop.ui = &ui;
+    shop.coinLabels = &ui.node();
     // Green as the unlock button of the upgrade shop when the price can be paid, red as it
     // when it cannot; a bought item's button goes quiet.
     shop.canBuyTint = kGreen;
@@ -198,7 +198,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     auto& upgrade = panel.AddComponent<shop::ShopPanelUpgrade>();
     Ref<shop::ShopPanelUpgrade> upgradeRef(&upgrade);
     Ref<game::UIManager> uiRef(&ui);
-    upgrade.ui = &ui;
+    upgrade.coinLabels = &ui.node();
 
     // The shop's own label writes the balance as a plain number (its updateCoin); the
     // pill keeps it so between the shop's own refreshes.

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "game/UIManager.h"
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
+#include "progress/CoinLabels.h"
 #include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
 #include "services/Sounds.h"
@@ -35,7 +35,12 @@ void HideLocks(Node& item) {
 }  // namespace
 
 void ShopManager::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
+    remap(coinLabels);
+}
+
+void ShopManager::ShowCoins() const {
+    if (auto* labels = coinLabels ? coinLabels->GetComponent<progress::CoinLabels>() : nullptr)
+        labels->ShowCoinLevel0();
 }
 
 void ShopManager::Start() {
@@ -122,12 +127,12 @@ void ShopManager::BuyItem() {
                             .CoinsAfter(wallet.coinNumber - *price)
                             .Make();
     if (!bought) {
-        ui->ShowCoinLevel0();
+        ShowCoins();
         return;
     }
     HideLocks(item);
     services::Sounds::Play(services::Sounds::kPurchase);
-    ui->ShowCoinLevel0();
+    ShowCoins();
 }
 
 }  // namespace shop

@@ -12,16 +12,13 @@
 #include "platform/engine/Core.h"
 #include "platform/engine/Object.h"
 
-namespace game {
-class UIManager;
-}
-
 namespace shop {
 
 class ShopManager final : public engine::ComponentOf<ShopManager> {
   public:
-    // The start screen's controller: its coin label is refreshed after a purchase.
-    engine::Ref<game::UIManager> ui;
+    // The node whose progress::CoinLabels (the screen controller's) show the start
+    // screen's coins: that label is refreshed after a purchase.
+    engine::Ref<engine::Node> coinLabels;
     // How a buy button tells what a tap on it would do, set by the scene: its tint when
     // the wallet holds the price, when it does not, and once the item is bought. A bought
     // item's button shows its child named `ownedMark` instead of its other children (the
@@ -54,6 +51,8 @@ class ShopManager final : public engine::ComponentOf<ShopManager> {
     void Update() override;
 
   private:
+    void ShowCoins() const;
+
     float shownCoins_ = 0;
     size_t shownPurchases_ = 0;
     bool shown_ = false;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
+#include "progress/CoinLabels.h"
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/Purchase.h"
@@ -66,7 +66,7 @@ bool ShopPanelUpgrade::IsSelectable(int no) {
 }
 
 void ShopPanelUpgrade::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
+    remap(coinLabels);
     remap(ItemPreview);
     remap(coinLabel);
     remap(menuBallPrice);
@@ -333,7 +333,8 @@ void ShopPanelUpgrade::itemPurchase(int tag) {
     }
     unhighLightSelectedButton();
     selectedBallNo = tag;
-    ui->ShowCoin();
+    if (auto* labels = coinLabels ? coinLabels->GetComponent<progress::CoinLabels>() : nullptr)
+        labels->ShowCoin();
     services::Sounds::Play(services::Sounds::kUnlock);
     unlockAniamtion(tag);
     setCharacter();

@@ -20,10 +20,6 @@ class Node;
 class Text;
 }  // namespace engine
 
-namespace game {
-class UIManager;
-}
-
 namespace shop {
 
 class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
@@ -44,8 +40,9 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
     // owned. Anything else comes from a store changed outside the game.
     static bool IsSelectable(int no);
 
-    // Set by the scene.
-    engine::Ref<game::UIManager> ui;
+    // Set by the scene. The node whose progress::CoinLabels (the screen controller's)
+    // are refreshed after an unlock.
+    engine::Ref<engine::Node> coinLabels;
     engine::Ref<engine::Node> ItemPreview;  // its image shows the selected item
     engine::Ref<engine::Text> coinLabel;
     engine::Ref<engine::Text> menuBallPrice;
