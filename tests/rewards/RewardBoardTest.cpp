@@ -1,8 +1,6 @@
 // The reward panel's board without a scene: the deal, the hand-out order, what a slot
 // paid, the board's end, and the key bank's rule for adding keys.
 
-#include "rewards/RewardBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "rewards/RewardBoard.h"
 
 namespace {
 
@@ -130,10 +130,10 @@ TEST(RewardBoardTest, KeysAreAddedUpToThreeFromNoFewerThanNone) {
     struct Case {
         int32_t stored, added, expected;
     };
-    for (const Case& c : {Case{0, 2, 2}, Case{2, 3, 3}, Case{1, 3, 3}, Case{3, 3, 3},
-                          Case{-5, 3, 3}, Case{-5, 2, 2}, Case{2, -1, 1},
-                          Case{std::numeric_limits<int32_t>::max(), 3, 3},
-                          Case{0, std::numeric_limits<int32_t>::max(), 3}}) {
+    for (const Case& c :
+         {Case{0, 2, 2}, Case{2, 3, 3}, Case{1, 3, 3}, Case{3, 3, 3}, Case{-5, 3, 3},
+          Case{-5, 2, 2}, Case{2, -1, 1}, Case{std::numeric_limits<int32_t>::max(), 3, 3},
+          Case{0, std::numeric_limits<int32_t>::max(), 3}}) {
         SCOPED_TRACE(testing::Message() << c.stored << " + " << c.added);
         EXPECT_EQ(RewardBoard::KeysAfterAdding(c.stored, c.added), c.expected);
     }
