@@ -1,5 +1,7 @@
 #include "platform/engine/Component.h"
 
+#include <utility>
+
 #include "platform/engine/Core.h"
 #include "platform/engine/Engine.h"
 
@@ -29,6 +31,19 @@ void Component::StopCoroutine(RoutineId id) {
 
 void Component::StopAllCoroutines() {
     Engine::Current().StopRoutines(*this);
+}
+
+void RoutineSlot::Start(Component& owner, Routine routine) {
+    Stop();
+    id_ = owner.StartCoroutine(std::move(routine));
+}
+
+void RoutineSlot::Stop() {
+    if (id_ != 0) Engine::Current().StopRoutine(std::exchange(id_, 0));
+}
+
+bool RoutineSlot::Running() const {
+    return id_ != 0 && Engine::Current().RoutineRunning(id_);
 }
 
 void Component::Invoke(std::string method, float delaySeconds) {

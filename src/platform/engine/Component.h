@@ -125,6 +125,25 @@ class Component : public Object {
     size_t listIndex_ = 0;  // slot in the engine's component list, so forgetting it is O(1)
 };
 
+// One job's routine of a component (its face's frown, a label's count-up), one at a time:
+// Start stops the routine the slot held, children and all, so a routine a newer one
+// replaced never goes on and needs no check of its own. A member of the owning component;
+// a copy of the component starts with an empty slot.
+class RoutineSlot {
+  public:
+    RoutineSlot() = default;
+    RoutineSlot(const RoutineSlot&) {}
+    RoutineSlot& operator=(const RoutineSlot&) = delete;
+
+    void Start(Component& owner, Routine routine);
+    void Stop();
+    // Started and neither ended nor stopped since.
+    bool Running() const;
+
+  private:
+    RoutineId id_ = 0;
+};
+
 // Gives a component class its Clone through the copy constructor, and its type id.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {

@@ -492,7 +492,7 @@ RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
     routines_.push_back({id, &owner, h, false, frameCount_});
     // Run up to the first wait now.
     h.promise().running = true;
-    h.resume();
+    h.promise().RunChain();
     h.promise().running = false;
     FinishRoutineStep(index, h);
     return id;
@@ -517,6 +517,11 @@ void Engine::StopRoutine(RoutineId id) {
         if (r.id == id && !r.dead) StopEntry(r);
 }
 
+bool Engine::RoutineRunning(RoutineId id) const {
+    return id != 0 && std::any_of(routines_.begin(), routines_.end(),
+                                  [id](const RoutineEntry& r) { return r.id == id && !r.dead; });
+}
+
 void Engine::StopRoutines(const Component& owner) {
     for (auto& r : routines_)
         if (r.owner == &owner && !r.dead) StopEntry(r);
@@ -537,13 +542,15 @@ void Engine::RunRoutines() {
             continue;
         }
         Routine::Handle h = routines_[i].handle;
+        // While a child routine waits, its wait is the chain's.
+        detail::RoutineState& waiting = h.promise().Innermost();
         // A wait never ends in the frame it began in, however short: the clock's slack
         // would otherwise let NextFrame or Wait(0) from Start, Update or a click resume
         // straight away.
-        if (routines_[i].yieldedIn >= frameCount_ || h.promise().wakeTime > time_ + kTimeSlack)
+        if (routines_[i].yieldedIn >= frameCount_ || waiting.wakeTime > time_ + kTimeSlack)
             continue;
         h.promise().running = true;
-        h.resume();
+        h.promise().RunChain();
         h.promise().running = false;
         FinishRoutineStep(i, h);  // the vector may have grown meanwhile: index, not reference
         anyDead = anyDead || routines_[i].dead;

@@ -121,7 +121,8 @@ class Engine {
     void OnDeactivated(Node& node);
     void OnComponentEnabledChanged(Component& component);
     RoutineId StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(RoutineId id);
+    void StopRoutine(RoutineId id);  // with the children it awaits; an old id stops nothing
+    bool RoutineRunning(RoutineId id) const;
     void StopRoutines(const Component& owner);
     void InvokeLater(Component& owner, std::string method, double delay);
     void CancelInvokes(const Component& owner);
@@ -136,7 +137,7 @@ class Engine {
     struct RoutineEntry {
         RoutineId id;
         Component* owner;
-        Routine::Handle handle;
+        Routine::Handle handle;  // the routine started; the children it awaits hang off it
         bool dead;
         uint64_t yieldedIn;  // the frame of its last wait: it resumes in a later one
     };
