@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -38,7 +39,6 @@ Ref<RandomRewardPanelManager> RandomRewardPanelManager::Instance;
 
 namespace {
 
-constexpr int kType = 0, kAmount = 1, kFlag = 2, kSpare = 3;
 constexpr int kLocked = -1;
 
 constexpr float kKeyFlight = 0.5f;
@@ -135,13 +135,11 @@ void RandomRewardPanelManager::setUnlockedKeysAmount(int _amount) {
 
 void RandomRewardPanelManager::addUnlockedKeysAmount(int _amount) {
     // The game never stores fewer than no keys, but an edited store can: adding to such a
-    // count, a video watched to the end would leave the player with no key. Summed wide,
-    // so that no stored count overflows.
-    const int64_t stored =
-        std::max(PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0), 0);
+    // count, a video watched to the end would leave the player with no key.
     PlayerPrefs::SetInt(
         PrefKeys::kPuzzleGameUnlockedKeysAmount,
-        static_cast<int32_t>(std::min<int64_t>(stored + _amount, puzzleGameUnlockedKeysAmount)));
+        RewardBoard::KeysAfterAdding(
+            PlayerPrefs::GetInt(PrefKeys::kPuzzleGameUnlockedKeysAmount, 0), _amount));
 }
 
 bool RandomRewardPanelManager::isUnlockedKeysFulled() {
@@ -162,15 +160,12 @@ void RandomRewardPanelManager::InititalizeAgain() {
     // must not reveal, or count up, on the new one.
     DropOpeningsInFlight();
     rnd = FreshRandom();
-    itemsArray = {};
-    collectedItemsArray = {};
+    board = RewardBoard();
     giveTwoKeyFree();
     removePreviousItem();
     itemBtn.clear();
     Show(unlockDragonBtn, false);
-    int largest = 0;
-    for (const auto& row : puzzleGameItemsArray) largest = std::max(largest, row[kAmount]);
-    if (lblReward) lblReward->text = std::to_string(largest);
+    if (lblReward) lblReward->text = std::to_string(RewardBoard::LargestAmount());
     numberOfUnlockedKeys = getUnlockedKeysAmount();
     canItemOpenNow = true;
     updateCoinCounter();
@@ -185,24 +180,12 @@ void RandomRewardPanelManager::removePreviousItem() {
 }
 
 void RandomRewardPanelManager::loadAllData() {
-    for (int i = 0; i < puzzleGameTotalItems; ++i) {
-        itemsArray[i][kType] = puzzleGameItemsArray[i][kType];
-        itemsArray[i][kAmount] = puzzleGameItemsArray[i][kAmount];
-        itemsArray[i][kFlag] = 0;
-        itemsArray[i][kSpare] = 0;
-        collectedItemsArray[i] = {kLocked, kLocked, kLocked};
-    }
+    board = RewardBoard();
     suffleItem();
 }
 
 void RandomRewardPanelManager::suffleItem() {
-    // Nine random transpositions of the amounts (not a uniform shuffle); a before b,
-    // pair by pair, so one generator state always gives the same board.
-    for (int i = 0; i < puzzleGameTotalItems; ++i) {
-        const int a = rnd.Next(puzzleGameTotalItems);
-        const int b = rnd.Next(puzzleGameTotalItems);
-        std::swap(itemsArray[a][kAmount], itemsArray[b][kAmount]);
-    }
+    board.Shuffle(rnd);
 }
 
 Vec3 RandomRewardPanelManager::getItemPosition(int _index) const {
@@ -220,7 +203,7 @@ void RandomRewardPanelManager::loadAllItems() {
         slot.name = std::to_string(i);
         slot.SetLocalPosition(getItemPosition(i));
         itemBtn.emplace_back(&slot);
-        if (collectedItemsArray[i][kFlag] == kLocked) {
+        if (!board.IsOpen(i)) {
             ShowChild(slot, "imgLocked", true);
             ShowChild(slot, "imgUnlocked", false);
             delay += kLockPulseStagger;
@@ -231,8 +214,7 @@ void RandomRewardPanelManager::loadAllItems() {
             ShowChild(slot, "coinImage", true);
             ShowChild(slot, "lblAmount", true);
             if (Node* label = slot.Find("lblAmount"))
-                label->GetComponent<engine::Text>()->text =
-                    std::to_string(collectedItemsArray[i][kAmount]);
+                label->GetComponent<engine::Text>()->text = std::to_string(PaidAmount(i));
         }
     }
 }
@@ -274,14 +256,16 @@ void RandomRewardPanelManager::loadUnlockedKeys() {
 }
 
 int RandomRewardPanelManager::currentCollectableItemsIndex() const {
-    for (int i = 0; i < puzzleGameTotalItems; ++i)
-        if (itemsArray[i][kFlag] == 0) return i;
-    return 0;
+    return board.NextRow();
 }
 
 bool RandomRewardPanelManager::isCollectCompleted() const {
-    return std::none_of(itemsArray.begin(), itemsArray.end(),
-                        [](const auto& row) { return row[kFlag] == 0; });
+    return board.Complete();
+}
+
+int RandomRewardPanelManager::PaidAmount(int tag) const {
+    const std::optional<RewardBoard::Reward> paid = board.Paid(tag);
+    return paid ? paid->amount : kLocked;
 }
 
 void RandomRewardPanelManager::updateCoinCounter() {
@@ -305,13 +289,12 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
     if (!button || button->IsDestroyed()) return;
     int tag = 0;
     if (!SlotNumber(button->node().name, tag)) return;
-    if (collectedItemsArray[tag][kFlag] == 1 || !canItemOpenNow) return;
+    if (board.IsOpen(tag) || !canItemOpenNow) return;
     if (numberOfUnlockedKeys < 1) {
         watchAds();
         return;
     }
-    const int row = currentCollectableItemsIndex();
-    const int amount = itemsArray[row][kAmount];
+    const int amount = board.Next().amount;
     // Paid and the key spent before anything moves, as one purchase: closing the panel
     // now loses nothing, and neither goes to the disk without the other. A write refused
     // leaves the box shut and the key in the bank.
@@ -325,9 +308,7 @@ void RandomRewardPanelManager::OnClickedItemBtnClicked(engine::Button* button) {
         return;
     }
     canItemOpenNow = false;
-    itemsArray[row][kFlag] = 1;
-    collectedItemsArray[tag] = {itemsArray[row][kType], itemsArray[row][kAmount],
-                                itemsArray[row][kFlag]};
+    board.Open(tag);
     uncounted_ += amount;
     numberOfUnlockedKeys -= 1;
     loadUnlockedKeys();
@@ -346,7 +327,7 @@ void RandomRewardPanelManager::startAnimation(float waitTime, int tag, int /*res
     if (!key) {
         // More keys stored than there are places (the bank was written from elsewhere):
         // no key can be shown flying, the lock opens all the same.
-        StartCoroutine(sequence(waitTime, tag, collectedItemsArray[tag][kAmount], tapped, {}));
+        StartCoroutine(sequence(waitTime, tag, PaidAmount(tag), tapped, {}));
         return;
     }
     const Vec3 from = key->Position();
@@ -363,8 +344,7 @@ void RandomRewardPanelManager::startAnimation(float waitTime, int tag, int /*res
     flight.OnComplete([self, waitTime, tag, tapped, flying] {
         if (!self) return;
         services::Sounds::Play(services::Sounds::kKeyArrival);
-        self->StartCoroutine(
-            self->sequence(waitTime, tag, self->collectedItemsArray[tag][kAmount], tapped, flying));
+        self->StartCoroutine(self->sequence(waitTime, tag, self->PaidAmount(tag), tapped, flying));
     });
 }
 

@@ -4,12 +4,13 @@
 // a slot pays the next reward of the shuffled table when it is opened (hand-out order,
 // not the slot's place), straight into the wallet, and then shows it: the key flies to
 // the slot, the lock opens with a burst, the amount shows, coins fly to the panel's
-// counter and the counter counts up. Without keys a rewarded video refills them.
+// counter and the counter counts up. Without keys a rewarded video refills them. The
+// board's rules (the deal, the hand-out order, what a slot paid) are a RewardBoard: the
+// panel asks it and animates the answer.
 //
 // The key bank (at most three keys) is the only thing kept between openings, in the
 // preference store; a board is never stored. Lives and dies with its scene.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Widgets.h"
+#include "rewards/RewardBoard.h"
 #include "services/Sounds.h"
 
 namespace rewards {
@@ -30,28 +32,15 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     // The first live panel; a later one leaves it alone, and none outlives its scene.
     static engine::Ref<RandomRewardPanelManager> Instance;
 
-    static constexpr int puzzleGameUnlockedKeysAmount = 3;  // most keys; also the key places
-    static constexpr int puzzleGameTotalItems = 9;          // slots, and rows of the table
-
-    using ItemsTable = std::array<std::array<int32_t, 3>, puzzleGameTotalItems>;
-    // Type, amount (coins), and a third value nothing reads. Every type is bucks (3), but
-    // every slot pays its amount in coins; the amounts make 50 coins a board.
-    static constexpr ItemsTable kItemsTable = {{{3, 1, 90},
-                                                {3, 2, 70},
-                                                {3, 4, 60},
-                                                {3, 5, 60},
-                                                {3, 18, 30},
-                                                {3, 5, 50},
-                                                {3, 6, 30},
-                                                {3, 2, 80},
-                                                {3, 7, 30}}};
+    // Most keys, also the key places; and the slots of a board.
+    static constexpr int puzzleGameUnlockedKeysAmount = RewardBoard::kMostKeys;
+    static constexpr int puzzleGameTotalItems = RewardBoard::kSlots;
 
     // Resource type codes.
     int32_t coinsIndex = 1;
     int32_t foodsIndex = 2;
     int32_t bucksIndex = 3;
     core::Random rnd;  // a new one at every deal
-    ItemsTable puzzleGameItemsArray = kItemsTable;
 
     // Set in the scene.
     engine::Ref<engine::Node> CoinImage;  // beside the counter; flying coins land on it
@@ -74,10 +63,8 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     // The nine slot nodes of the board, by slot number; empty before the first deal.
     std::vector<engine::Ref<engine::Node>> itemBtn;
     bool canItemOpenNow = false;  // a tap may start opening a slot
-    // The dealt rewards in hand-out order: type, amount, handed out (0 or 1), unused.
-    std::array<std::array<int32_t, 4>, puzzleGameTotalItems> itemsArray{};
-    // By slot number: type, amount, opened (1); -1 in all three while locked.
-    std::array<std::array<int32_t, 3>, puzzleGameTotalItems> collectedItemsArray{};
+    // The board dealt: its rewards in hand-out order and what each slot paid.
+    RewardBoard board;
     int32_t numberOfUnlockedKeys = 0;  // the panel's copy of the key bank
     int32_t staticFoodLabelValue = 0;
     int32_t staticCoinLabelValue = 0;
@@ -141,6 +128,8 @@ class RandomRewardPanelManager final : public engine::ComponentOf<RandomRewardPa
     void Track(engine::Node& node);
     // Counts the boards dealt and dropped, so that a timer of an old board finds it gone.
     uint64_t board_ = 0;
+    // What slot `tag` paid, as its label shows it; -1 while it is locked.
+    int PaidAmount(int tag) const;
     // Coins paid at a tap and not yet counted on the counter: the counter shows the
     // wallet less these, so that overlapping openings count up one after the other.
     int uncounted_ = 0;

@@ -89,10 +89,11 @@ Text& CoinPill(Node& parent, const std::string& name, Vec2 anchor, Vec2 at,
 // ---- the ingredient shop --------------------------------------------------------------------
 
 // One offer: the picture (with its owned mark), the two lock icons, the name and the buy
-// button, whose child 1 is the price label. A purchase hides the locks, which uncovers the
-// picture and the mark.
-Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredient, Vec2 at,
-                 Ref<shop::ShopManager> shop) {
+// button with its coin and price. A purchase hides the locks, which uncovers the picture
+// and the mark.
+shop::ShopManager::Offer BuildOffer(Node& items, const ShopOffer& offer,
+                                    const Ingredient& ingredient, Vec2 at,
+                                    Ref<shop::ShopManager> shop) {
     Node& cell = ImageNode(items, offer.ingredient, "UI/panel", kCenter, at,
                            {kCellWidth, kCellHeight}, kCell);
     Decoration(cell);
@@ -100,26 +101,33 @@ Node& BuildOffer(Node& items, const ShopOffer& offer, const Ingredient& ingredie
     Decoration(picture).preserveAspect = true;
     Decoration(ImageNode(picture, "Owned", "UI/check", kCenter, {100, 28}, {76, 76}));
 
+    shop::ShopManager::Offer nodes;
+    nodes.item = &cell;
     Node& veil = Rect(cell, "Veil", kCenter, {0, 100}, {214, 150});
+    nodes.veil = &veil;
     AddFlat(veil, kVeil).raycastTarget = false;
     Node& lock =
         ImageNode(cell, "Lock", "UI/button-round", kCenter, {100, 128}, {100, 100}, kBrown);
     Decoration(lock);
     Decoration(ImageNode(lock, "Icon", "UI/lock", kCenter, {0, 4}, {66, 66}));
+    nodes.lock = &lock;
 
     Label(cell, "Name", offer.label, kCenter, {0, -2}, {290, 48}, 38, kBrown, true);
 
     Button& buy = ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen,
                              [shop] { shop->BuyItem(); });
-    Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70}));
-    Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6}, {160, 100}, 64,
-          kWhite, true);
+    nodes.button = &buy.node();
+    nodes.coin =
+        &Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70})).node();
+    nodes.price = &Label(buy.node(), "Price", progress::FloatText(offer.price), kCenter, {34, 6},
+                         {160, 100}, 64, kWhite, true);
     // Shown by the shop in place of the coin and the price once the item is bought.
-    Label(buy.node(), shop::ShopManager::ownedMark, "Owned", kCenter, {0, 6}, {230, 100}, 56,
-          kCream, true)
-        .node()
-        .SetActive(false);
-    return cell;
+    Node& owned = Label(buy.node(), shop::ShopManager::ownedMark, "Owned", kCenter, {0, 6},
+                        {230, 100}, 56, kCream, true)
+                      .node();
+    owned.SetActive(false);
+    nodes.owned = &owned;
+    return nodes;
 }
 
 Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& content) {
@@ -141,7 +149,7 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
     Node& shopNode = Rect(card, "ShopManager", kTop, {0, -(kGridTop + gridHeight / 2)},
                           {3 * kCellWidth + 2 * kCellGap, gridHeight});
     auto& shop = shopNode.AddComponent<shop::ShopManager>();
-    shop.ui = &ui;
+    shop.coinLabels = &ui.node();
     // Green as the unlock button of the upgrade shop when the price can be paid, red as it
     // when it cannot; a bought item's button goes quiet.
     shop.canBuyTint = kGreen;
@@ -153,7 +161,8 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
         const float column = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
         const Vec2 at{(column - 1) * (kCellWidth + kCellGap),
                       gridHeight / 2 - kCellHeight / 2 - row * (kCellHeight + kCellGap)};
-        BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop);
+        shop.offers.push_back(
+            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop));
     }
 
     // Escape leaves each panel as its Back button does.
@@ -198,7 +207,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     auto& upgrade = panel.AddComponent<shop::ShopPanelUpgrade>();
     Ref<shop::ShopPanelUpgrade> upgradeRef(&upgrade);
     Ref<game::UIManager> uiRef(&ui);
-    upgrade.ui = &ui;
+    upgrade.coinLabels = &ui.node();
 
     // The shop's own label writes the balance as a plain number (its updateCoin); the
     // pill keeps it so between the shop's own refreshes.

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "game/UIManager.h"
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
+#include "progress/CoinLabels.h"
 #include "progress/Purchase.h"
 #include "progress/SaveLevel.h"
 #include "services/Sounds.h"
@@ -27,15 +27,36 @@ bool Bought(const std::string& name) {
     return std::find(bought.begin(), bought.end(), name) != bought.end();
 }
 
-void HideLocks(Node& item) {
-    item.Child(1)->SetActive(false);
-    item.Child(2)->SetActive(false);
+void HideLocks(const ShopManager::Offer& offer) {
+    offer.veil->SetActive(false);
+    offer.lock->SetActive(false);
+}
+
+void ShowActive(const engine::Ref<Node>& node, bool active) {
+    if (node) node->SetActive(active);
 }
 
 }  // namespace
 
 void ShopManager::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
+    remap(coinLabels);
+    for (Offer& offer : offers) {
+        for (auto* node :
+             {&offer.item, &offer.veil, &offer.lock, &offer.button, &offer.coin, &offer.owned})
+            remap(*node);
+        remap(offer.price);
+    }
+}
+
+const ShopManager::Offer* ShopManager::OfferOf(const Node* button) const {
+    for (const Offer& offer : offers)
+        if (button && offer.button == button) return &offer;
+    return nullptr;
+}
+
+void ShopManager::ShowCoins() const {
+    if (auto* labels = coinLabels ? coinLabels->GetComponent<progress::CoinLabels>() : nullptr)
+        labels->ShowCoinLevel0();
 }
 
 void ShopManager::Start() {
@@ -61,34 +82,25 @@ void ShopManager::ShowOffers() {
     shownCoins_ = wallet.coinNumber;
     shownPurchases_ = wallet.itemPurchased.size();
     shown_ = true;
-    Node& items = *node().Child(0);
-    for (int i = 0; i < items.ChildCount(); ++i) {
-        Node& item = *items.Child(i);
-        Node* button = nullptr;
-        for (int c = 0; c < item.ChildCount() && !button; ++c)
-            if (item.Child(c)->GetComponent<engine::Button>()) button = item.Child(c);
-        if (!button || button->ChildCount() < 2) continue;
+    for (const Offer& offer : offers) {
+        if (!offer.button || !offer.veil) continue;
         // As a tap would decide: bought when its lock is off, affordable when the wallet
         // holds the price.
-        const bool owned = !item.Child(1)->ActiveSelf();
-        const engine::Text* label = button->Child(1)->GetComponent<engine::Text>();
-        const std::optional<float> price = label ? ParsePrice(label->text) : std::nullopt;
+        const bool owned = !offer.veil->ActiveSelf();
+        const std::optional<float> price =
+            offer.price ? ParsePrice(offer.price->text) : std::nullopt;
         const bool affordable = price && *price <= wallet.coinNumber;
-        if (auto* image = button->GetComponent<engine::Image>())
+        if (auto* image = offer.button->GetComponent<engine::Image>())
             image->color = owned ? ownedTint : affordable ? canBuyTint : cannotBuyTint;
-        for (int c = 0; c < button->ChildCount(); ++c) {
-            Node& part = *button->Child(c);
-            part.SetActive(part.name == ownedMark ? owned : !owned);
-        }
+        ShowActive(offer.coin, !owned);
+        if (offer.price) offer.price->node().SetActive(!owned);
+        ShowActive(offer.owned, owned);
     }
 }
 
 void ShopManager::HideLockIcons() {
-    Node& items = *node().Child(0);
-    for (int i = 0; i < items.ChildCount(); ++i) {
-        Node& item = *items.Child(i);
-        if (Bought(item.name)) HideLocks(item);
-    }
+    for (const Offer& offer : offers)
+        if (offer.item && Bought(offer.item->name)) HideLocks(offer);
 }
 
 std::optional<float> ShopManager::ParsePrice(std::string_view text) {
@@ -100,10 +112,10 @@ std::optional<float> ShopManager::ParsePrice(std::string_view text) {
 }
 
 void ShopManager::BuyItem() {
-    Node* button = engine::World().Events().CurrentSelected();
-    if (!button) return;
-    Node& item = *button->Parent();
-    const std::string& label = button->Child(1)->GetComponent<engine::Text>()->text;
+    const Offer* offer = OfferOf(engine::World().Events().CurrentSelected());
+    if (!offer || !offer->item || !offer->price) return;
+    Node& item = *offer->item;
+    const std::string& label = offer->price->text;
     const std::optional<float> price = ParsePrice(label);
     if (!price) {
         // A broken content file: better no sale than a price made up from the text.
@@ -113,7 +125,7 @@ void ShopManager::BuyItem() {
     }
     SaveLevel& wallet = *SaveLevel::Instance;
     if (*price > wallet.coinNumber) return;
-    if (!item.Child(1)->ActiveSelf()) return;  // its lock is off: bought already
+    if (!offer->veil->ActiveSelf()) return;  // its lock is off: bought already
 
     // The ingredient and its price go to the save file in one write: a kill between two
     // writes would give the ingredient for nothing. A write refused leaves it unbought.
@@ -122,12 +134,12 @@ void ShopManager::BuyItem() {
                             .CoinsAfter(wallet.coinNumber - *price)
                             .Make();
     if (!bought) {
-        ui->ShowCoinLevel0();
+        ShowCoins();
         return;
     }
-    HideLocks(item);
+    HideLocks(*offer);
     services::Sounds::Play(services::Sounds::kPurchase);
-    ui->ShowCoinLevel0();
+    ShowCoins();
 }
 
 }  // namespace shop

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "game/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -14,6 +13,7 @@
 #include "platform/engine/Resources.h"
 #include "platform/engine/Tween.h"
 #include "platform/engine/Widgets.h"
+#include "progress/CoinLabels.h"
 #include "progress/CoinText.h"
 #include "progress/PlayerPrefs.h"
 #include "progress/Purchase.h"
@@ -35,12 +35,9 @@ namespace {
 
 constexpr float kFlashWait = 0.15f;  // seconds between two flashes of the roulette
 constexpr float kGlowTime = 0.1f;    // seconds a flash stays lit
-constexpr int kFirstPrice = 10;
 
-// The balance as the shop compares it with a price: truncated toward zero. Kept in a
-// double, so a balance beyond the integers still compares instead of overflowing.
-double WholeCoins() {
-    return std::trunc(static_cast<double>(SaveLevel::Instance->coinNumber));
+float Coins() {
+    return SaveLevel::Instance->coinNumber;
 }
 
 void SetChildActive(Node& node, const char* child, bool active) {
@@ -53,20 +50,22 @@ std::string ShopPanelUpgrade::ItemSpritePath(int no) {
     return "ShopItems/" + shopItemName + std::to_string(no);
 }
 
-// Every step asks the same question of a key. The shop writes 1 and nothing else, so a
-// value other than 0 and 1 only comes from outside; read as "locked" by one step and
-// "owned" by another it made the roulette pick an item its purchase then refused, over
-// and over. It counts as locked, as the item's cover shows.
+// Every step asks the same question of a key (UpgradeRules::OwnedFlag).
 bool ShopPanelUpgrade::IsOwned(int no) {
-    return PlayerPrefs::GetInt(progress::PrefKeys::UpgradeItemKey(no)) == 1;
+    return UpgradeRules::OwnedFlag(PlayerPrefs::GetInt(progress::PrefKeys::UpgradeItemKey(no)));
 }
 
 bool ShopPanelUpgrade::IsSelectable(int no) {
-    return no == 0 || (no > 0 && no < progress::PrefKeys::kUpgradeItemCount && IsOwned(no));
+    return Rules().Selectable(no);
+}
+
+UpgradeRules ShopPanelUpgrade::Rules() {
+    return UpgradeRules(
+        [](int no) { return PlayerPrefs::GetInt(progress::PrefKeys::UpgradeItemKey(no)); });
 }
 
 void ShopPanelUpgrade::RemapReferences(const engine::Remapper& remap) {
-    remap(ui);
+    remap(coinLabels);
     remap(ItemPreview);
     remap(coinLabel);
     remap(menuBallPrice);
@@ -131,11 +130,7 @@ int ShopPanelUpgrade::getPurchasePrice() {
 }
 
 int ShopPanelUpgrade::RaisedPrice() {
-    // The highest price stays the highest: a rise past it would wrap to a price below zero,
-    // which the next unlock would pay out instead of take.
-    const int64_t raised =
-        static_cast<int64_t>(PlayerPrefs::GetInt(basePriceKey)) + priceIncreaseModifier;
-    return static_cast<int>(std::min<int64_t>(raised, std::numeric_limits<int32_t>::max()));
+    return UpgradeRules::RaisedPrice(PlayerPrefs::GetInt(basePriceKey));
 }
 
 void ShopPanelUpgrade::setPurchasePrice() {
@@ -148,28 +143,14 @@ void ShopPanelUpgrade::setPurchasePrice() {
 
 void ShopPanelUpgrade::checkPurchaseButtonHighlight() {
     menuBallPrice->text = std::to_string(getPurchasePrice());
-    const double coins = WholeCoins();
     const int price = getPurchasePrice();
-    auto paint = [this](bool green) {
-        SetChildActive(*RandomButton, "ImageGreen", green);
-        SetChildActive(*RandomButton, "ImageRed", !green);
-    };
-    if (price > coins) {
-        paint(false);
-        return;
-    }
-    paint(true);
-    // Green needs something left to unlock on the page shown.
+    // The page shown, as far as its buttons are built.
     const int first = selectedIndex * perCellBallNo;
-    const int end = selectedIndex == totalCellNo - 1 ? totalBallNo : first + perCellBallNo;
-    bool locked = false;
-    for (int i = first; i < end && i < static_cast<int>(allBallItem.size()); ++i) {
-        if (!IsOwned(ItemNumber(*allBallItem[static_cast<size_t>(i)]))) {
-            locked = true;
-            break;
-        }
-    }
-    paint(locked);
+    const int end = std::min(selectedIndex == totalCellNo - 1 ? totalBallNo : first + perCellBallNo,
+                             static_cast<int>(allBallItem.size()));
+    const bool green = Rules().UnlockLooksOpen(Coins(), price, first, end);
+    SetChildActive(*RandomButton, "ImageGreen", green);
+    SetChildActive(*RandomButton, "ImageRed", !green);
 }
 
 void ShopPanelUpgrade::highLightSelectedButton() {
@@ -222,10 +203,10 @@ void ShopPanelUpgrade::initializePanelInfo() {
         // for the unlock. It starts again from the first price.
         core::Log::Warning("ShopPanelUpgrade -> \"" + basePriceKey + "\" holds " +
                            std::to_string(stored) + ", a price the shop never sets; the price is " +
-                           std::to_string(kFirstPrice) + " again");
+                           std::to_string(UpgradeRules::kFirstPrice) + " again");
     }
-    if (stored <= 0) {
-        basePrice = kFirstPrice;
+    if (UpgradeRules::NeedsFirstPrice(stored)) {
+        basePrice = UpgradeRules::kFirstPrice;
         PlayerPrefs::SetInt(basePriceKey, basePrice);
     }
     checkPurchaseButtonHighlight();
@@ -282,13 +263,13 @@ void ShopPanelUpgrade::loadBalls(Node& panel, int panelNo) {
 void ShopPanelUpgrade::purchaseItemCallBack(engine::Button*) {
     if (isRandomLocked) return;
     core::Log::Info("InPurchase");
-    const double balance = WholeCoins();
+    const float balance = Coins();
+    const std::vector<int> candidates = Rules().Locked(itemName);
     tempAllBallItem = {};
-    for (int n : itemName)
-        if (!IsOwned(n)) tempAllBallItem.emplace_back(getButton(getKeyName(n)));
+    for (int n : candidates) tempAllBallItem.emplace_back(getButton(getKeyName(n)));
     core::Log::Info("tempAllBallItem --> " + std::to_string(tempAllBallItem.size()));
-    if (tempAllBallItem.empty() || balance < getPurchasePrice()) return;
-    randomCountUnlocktoOpen = 2 * static_cast<int>(tempAllBallItem.size());
+    if (!UpgradeRules::RouletteStarts(candidates, balance, getPurchasePrice())) return;
+    randomCountUnlocktoOpen = UpgradeRules::Flashes(candidates.size());
     StartCoroutine(coinUpdater());
 }
 
@@ -307,15 +288,16 @@ engine::Routine ShopPanelUpgrade::coinUpdater() {
         });
     }
     isRandomLocked = false;
-    // Whichever items flashed, the lowest-numbered locked one is bought.
-    itemPurchase(ItemNumber(*tempAllBallItem.front()));
+    std::vector<int> candidates;
+    for (const engine::Ref<Node>& item : tempAllBallItem) candidates.push_back(ItemNumber(*item));
+    itemPurchase(UpgradeRules::Pick(candidates));
 }
 
 void ShopPanelUpgrade::itemPurchase(int tag) {
     if (IsOwned(tag)) return;
     const int price = getPurchasePrice();
     // The balance may have dropped while the roulette ran.
-    if (WholeCoins() < price) return;
+    if (!UpgradeRules::CanPay(Coins(), price)) return;
     // The item, the selection, the raised price and the coins go to the disk as one
     // purchase: none of them without the others, after a kill or a refused write alike.
     const int raised = RaisedPrice();
@@ -333,7 +315,8 @@ void ShopPanelUpgrade::itemPurchase(int tag) {
     }
     unhighLightSelectedButton();
     selectedBallNo = tag;
-    ui->ShowCoin();
+    if (auto* labels = coinLabels ? coinLabels->GetComponent<progress::CoinLabels>() : nullptr)
+        labels->ShowCoin();
     services::Sounds::Play(services::Sounds::kUnlock);
     unlockAniamtion(tag);
     setCharacter();

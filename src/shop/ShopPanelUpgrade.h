@@ -3,7 +3,8 @@
 // scroll view. One random-unlock button buys the next locked item for a price shared by
 // all items, which rises by 10 after each unlock, after a short roulette of flashing
 // glows; an owned item's button selects it for the preview. Ownership, the price and the
-// selection are kept in the preference store, the coins in the wallet.
+// selection are kept in the preference store, the coins in the wallet; what they mean
+// (the price, what is owned, what the roulette buys) is UpgradeRules, which the shop asks.
 
 #include <string>
 #include <vector>
@@ -13,16 +14,13 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Routine.h"
 #include "progress/PrefKeys.h"
+#include "shop/UpgradeRules.h"
 
 namespace engine {
 class Button;
 class Node;
 class Text;
 }  // namespace engine
-
-namespace game {
-class UIManager;
-}
 
 namespace shop {
 
@@ -31,7 +29,7 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
     // The first shop created; nothing reaches the shop through it.
     static engine::Ref<ShopPanelUpgrade> Instance;
     static inline const std::string basePriceKey = progress::PrefKeys::kBasePriceKey;
-    static constexpr int priceIncreaseModifier = 10;
+    static constexpr int priceIncreaseModifier = UpgradeRules::kPriceRise;
     static inline const std::string selectedBallNoKey = progress::PrefKeys::kSelectedBallNo;
     // Item pictures are "ShopItems/" + shopItemName + the item's number.
     static inline const std::string shopItemName = "burger-";
@@ -44,8 +42,9 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
     // owned. Anything else comes from a store changed outside the game.
     static bool IsSelectable(int no);
 
-    // Set by the scene.
-    engine::Ref<game::UIManager> ui;
+    // Set by the scene. The node whose progress::CoinLabels (the screen controller's)
+    // are refreshed after an unlock.
+    engine::Ref<engine::Node> coinLabels;
     engine::Ref<engine::Node> ItemPreview;  // its image shows the selected item
     engine::Ref<engine::Text> coinLabel;
     engine::Ref<engine::Text> menuBallPrice;
@@ -114,6 +113,8 @@ class ShopPanelUpgrade final : public engine::ComponentOf<ShopPanelUpgrade> {
   private:
     // The item number a button's node is named with.
     static int ItemNumber(const engine::Node& button);
+    // The rules over what is stored now.
+    static UpgradeRules Rules();
     // The stored price plus the rise, held at the largest price.
     int RaisedPrice();
 

@@ -137,12 +137,10 @@ TEST_F(RewardPanelTest, EveryOpeningDealsAFreshBoardOfTheTableRearranged) {
         deals.push_back(amounts);
         std::sort(amounts.begin(), amounts.end());
         EXPECT_EQ(amounts, table);
-        for (size_t i = 0; i < 9; ++i) {
-            EXPECT_EQ(panel.itemsArray[i][0], 3);
-            EXPECT_EQ(panel.itemsArray[i][2], 0);
-            EXPECT_EQ(panel.itemsArray[i][3], 0);
-            for (int column = 0; column < 3; ++column)
-                EXPECT_EQ(panel.collectedItemsArray[i][column], -1);
+        for (int i = 0; i < 9; ++i) {
+            EXPECT_EQ(panel.board.Dealt()[static_cast<size_t>(i)].type, 3);
+            EXPECT_FALSE(panel.board.HandedOut(i));
+            EXPECT_FALSE(panel.board.IsOpen(i));
         }
         EXPECT_EQ(panel.lblReward->text, "18");
         EXPECT_EQ(Counter(), FloatText(Wallet()));
@@ -233,8 +231,9 @@ TEST_F(RewardPanelTest, RewardsGoOutInTheOrderOfOpeningNotOfTheSlots) {
         // Paid and saved at the tap, before anything of the opening is shown.
         EXPECT_EQ(Wallet(), expected);
         EXPECT_EQ(SavedWallet(data.Path()), expected);
-        EXPECT_EQ(Panel().collectedItemsArray[static_cast<size_t>(order[k])][1], dealt[k]);
-        EXPECT_EQ(Panel().itemsArray[k][2], 1);
+        ASSERT_TRUE(Panel().board.Paid(order[k]));
+        EXPECT_EQ(Panel().board.Paid(order[k])->amount, dealt[k]);
+        EXPECT_TRUE(Panel().board.HandedOut(static_cast<int>(k)));
         game.Wait(0.8);
     }
     game.Wait(1);

@@ -55,22 +55,22 @@ class RewardPanelTest : public ::testing::Test {
     Node& Slot(int i) { return *Panel().itemBtn.at(static_cast<size_t>(i)); }
     void TapSlot(int i) { game.Tap(Slot(i)); }
     bool Shows(Node& slot, const char* child) { return slot.Find(child)->ActiveSelf(); }
-    bool Opened(int i) { return Panel().collectedItemsArray[static_cast<size_t>(i)][2] == 1; }
+    bool Opened(int i) { return Panel().board.IsOpen(i); }
 
     // The amounts of the dealt rows, in hand-out order.
     std::vector<int> DealtAmounts() {
         std::vector<int> amounts;
-        for (const auto& row : Panel().itemsArray) amounts.push_back(row[1]);
+        for (const auto& reward : Panel().board.Dealt()) amounts.push_back(reward.amount);
         return amounts;
     }
     // Makes `amount` the reward the next opening hands out (the first row still to go),
     // keeping the board a rearrangement of the table.
     void HandOutNext(int amount) {
-        auto& rows = Panel().itemsArray;
+        rewards::RewardBoard& board = Panel().board;
         const int next = Panel().currentCollectableItemsIndex();
-        for (size_t i = static_cast<size_t>(next); i < rows.size(); ++i)
-            if (rows[i][1] == amount) {
-                std::swap(rows[i][1], rows[static_cast<size_t>(next)][1]);
+        for (int i = next; i < rewards::RewardBoard::kSlots; ++i)
+            if (board.Dealt()[static_cast<size_t>(i)].amount == amount) {
+                board.Swap(i, next);
                 return;
             }
         ADD_FAILURE() << "no row still to go pays " << amount;

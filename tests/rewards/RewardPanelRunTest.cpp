@@ -15,7 +15,7 @@
 #include "app/AppTestSupport.h"
 #include "progress/CoinText.h"
 #include "progress/PrefKeys.h"
-#include "rewards/RandomRewardPanelManager.h"
+#include "rewards/RewardBoard.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(RewardPanelRun, ABoxOpenedThroughTheStartScreenPaysIntoTheWalletAndTheSaveF
     const float coins = open["coins"].get<float>();
     const int paid = static_cast<int>(coins) - 35;
     std::vector<int> amounts;
-    for (const auto& row : rewards::RandomRewardPanelManager::kItemsTable)
-        amounts.push_back(row[1]);
+    for (const auto& reward : rewards::RewardBoard::kTable) amounts.push_back(reward.amount);
     EXPECT_NE(std::find(amounts.begin(), amounts.end(), paid), amounts.end())
         << coins << " is not 35 and one box's reward";
     EXPECT_EQ(open["save"]["coinNumber"].get<float>(), coins);
