@@ -22,8 +22,7 @@ struct CanvasSize {
     static Vec2 For(Vec2 reference, float maxAspect, float screenWidth, float screenHeight);
     // The whole screen in canvas units: the canvas, plus the room beside it on screens
     // squatter than `maxAspect`.
-    static Vec2 ScreenFor(Vec2 reference, float maxAspect, float screenWidth,
-                          float screenHeight);
+    static Vec2 ScreenFor(Vec2 reference, float maxAspect, float screenWidth, float screenHeight);
 };
 
 }  // namespace core
