@@ -26,8 +26,8 @@
 
 #include "platform/engine/GamePause.h"
 #include "platform/video/Renderer.h"
-#include "platform/video/SceneDrawer.h"
 #include "platform/video/Window.h"
+#include "platform/video/scene/SceneDrawer.h"
 
 namespace engine {
 class Engine;

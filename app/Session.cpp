@@ -4,42 +4,28 @@
 #include <iostream>
 #include <vector>
 
+#include "Backends.h"
 #include "DeviceIdentity.h"
 #include "GameLoop.h"
 #include "StopSignals.h"
-#include "platform/audio/SilentAudio.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/FloatText.h"
 #include "platform/core/Log.h"
 #include "platform/core/UtcClock.h"
+#include "platform/device/DeviceActions.h"
 #include "platform/engine/Engine.h"
+#include "platform/net/HttpClient.h"
 #include "platform/sdk/LocalAdPackage.h"
 #include "platform/sdk/LocalAndroidRuntime.h"
 #include "platform/sdk/LocalAttributionSdk.h"
 #include "platform/sdk/LocalCloudcore.h"
 #include "platform/storage/Files.h"
-#include "platform/storage/FolderLock.h"
-#include "platform/storage/KeyValueArea.h"
-#include "platform/storage/SnapshotStore.h"
-#include "platform/video/SceneDrawer.h"
+#include "platform/storage/PreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/null/NullWindow.h"
 #include "progress/SaveJson.h"
 #include "scenes/Scenes.h"
 #include "services/UsageData.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/audio/web/WebAudio.h"
-#include "platform/device/web/BrowserDeviceActions.h"
-#include "platform/device/web/BrowserFacts.h"
-#include "platform/net/web/FetchHttpClient.h"
-#include "platform/storage/web/LocalStorageArea.h"
-#include "platform/video/web/CanvasRenderer.h"
-#else
-#include "WindowBackend.h"
-#include "platform/device/DesktopDeviceActions.h"
-#include "platform/net/CurlHttpClient.h"
-#include "platform/storage/SqlitePreferenceStore.h"
-#include "platform/video/WindowRenderer.h"
-#endif
 
 namespace app {
 namespace {
@@ -70,16 +56,10 @@ engine::Rect OnTheScreen(const engine::Rect& area, int width, int height,
 }
 
 engine::PlatformInfo BuildPlatform(const Options& options, const Settings& settings,
-                                   const video::Window& window, bool& screenFollowsWindow) {
+                                   const Backends& backends, const video::Window& window,
+                                   bool& screenFollowsWindow) {
     engine::PlatformInfo info;
-#ifdef __EMSCRIPTEN__
-    // What the browser tells; the settings file, when there is one, has the last word.
-    const device::BrowserFacts browser = device::BrowserFacts::Read();
-    info.application.systemLanguage = browser.language;
-    info.device.model = browser.model;
-    info.device.operatingSystem = browser.operatingSystem;
-    info.device.processorType = browser.processorType;
-#endif
+    backends.ReadDeviceFacts(info);
     settings.ApplyFacts(info);
     info.application.persistentDataPath = options.dataDir;
     engine::ScreenInfo& screen = info.screen;
@@ -103,25 +83,6 @@ engine::PlatformInfo BuildPlatform(const Options& options, const Settings& setti
     return info;
 }
 
-// Headless runs and `--audio no` get the silent backend, which still knows what would
-// be heard; a window gets SDL's audio device from the window module, which opens it at the
-// first sound, and a page Web Audio, whose device starts at the player's first press.
-#ifdef __EMSCRIPTEN__
-std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options) {
-    if (!options.headless && options.audio)
-        return std::make_unique<audio::WebAudio>(
-            storage::Files::PathJoin(options.assetsDir, "sounds"));
-    return std::make_unique<audio::SilentAudio>();
-}
-#else
-std::unique_ptr<audio::AudioService> ChooseAudio(const Options& options,
-                                                 const WindowBackend* window) {
-    if (window && options.audio)
-        return window->openSound(storage::Files::PathJoin(options.assetsDir, "sounds"));
-    return std::make_unique<audio::SilentAudio>();
-}
-#endif
-
 }  // namespace
 
 std::unique_ptr<Session> Session::Start(int argc, char** argv, int& status) {
@@ -132,114 +93,87 @@ std::unique_ptr<Session> Session::Start(int argc, char** argv, int& status) {
     return session;
 }
 
+Session::Session() : backends_(Backends::ForThisBuild()) {}
+
 Session::~Session() = default;
-
-bool Session::OpenStore(std::string& error) {
-#ifdef __EMSCRIPTEN__
-    browserStorage_ = std::make_unique<storage::LocalStorageArea>();
-    std::unique_ptr<storage::SnapshotStore> snapshot = storage::SnapshotStore::Open(
-        options_.dataDir, *browserStorage_, kBrowserProgressKey, &error);
-    snapshot_ = snapshot.get();
-    store_ = std::move(snapshot);
-#else
-    store_ = storage::SqlitePreferenceStore::Open(options_.dataDir, &error);
-#endif
-    return store_ != nullptr;
-}
-
-bool Session::ClaimDataFolder(std::string& error) {
-#ifdef __EMSCRIPTEN__
-    // A tab's data folder lives in its own memory, made anew at each load from the page's
-    // storage, which every tab of the page shares: the page holds a lock across its tabs
-    // before the game starts (app/web/loader.js), so this is the only tab that writes it.
-    (void)error;
-    return true;
-#else
-    // Before anything of the folder is touched: a second copy would write the wallet
-    // over the first one's.
-    folderLock_ = storage::FolderLock::Acquire(options_.dataDir, error);
-    return folderLock_ != nullptr;
-#endif
-}
 
 int Session::Build(int argc, char** argv, bool& exit) {
     exit = true;
     // Before SDL starts: it takes SIGINT and SIGTERM for itself only where nobody has.
     StopSignals::Install();
-#ifndef __EMSCRIPTEN__
-    // The terminal is the player's: what the game says as it goes is in orderup.log, and
-    // only what went wrong shows there unless asked for. A page's console is a developer's
-    // tool and keeps every line.
-    Log::SetConsoleLevel(core::LogLevel::Warning);
-#endif
-    int exitCode = 0;
-    if (CommandLine::Parse(argc, argv, options_, exitCode) == CommandLine::Outcome::Exit)
-        return exitCode;
-
+    backends_->StartLog();
+    int status = 0;
     std::vector<std::string> warnings;
+    if (!ReadOptions(argc, argv, warnings, status)) return status;
+    if (!ClaimDataFolder()) return 1;
+    SayStarting(warnings);
+    if (!OpenServices()) return 1;
+    if (!LoadScript(status)) return status;
+    if (!OpenScreen()) return 1;
+    LoopOptions loopOptions;
+    StartEngine(loopOptions);
+    if (!BuildStartScreen()) return 1;
+    StartLoop(loopOptions);
+    exit = false;
+    return 0;
+}
+
+bool Session::ReadOptions(int argc, char** argv, std::vector<std::string>& warnings, int& status) {
+    if (CommandLine::Parse(argc, argv, options_, status) == CommandLine::Outcome::Exit)
+        return false;
     std::string error;
     if (!options_.settingsFile.empty() &&
         !Settings::Load(options_.settingsFile, settings_, warnings, error)) {
         Log::Error(error);
-        return 1;
+        status = 1;
+        return false;
     }
-#ifndef __EMSCRIPTEN__
-    if (options_.verbose || settings_.log.console == "info")
-        Log::SetConsoleLevel(core::LogLevel::Info);
-    else if (settings_.log.console == "error")
-        Log::SetConsoleLevel(core::LogLevel::Error);
-#endif
+    backends_->FollowLogSettings(options_, settings_);
+    return true;
+}
 
+bool Session::ClaimDataFolder() {
+    std::string error;
     if (!storage::Files::EnsureWritableFolder(options_.dataDir, error)) {
         Log::Error("data folder " + options_.dataDir + " cannot be used: " + error +
                    " (choose another with --data-dir DIR)");
-        return 1;
+        return false;
     }
-    if (!ClaimDataFolder(error)) {
+    if (!backends_->ClaimDataFolder(options_.dataDir, error)) {
         Log::Error(error);
-        return 1;
+        return false;
     }
-#ifndef __EMSCRIPTEN__
-    // A page's log is the browser's console; a file in its data folder would only grow.
-    // The log is no progress: without its file the game still plays, saying so on the console.
-    if (!Log::SetFile(storage::Files::PathJoin(options_.dataDir, "orderup.log"), {}, &error)) {
-        // Without its file every line goes to the terminal, or it would be lost.
-        Log::SetConsoleLevel(core::LogLevel::Info);
-        Log::Warning(error + "; the log goes to standard error only");
-    }
-    error.clear();
-#endif
+    backends_->OpenLogFile(options_.dataDir);
+    return true;
+}
+
+void Session::SayStarting(const std::vector<std::string>& warnings) {
     Log::Infof("Order Up starting: {}, data folder {}, assets {}{}",
                options_.headless ? "headless" : "windowed", options_.dataDir, options_.assetsDir,
                options_.settingsFile.empty() ? "" : ", settings " + options_.settingsFile);
     for (const std::string& w : warnings) Log::Warning(w);
     // Half-written files of a copy that was killed; with the folder claimed, none is in use.
     // Only those of the files the game writes there: the rest of the folder is the player's.
+    std::string error;
     if (const int stale = storage::Files::RemoveStaleTemporaries(
             options_.dataDir, {progress::SaveJson::kFileName, DeviceIdentity::kKeptFile}, error))
         Log::Infof("removed {} unfinished temporary file{} from {}", stale, stale == 1 ? "" : "s",
                    options_.dataDir);
     if (!error.empty()) Log::Warning(error);
-    error.clear();
+}
 
-    if (!OpenStore(error)) {
+bool Session::OpenServices() {
+    std::string error;
+    store_ = backends_->OpenStore(options_.dataDir, error);
+    if (!store_) {
         Log::Error("cannot open the preference store in " + options_.dataDir + ": " + error);
-        return 1;
+        return false;
     }
-#ifdef __EMSCRIPTEN__
-    sound_ = ChooseAudio(options_);
-#else
-    // Windowed, the backends' module comes first: the sound is one of them.
-    const WindowBackend* windowBackend = nullptr;
-    if (!options_.headless) {
-        windowBackend = WindowBackend::Load(error);
-        if (!windowBackend) {
-            Log::Error(error);
-            return 1;
-        }
+    sound_ = backends_->OpenSound(options_, error);
+    if (!sound_) {
+        Log::Error(error);
+        return false;
     }
-    sound_ = ChooseAudio(options_, windowBackend);
-#endif
     sdk::LocalAdOptions adOptions;
     adOptions.interstitial = options_.adsInterstitial.value_or(settings_.ads.interstitial);
     adOptions.rewarded = options_.adsRewarded.value_or(settings_.ads.rewarded);
@@ -249,70 +183,45 @@ int Session::Build(int argc, char** argv, bool& exit) {
     attribution_ = std::make_unique<sdk::LocalAttributionSdk>();
     android_ = std::make_unique<sdk::LocalAndroidRuntime>();
     clock_ = std::make_unique<core::SystemUtcClock>();
-#ifdef __EMSCRIPTEN__
-    deviceActions_ = std::make_unique<device::BrowserDeviceActions>();
-    http_ = std::make_unique<net::FetchHttpClient>(
-        net::FetchHttpOptions{settings_.telemetry.totalTimeoutSeconds});
-    // The events of a page's session stay in memory: kept with the progress, they would
-    // fill the page's storage.
-    const std::string eventsFolder = "/tmp";
-#else
-    deviceActions_ = std::make_unique<device::DesktopDeviceActions>();
-    net::CurlHttpOptions httpOptions;
-    httpOptions.connectTimeoutSeconds = settings_.telemetry.connectTimeoutSeconds;
-    httpOptions.totalTimeoutSeconds = settings_.telemetry.totalTimeoutSeconds;
-    http_ = std::make_unique<net::CurlHttpClient>(httpOptions);
-    const std::string eventsFolder = options_.dataDir;
-#endif
+    deviceActions_ = backends_->OpenDeviceActions();
+    http_ = backends_->OpenHttp(settings_);
     cloudcore_ = std::make_unique<sdk::LocalCloudcore>(
-        sdk::LocalCloudcoreOptions{eventsFolder, settings_.remoteConfig.source,
+        sdk::LocalCloudcoreOptions{backends_->EventsFolder(options_), settings_.remoteConfig.source,
                                    settings_.remoteConfig.cancel},
         http_.get(), *clock_);
+    return true;
+}
 
-    if (!options_.scriptFile.empty()) {
-        script_.emplace();
-        if (!ScriptRunner::Load(options_.scriptFile, *script_, error)) {
-            // A pipe of a script that never came, until the player stopped the wait.
-            if (const int signal = StopSignals::Received()) {
-                Log::Infof("stopped by {} while the script {} was read", StopSignals::Name(signal),
-                           options_.scriptFile);
-                return 128 + signal;
-            }
-            Log::Error(error);
-            return 1;
-        }
+bool Session::LoadScript(int& status) {
+    if (options_.scriptFile.empty()) return true;
+    script_.emplace();
+    std::string error;
+    if (ScriptRunner::Load(options_.scriptFile, *script_, error)) return true;
+    // A pipe of a script that never came, until the player stopped the wait.
+    if (const int signal = StopSignals::Received()) {
+        Log::Infof("stopped by {} while the script {} was read", StopSignals::Name(signal),
+                   options_.scriptFile);
+        status = 128 + signal;
+        return false;
     }
+    Log::Error(error);
+    status = 1;
+    return false;
+}
 
-#ifndef __EMSCRIPTEN__
-    // Windowed, the renderer is created once the start screen is built (see below).
-    video::WindowRenderer* windowRenderer = nullptr;
-#endif
+bool Session::OpenScreen() {
     if (options_.headless) {
         window_ = std::make_unique<video::NullWindow>(options_.windowWidth, options_.windowHeight);
         renderer_ = std::make_unique<video::NullRenderer>();
-    } else {
-#ifdef __EMSCRIPTEN__
-        std::unique_ptr<video::CanvasWindow> canvas =
-            video::CanvasWindow::Open(video::CanvasOptions{}, error);
-        if (!canvas) {
-            Log::Error(error);
-            return 1;
-        }
-        renderer_ = std::make_unique<video::CanvasRenderer>(*canvas);
-        window_ = std::move(canvas);
-#else
-        video::OpenedWindow opened =
-            windowBackend->openWindow(options_.windowWidth, options_.windowHeight, error);
-        if (!opened.window) {
-            Log::Error(error);
-            return 1;
-        }
-        windowRenderer = opened.renderer.get();
-        window_ = std::move(opened.window);
-        renderer_ = std::move(opened.renderer);
-#endif
+        return true;
     }
+    std::string error;
+    if (backends_->OpenWindow(options_, window_, renderer_, error)) return true;
+    Log::Error(error);
+    return false;
+}
 
+void Session::StartEngine(LoopOptions& loopOptions) {
     engine::EngineConfig config;
     config.assetsFolder = options_.assetsDir;
     config.seed = options_.seed;
@@ -325,7 +234,6 @@ int Session::Build(int argc, char** argv, bool& exit) {
     config.services.http = http_.get();
     config.services.cloudcore = cloudcore_.get();
     config.services.audio = sound_.get();
-    LoopOptions loopOptions;
     loopOptions.headless = options_.headless;
     loopOptions.step = options_.step;
     if (!options_.headless) {
@@ -334,48 +242,43 @@ int Session::Build(int argc, char** argv, bool& exit) {
         sound_->Pause();
         loopOptions.soundHeldUntilFirstFrame = true;
     }
-#ifdef __EMSCRIPTEN__
-    loopOptions.externallyPaced = true;
-#endif
-    config.platform = BuildPlatform(options_, settings_, *window_, loopOptions.screenFollowsWindow);
+    loopOptions.externallyPaced = backends_->LoopPacedOutside();
+    config.platform =
+        BuildPlatform(options_, settings_, *backends_, *window_, loopOptions.screenFollowsWindow);
     if (!settings_.deviceId) {
         std::vector<std::string> notes;
         config.platform.device.uniqueIdentifier =
             DeviceIdentity::ForThisDesktop(options_.dataDir, notes);
         for (const std::string& note : notes) Log::Warning(note);
     }
-
     world_ = std::make_unique<engine::Engine>(config);
+}
+
+bool Session::BuildStartScreen() {
+    std::string error;
     if (!scenes::InstallScenes(*world_, options_.assetsDir, error)) {
         Log::Error(error);
-        return 1;
+        return false;
     }
     if (!world_->HasScene(0)) {
         Log::Error("the content in " + options_.assetsDir + " registers no start screen (scene 0)");
-        return 1;
+        return false;
     }
     // Before the first scene, whose services report the launch.
     if (options_.privacySignal) services::UsageData::HonourPrivacySignal();
     world_->LoadSceneNow(0);
-#ifndef __EMSCRIPTEN__
-    if (windowRenderer) {
-        // Drawn before there is a renderer, the start screen only sets its sprites
-        // rasterising on worker threads, and they get ready while the renderer is
-        // being created rather than one by one at the first frame.
-        video::SceneDrawer().DrawFrame(*world_, *windowRenderer);
-        if (!windowRenderer->CreateRenderer(error)) {
-            Log::Error(error);
-            return 1;
-        }
+    if (!backends_->StartScreenBuilt(*world_, error)) {
+        Log::Error(error);
+        return false;
     }
-#endif
+    return true;
+}
 
+void Session::StartLoop(const LoopOptions& loopOptions) {
     if (script_)
         runner_ = std::make_unique<ScriptRunner>(std::move(*script_), *world_, *window_, *renderer_,
                                                  store_.get(), std::cout);
     loop_ = std::make_unique<GameLoop>(*world_, *window_, *renderer_, loopOptions, runner_.get());
-    exit = false;
-    return 0;
 }
 
 int Session::Run() {
@@ -385,7 +288,7 @@ int Session::Run() {
 }
 
 void Session::KeepProgress() {
-    if (snapshot_) snapshot_->Flush();
+    backends_->KeepProgress();
 }
 
 }  // namespace app

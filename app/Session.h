@@ -4,9 +4,9 @@
 // and the loop. They are made in start-up order and go in the reverse one, so every
 // service outlives the engine that uses it.
 //
-// The backends are this platform's: on the desktop SQLite, libcurl, SDL (or the headless
-// renderer) and the machine's identifier; in a browser the page's storage, fetch and
-// canvas. Everything above them is the same code.
+// The backends are this platform's (Backends.h: on the desktop SQLite, libcurl and SDL; in
+// a browser the page's storage, fetch and canvas), or the headless renderer. Everything
+// above them is the same code.
 //
 // On the desktop Run takes the loop to its end; in a browser the page owns the loop and
 // calls it one frame at a time (app/WebPage), and KeepProgress after each.
@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "ScriptRunner.h"
@@ -41,11 +42,8 @@ class LocalAndroidRuntime;
 class LocalCloudcore;
 }  // namespace sdk
 namespace storage {
-class FolderLock;
-class KeyValueArea;
 class PreferenceStore;
-class SnapshotStore;
-}  // namespace storage
+}
 namespace video {
 class Renderer;
 class Window;
@@ -53,14 +51,12 @@ class Window;
 
 namespace app {
 
+class Backends;
 class GameLoop;
+struct LoopOptions;
 
 class Session {
   public:
-    // In a browser: the key of the player's progress in the page's storage, and the
-    // folder (in memory) the game's files are written to between snapshots.
-    static constexpr const char* kBrowserProgressKey = "orderup-progress";
-
     // Starts the game from its command line: nullptr when start-up stopped, with the
     // program's exit status in `status` (0 after --help; the reason is already logged).
     static std::unique_ptr<Session> Start(int argc, char** argv, int& status);
@@ -83,21 +79,29 @@ class Session {
     const Options& CommandOptions() const { return options_; }
 
   private:
-    Session() = default;
-    // 0 when the game is ready to run; the exit status otherwise.
+    Session();
+    // 0 when the game is ready to run; the exit status otherwise. Its steps, in order:
     int Build(int argc, char** argv, bool& exit);
-    bool OpenStore(std::string& error);
-    // The data folder for this run alone: false (with the reason) when another copy of
-    // the game holds it.
-    bool ClaimDataFolder(std::string& error);
+    // The command line and the settings file; false with the exit status when the run
+    // ends here (after --help, or with the reason logged).
+    bool ReadOptions(int argc, char** argv, std::vector<std::string>& warnings, int& status);
+    // The data folder for this run alone: false (the reason logged) when it cannot be
+    // written or another copy of the game holds it.
+    bool ClaimDataFolder();
+    void SayStarting(const std::vector<std::string>& warnings);
+    bool OpenServices();
+    bool LoadScript(int& status);
+    bool OpenScreen();
+    void StartEngine(LoopOptions& loopOptions);
+    bool BuildStartScreen();
+    void StartLoop(const LoopOptions& loopOptions);
 
+    // This platform's, kept for the whole run and let go last: the data folder's claim
+    // goes with them.
+    std::unique_ptr<Backends> backends_;
     Options options_;
     Settings settings_;
-    // Held for the whole run and released last.
-    std::unique_ptr<storage::FolderLock> folderLock_;
-    std::unique_ptr<storage::KeyValueArea> browserStorage_;  // in a browser
     std::unique_ptr<storage::PreferenceStore> store_;
-    storage::SnapshotStore* snapshot_ = nullptr;  // store_, in a browser
     // The services; the HTTP client, among the last to go, gives requests still in flight
     // a short wait at exit.
     std::unique_ptr<device::DeviceActions> deviceActions_;

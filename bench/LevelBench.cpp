@@ -20,7 +20,7 @@
 #include "HeadlessGame.h"
 #include "game/GameManager.h"
 #include "platform/engine/Node.h"
-#include "platform/video/SceneDrawer.h"
+#include "platform/video/scene/SceneDrawer.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/Widgets.h"
-#include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/scene/SceneDrawer.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "ShopFixture.h"
 #include "platform/engine/EventSystem.h"
 #include "platform/engine/Tween.h"
-#include "platform/video/SceneDrawer.h"
 #include "platform/video/null/NullRenderer.h"
+#include "platform/video/scene/SceneDrawer.h"
 #include "progress/ProgressFixture.h"
 
 namespace shop_test {

@@ -5,6 +5,7 @@
 // camera centred on the middle of the canvas at a fixed number of canvas units per
 // world unit.
 
+#include "platform/core/CanvasSize.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
@@ -19,10 +20,7 @@ class CanvasScaler final : public ComponentOf<CanvasScaler> {
     // desktop window) show a column of this shape, with room beside it.
     float maxAspect = kMaxAspect;
 
-    // The canvas for a screen of that many pixels. A screen taller than the reference
-    // keeps the reference width and gets a taller canvas; a squatter one keeps the
-    // reference height and gets a wider canvas, up to `maxAspect`. So the canvas fills
-    // every phone and tablet shape without bars, at the reference scale across one side.
+    // The canvas for a screen of that many pixels (the rule: core::CanvasSize).
     Vec2 CanvasSizeFor(float screenWidth, float screenHeight) const {
         return CanvasSizeFor(referenceResolution, maxAspect, screenWidth, screenHeight);
     }
@@ -34,11 +32,15 @@ class CanvasScaler final : public ComponentOf<CanvasScaler> {
 
     // The same for any scaler settings (drawing and tests use them without a canvas).
     static Vec2 CanvasSizeFor(Vec2 reference, float maxAspect, float screenWidth,
-                              float screenHeight);
+                              float screenHeight) {
+        return core::CanvasSize::For(reference, maxAspect, screenWidth, screenHeight);
+    }
     static Vec2 ScreenSizeFor(Vec2 reference, float maxAspect, float screenWidth,
-                              float screenHeight);
-    static constexpr Vec2 kReference{1080, 1920};
-    static constexpr float kMaxAspect = 0.75f;
+                              float screenHeight) {
+        return core::CanvasSize::ScreenFor(reference, maxAspect, screenWidth, screenHeight);
+    }
+    static constexpr Vec2 kReference = core::CanvasSize::kReference;
+    static constexpr float kMaxAspect = core::CanvasSize::kMaxAspect;
 };
 
 class Canvas final : public ComponentOf<Canvas> {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/Canvas.h"
+#include "platform/core/CanvasSize.h"
 
 namespace video {
 
@@ -34,9 +34,9 @@ CanvasMapping::CanvasMapping(float canvasWidth, float canvasHeight, int windowWi
 }
 
 CanvasMapping CanvasMapping::ForScreen(int windowWidth, int windowHeight) {
-    const engine::Vec2 canvas = engine::CanvasScaler::CanvasSizeFor(
-        engine::CanvasScaler::kReference, engine::CanvasScaler::kMaxAspect,
-        static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    const core::Vec2 canvas =
+        core::CanvasSize::For(core::CanvasSize::kReference, core::CanvasSize::kMaxAspect,
+                              static_cast<float>(windowWidth), static_cast<float>(windowHeight));
     return CanvasMapping(canvas.x, canvas.y, windowWidth, windowHeight);
 }
 

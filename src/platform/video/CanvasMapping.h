@@ -26,8 +26,8 @@ class CanvasMapping {
   public:
     CanvasMapping() = default;
     CanvasMapping(float canvasWidth, float canvasHeight, int windowWidth, int windowHeight);
-    // The mapping of a screen that is the window: the canvas the engine's default
-    // scaler makes for it, fitted into it.
+    // The mapping of a screen that is the window: the canvas the default scaler makes
+    // for it (core::CanvasSize), fitted into it.
     static CanvasMapping ForScreen(int windowWidth, int windowHeight);
 
     // Window pixels per canvas unit.

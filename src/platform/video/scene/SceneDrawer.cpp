@@ -1,4 +1,4 @@
-#include "platform/video/SceneDrawer.h"
+#include "platform/video/scene/SceneDrawer.h"
 
 #include <cmath>
 #include <cstdlib>
