@@ -72,7 +72,7 @@ TEST_F(GameTest, TheCardsRewardLineSaysWhatTheOrderPaid) {
         const float before = game.Coins();
         for (const std::string& part : c.order) game.TapIngredient(part);
         game.Wait(2.6);
-        const engine::Node* line = game.Ui().levelCompletePanel->Find("Card/Reward/Amount");
+        const engine::Node* line = game.Ui().complete.panel->Find("Card/Reward/Amount");
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->GetComponent<engine::Text>()->text,
                   "+" + progress::CoinText(game.Coins() - before));
