@@ -54,8 +54,8 @@ constexpr int kTrailFrames = 30;
 // What a frame follows: a frame with two is put down to the first here, and the label names
 // them all (the card comes with its level's coins).
 enum class Phase { SceneLoad, Card, CoinCredit, Purchase, PanelOpen, Ad, Play };
-constexpr std::array<const char*, 7> kPhaseNames = {
-    "scene_load", "card", "coin_credit", "purchase", "panel_open", "ad", "play"};
+constexpr std::array<const char*, 7> kPhaseNames = {"scene_load", "card", "coin_credit", "purchase",
+                                                    "panel_open", "ad",   "play"};
 
 // The panels that open over a screen, by their node's name.
 struct Watched {
@@ -177,8 +177,8 @@ bool PlaySession(bool software, std::vector<Frame>& frames, std::string& error) 
 
     Events events(program.World());
     using Clock = std::chrono::steady_clock;
-    const auto frameLength = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(kFrameSeconds));
+    const auto frameLength =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     bench::BlockingCalls::CountOnThisThread();
     const bool played = program.Play(script, error, [&](app::GameLoop& game) {
         const double present = bench::BlockingCalls::PresentSeconds();
@@ -237,9 +237,10 @@ void Report(benchmark::State& state, const std::vector<Frame>& frames) {
         if (!dearestSave || f.workMs > dearestSave->workMs) dearestSave = &f;
     }
     state.counters["syncing_frames"] = saves;
-    state.counters["over_budget_syncing"] = static_cast<double>(
-        std::count_if(frames.begin(), frames.end(),
-                      [](const Frame& f) { return f.syncs > 0 && f.workMs > kBudgetMs; }));
+    state.counters["over_budget_syncing"] =
+        static_cast<double>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) {
+            return f.syncs > 0 && f.workMs > kBudgetMs;
+        }));
     state.counters["syncing_frame_worst_ms"] = dearestSave ? dearestSave->workMs : 0;
     state.counters["syncing_frame_worst_sync_ms"] = dearestSave ? dearestSave->syncMs : 0;
     state.counters["sync_worst_ms"] = syncMs;
@@ -248,7 +249,8 @@ void Report(benchmark::State& state, const std::vector<Frame>& frames) {
     for (const Frame& f : frames) worst.push_back(&f);
     const size_t shown = std::min<size_t>(5, worst.size());
     std::partial_sort(worst.begin(), worst.begin() + static_cast<std::ptrdiff_t>(shown),
-                      worst.end(), [](const Frame* a, const Frame* b) { return a->workMs > b->workMs; });
+                      worst.end(),
+                      [](const Frame* a, const Frame* b) { return a->workMs > b->workMs; });
     std::string label = "worst:";
     for (size_t i = 0; i < shown; ++i) {
         const Frame& f = *worst[i];

@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
     std::set<std::string> used;
     if (o.Wants("benchmarks")) {
         Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
-                 " repetitions each; this takes a few minutes");
+                 " repetitions each (the windowed session once, in real time on each renderer); "
+                 "this takes about ten minutes");
         if (RunGoogleBenchmarks(o, report, error) && results.Load(report, error)) {
             AddBenchmarkRows(results, table, used);
         } else {
