@@ -118,7 +118,7 @@ class DesktopBackends final : public Backends {
   private:
     // Held for the whole run and released last, with the backends.
     std::unique_ptr<storage::FolderLock> folderLock_;
-    const WindowBackend* module_ = nullptr;    // loaded for a window only
+    const WindowBackend* module_ = nullptr;            // loaded for a window only
     video::WindowRenderer* windowRenderer_ = nullptr;  // owned by the session
 };
 

@@ -21,6 +21,8 @@
 #include "platform/core/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/SqlitePreferenceStore.h"
+#include "progress/Purchase.h"
 #include "progress/SaveJson.h"
 #include "progress/SaveLevel.h"
 
@@ -29,7 +31,8 @@ namespace {
 // The first scene's wallet over a fresh data folder, started as at launch.
 class WalletWorld {
   public:
-    explicit WalletWorld(const std::string& folder) : world_(Config(folder)) {
+    explicit WalletWorld(const std::string& folder, storage::PreferenceStore* prefs = nullptr)
+        : world_(Config(folder, prefs)) {
         world_.RegisterScene(0, [](engine::Engine& e) {
             engine::Node& node = e.CreateNode("SaveManager");
             node.AddComponent<progress::SaveLevel>();
@@ -39,8 +42,9 @@ class WalletWorld {
     }
 
   private:
-    static engine::EngineConfig Config(const std::string& folder) {
+    static engine::EngineConfig Config(const std::string& folder, storage::PreferenceStore* prefs) {
         engine::EngineConfig config;
+        config.services.prefs = prefs;
         config.platform.application.persistentDataPath = folder;
         config.seed = 1;
         return config;
@@ -144,5 +148,61 @@ void BM_WalletTextWriteTextAtomic(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_WalletTextWriteTextAtomic)->Unit(benchmark::kMicrosecond);
+
+// An unlock's write path, as the upgrade shop makes it (progress::Purchase): the store's
+// transaction with the purchase's record, the save file replaced and read back, the record
+// cleared in a second transaction. Beside it, in turns, its parts alone: one transaction
+// of the same keys in the same SQLite store, and the save file's replacement. The counters
+// are the medians, in microseconds.
+void BM_PurchaseBesideItsWrites(benchmark::State& state) {
+    QuietConsole quiet;
+    bench::BenchFolder folder("progress-bench");
+    if (folder.Path().empty()) return state.SkipWithError("cannot create a temporary folder");
+    std::string error;
+    auto prefs = storage::SqlitePreferenceStore::Open(folder.Path(), &error);
+    if (!prefs) return state.SkipWithError(error.c_str());
+    const std::string text = WalletText(folder.Path());
+    const std::string bareTarget = folder.Path() + "/bare.json";
+    WalletWorld world(folder.Path(), prefs.get());
+    progress::SaveLevel& wallet = *progress::SaveLevel::Instance;
+    wallet.coinNumber = 1035;
+    std::vector<double> purchases, commits, files;
+    using Clock = std::chrono::steady_clock;
+    auto micros = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::micro>(to - from).count();
+    };
+    int32_t n = 0;
+    for (auto _ : state) {
+        ++n;
+        const auto start = Clock::now();
+        // The balance stays where every step is exact, so the file keeps its length.
+        if (!progress::Purchase("bench unlock")
+                 .CoinsAfter(wallet.coinNumber + (n % 2 ? 1.0f : -1.0f))
+                 .Store("benchUnlocked", n)
+                 .Make())
+            return state.SkipWithError("the purchase was not made");
+        const auto made = Clock::now();
+        if (!prefs->Commit({{"benchUnlocked", n}, {"benchBalance", std::string("1035")}}))
+            return state.SkipWithError("the transaction failed");
+        const auto committed = Clock::now();
+        if (!storage::Files::WriteTextAtomic(bareTarget, text, error))
+            return state.SkipWithError(error.c_str());
+        const auto written = Clock::now();
+        purchases.push_back(micros(start, made));
+        commits.push_back(micros(made, committed));
+        files.push_back(micros(committed, written));
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    // Sorted by the medians: the last is the slowest, the disk's tail.
+    state.counters["purchase_us"] = median(purchases);
+    state.counters["transaction_us"] = median(commits);
+    state.counters["file_us"] = median(files);
+    state.counters["purchase_worst_us"] = purchases.empty() ? 0 : purchases.back();
+    state.counters["file_worst_us"] = files.empty() ? 0 : files.back();
+}
+BENCHMARK(BM_PurchaseBesideItsWrites)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

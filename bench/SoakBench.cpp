@@ -16,29 +16,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "BenchFolder.h"
-#include "GameLoop.h"
-#include "ScriptRunner.h"
-#include "platform/audio/SilentAudio.h"
+#include "GameProgram.h"
 #include "platform/core/Log.h"
-#include "platform/core/UtcClock.h"
-#include "platform/device/DesktopDeviceActions.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Object.h"
-#include "platform/sdk/LocalAdPackage.h"
-#include "platform/sdk/LocalAndroidRuntime.h"
-#include "platform/sdk/LocalAttributionSdk.h"
-#include "platform/sdk/LocalCloudcore.h"
-#include "platform/storage/SqlitePreferenceStore.h"
 #include "platform/video/null/NullRenderer.h"
 #include "platform/video/null/NullWindow.h"
-#include "scenes/Scenes.h"
 
 namespace {
 
@@ -61,96 +47,31 @@ double ResidentBytes() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
 }
 
-// One level with everything a player does around it on the start screen.
-std::string LevelRound(int level) {
-    std::string s = "tap ShowShopPanelNew\n";
-    for (const char* offer : {"drink yellow", "fries", "bread", "egg", "donut pink", "donut dark",
-                              "hot dog bottom", "hot dog middle", "hot dog top"})
-        s += std::string("tap ") + offer + "/BuyItem\n";
-    s += "tap ShowGetMorePanel\nwait 0.5\ntap purchaseItemCallBack\nwait 3\n"
-         "tap HideGetMorePanel\ntap HideShopPanelNew\n"
-         "tap OpenRewardPanel\nwait 1\n";
-    // With no key left, the first tap plays a video that brings three.
-    for (int box = 0; box < 3; ++box)
-        s += "tap RewardPanel/" + std::to_string((level + box * 4) % 9) + "\nwait 3.5\n";
-    // Home from the card through the interstitial, which closes itself headless.
-    return s +
-           "tap crossCallBack\nwait 0.5\ntap LevelNextStart\nwait 1\nautoplay\nwait 3\n"
-           "tap Card/Level0\nwait 4\n";
-}
-
-// The headless program's own set-up (app/App.cpp), minus the network: no telemetry root
-// and no remote settings are set there either by default.
+// The headless program, with the levels played one script each: a script of them all
+// would be the run's largest allocation, and its pieces would be counted as the game's.
 class HeadlessProgram {
   public:
-    explicit HeadlessProgram(std::string folder) : folder_(std::move(folder)) {
-        sdk::LocalAdOptions adOptions;
-        adOptions.closesByItself = true;
-        ads_ = std::make_unique<sdk::LocalAdPackage>(adOptions);
-        cloudcore_ = std::make_unique<sdk::LocalCloudcore>(
-            sdk::LocalCloudcoreOptions{folder_, "", false}, nullptr, clock_);
-    }
+    explicit HeadlessProgram(const std::string& folder)
+        : program_(folder, window_, renderer_, Options()) {}
 
-    bool Launch(std::string& error) {
-        prefs_ = storage::SqlitePreferenceStore::Open(folder_, &error);
-        if (!prefs_) return false;
-        engine::EngineConfig config;
-        config.assetsFolder = std::string(ORDERUP_SOURCE_DIR) + "/assets";
-        config.seed = 1;
-        config.services.prefs = prefs_.get();
-        config.services.device = &device_;
-        config.services.ads = ads_.get();
-        config.services.attribution = &attribution_;
-        config.services.android = &android_;
-        config.services.clock = &clock_;
-        config.services.cloudcore = cloudcore_.get();
-        config.services.audio = &audio_;
-        config.platform.application.persistentDataPath = folder_;
-        config.platform.screen.width = window_.Width();
-        config.platform.screen.height = window_.Height();
-        config.platform.screen.safeArea = {0, 0, static_cast<float>(window_.Width()),
-                                           static_cast<float>(window_.Height())};
-        world_ = std::make_unique<engine::Engine>(config);
-        if (!scenes::InstallScenes(*world_, config.assetsFolder, error)) return false;
-        world_->LoadSceneNow(0);
-        return true;
-    }
-
-    // Runs the script through the program's loop, as `--script` does.
-    // Levels `first` to `first + count - 1`, one script each: a script of them all would
-    // be the run's largest allocation, and its pieces would be counted as the game's.
+    bool Launch(std::string& error) { return program_.Launch(error); }
+    bool Play(const std::string& text, std::string& error) { return program_.Play(text, error); }
+    // Levels `first` to `first + count - 1`.
     bool PlayLevels(int first, int count, std::string& error) {
         for (int level = first; level < first + count; ++level)
-            if (!Play(LevelRound(level), error)) return false;
+            if (!Play(bench::LevelRound(level), error)) return false;
         return true;
-    }
-
-    bool Play(const std::string& text, std::string& error) {
-        app::Script script;
-        if (!app::ScriptRunner::Parse(text, "soak.txt", script, error)) return false;
-        std::ostringstream out;
-        app::ScriptRunner runner(std::move(script), *world_, window_, renderer_, prefs_.get(), out);
-        app::LoopOptions options;
-        options.headless = true;
-        app::GameLoop loop(*world_, window_, renderer_, options, &runner);
-        if (loop.Run() == 0) return true;
-        error = loop.ScriptError();
-        return false;
     }
 
   private:
-    std::string folder_;
-    device::DesktopDeviceActions device_;
-    audio::SilentAudio audio_;
-    core::SystemUtcClock clock_;
-    std::unique_ptr<sdk::LocalAdPackage> ads_;
-    sdk::LocalAttributionSdk attribution_;
-    sdk::LocalAndroidRuntime android_;
-    std::unique_ptr<sdk::LocalCloudcore> cloudcore_;
-    std::unique_ptr<storage::SqlitePreferenceStore> prefs_;
+    static app::LoopOptions Options() {
+        app::LoopOptions options;
+        options.headless = true;
+        return options;
+    }
     video::NullWindow window_;
     video::NullRenderer renderer_;
-    std::unique_ptr<engine::Engine> world_;
+    bench::GameProgram program_;
 };
 
 void BM_SoakThousandLevels(benchmark::State& state) {

@@ -3,9 +3,11 @@
 # benchmarks under bench/ and the whole-program figures of the real orderup binary
 # (start-up, peak memory, CPU share) against the baseline programs of bench/baseline,
 # measured in the same run. Prints one table; exits 1 when a figure misses its target.
-# Windowed runs use SDL's offscreen driver, so no display is needed. Takes about five
-# minutes; arguments go to the table's runner (bench/harness/main.cpp), e.g.
+# Windowed runs use SDL's offscreen driver, so no display is needed. Takes about a quarter
+# of an hour (the ten-level session plays in real time on each renderer); arguments go to
+# the table's runner (bench/harness/main.cpp), e.g.
 #   bash scripts/bench.sh --runs 3 --cpu-seconds 5 --repetitions 1
+#   bash scripts/bench.sh --only benchmarks --benchmark-filter FrameBudgetSession
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh game bench

@@ -179,6 +179,47 @@ void AddBenchmarkRows(const BenchmarkResults& results, BenchTable& table,
         table.Add(Missing("resident memory growth over 1,000 levels",
                           "BM_SoakThousandLevels did not run"));
     }
+    for (auto [arg, renderer] : {std::pair{"0", "software"}, std::pair{"1", "GL"}}) {
+        const std::string prefix = std::string("BM_FrameBudgetSession/") + arg + "/";
+        const BenchmarkResult* session = nullptr;
+        for (const BenchmarkResult& r : results.All())
+            if (r.name.starts_with(prefix)) session = find(r.name);
+        const std::string figure = std::string("ten-level session, ") + renderer + " renderer";
+        if (!session || !session->counters.count("over_budget") ||
+            !session->counters.count("p99_ms")) {
+            table.Add(
+                Missing("frames over 16.7 ms, " + figure, "BM_FrameBudgetSession did not run"));
+            continue;
+        }
+        const auto& c = session->counters;
+        auto at = [&](const char* name) { return c.count(name) ? c.at(name) : 0.0; };
+        table.Add({"frames over 16.7 ms of main-thread work, " + figure,
+                   "frames",
+                   at("over_budget"),
+                   {},
+                   Goal::AtMost,
+                   0,
+                   "of " + Fixed(at("frames"), 0) +
+                       " frames at 60 fps, windowed 540x960: both shops, the reward panel, "
+                       "ten levels with their cards; " +
+                       session->label});
+        table.Add({"p99 frame, main-thread work, " + figure,
+                   "ms",
+                   at("p99_ms"),
+                   {},
+                   Goal::AtMost,
+                   8,
+                   "start of the loop's pass to the present; median " + Fixed(at("median_ms"), 2) +
+                       " ms, worst " + Fixed(at("worst_ms"), 1) + " ms; worst at a scene load " +
+                       Fixed(at("worst_ms_scene_load"), 1) + ", a panel opening " +
+                       Fixed(at("worst_ms_panel_open"), 1) + ", the card " +
+                       Fixed(at("worst_ms_card"), 1) + ", a coin credit " +
+                       Fixed(at("worst_ms_coin_credit"), 1) +
+                       " ms; the dearest frame that "
+                       "synced the disk " +
+                       Fixed(at("syncing_frame_worst_ms"), 1) + " ms, of it in syncs " +
+                       Fixed(at("syncing_frame_worst_sync_ms"), 1) + " ms"});
+    }
     const BenchmarkResult* save = find("BM_WalletSaveBesideBareWrite");
     if (save && save->counters.count("wallet_us") && save->counters.count("bare_us")) {
         table.Add({"wallet saved and read back", "us", save->counters.at("wallet_us"),
@@ -266,7 +307,8 @@ int main(int argc, char** argv) {
     std::set<std::string> used;
     if (o.Wants("benchmarks")) {
         Progress("Google benchmarks (orderup_bench), " + std::to_string(o.repetitions) +
-                 " repetitions each; this takes a few minutes");
+                 " repetitions each (the windowed session once, in real time on each renderer); "
+                 "this takes about ten minutes");
         if (RunGoogleBenchmarks(o, report, error) && results.Load(report, error)) {
             AddBenchmarkRows(results, table, used);
         } else {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/LevelPanels.h"
 #include "game/LevelClock.h"
+#include "game/LevelPanels.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Core.h"
 #include "platform/engine/Node.h"
