@@ -109,16 +109,16 @@ TEST_F(EngineRoutineChildren, TheParentGoesOnInTheStepTheChildEndsIn) {
     const std::vector<Case> cases = {
         {"a child that never waits",
          0,
-         {"parent begins @3", "child begins @3", "child ends @3", "freed child",
-          "parent has 7 @3", "parent ends @9", "freed parent"}},
+         {"parent begins @3", "child begins @3", "child ends @3", "freed child", "parent has 7 @3",
+          "parent ends @9", "freed parent"}},
         {"a child that waits a tenth",
          0.1f,
-         {"parent begins @3", "child begins @3", "child ends @9", "freed child",
-          "parent has 7 @9", "parent ends @15", "freed parent"}},
+         {"parent begins @3", "child begins @3", "child ends @9", "freed child", "parent has 7 @9",
+          "parent ends @15", "freed parent"}},
         {"a child that waits less than a frame",
          0.001f,
-         {"parent begins @3", "child begins @3", "child ends @4", "freed child",
-          "parent has 7 @4", "parent ends @10", "freed parent"}},
+         {"parent begins @3", "child begins @3", "child ends @4", "freed child", "parent has 7 @4",
+          "parent ends @10", "freed parent"}},
     };
     for (const Case& c : cases) {
         journal.Clear();
