@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "KeyInput.h"
 #include "NodeLookup.h"
@@ -62,12 +64,12 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return text.empty() ? "none" : text;
 }
 
-// True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
-// (within half a frame, so fixed steps land on whole frames).
 // An hour of game time: far more than any level or menu needs, and a headless run still
 // ends within minutes.
 constexpr double kLongestWait = 3600;
 
+// True when the frame of `dt` seconds that just ran brought `elapsed` to `target`
+// (within half a frame, so fixed steps land on whole frames).
 bool Reached(double elapsed, double target, double dt) {
     return elapsed + dt * 0.5 >= target;
 }
@@ -203,6 +205,27 @@ bool ScriptRunner::Load(const std::string& file, Script& out, std::string& error
     return Parse(text, file, out, error);
 }
 
+// Thrown by Fail: ends the script's routine, whichever command it is in.
+struct ScriptRunner::Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptRunner::Until {
+    ScriptRunner& runner;
+    Point point;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) const noexcept { runner.waitsAt_ = point; }
+    double await_resume() const noexcept { return runner.dt_; }
+};
+
+ScriptRunner::Until ScriptRunner::FrameStart() {
+    return {*this, Point::BeforeFrame};
+}
+
+ScriptRunner::Until ScriptRunner::FrameEnd() {
+    return {*this, Point::AfterFrame};
+}
+
 ScriptRunner::ScriptRunner(Script script, engine::Engine& engine, video::Window& window,
                            video::Renderer& renderer, const storage::PreferenceStore* prefs,
                            std::ostream& out)
@@ -212,148 +235,229 @@ ScriptRunner::ScriptRunner(Script script, engine::Engine& engine, video::Window&
       renderer_(renderer),
       prefs_(prefs),
       out_(out) {
-    if (script_.commands.empty()) state_ = State::Finished;
+    routine_ = Run();
+    // Up to the first command's start (an empty script ends here).
+    Resume(Point::BeforeFrame, 0);
 }
 
-void ScriptRunner::Fail(const std::string& why) {
-    state_ = State::Failed;
-    active_ = false;
-    const ScriptCommand* c = current_;
-    error_ = "script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
-             (c ? ScriptText::Line(c->source) : "") + ": " + why;
+ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
+    return Resume(Point::BeforeFrame, dt);
 }
 
-void ScriptRunner::Tap(engine::Vec2 point) {
-    tapPoint_ = point;
-    tapWaiting_ = true;
+ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
+    return Resume(Point::AfterFrame, dt);
 }
 
-void ScriptRunner::DeliverTap() {
-    // Right after a click that changed the screen, a press at the same spot would be taken
-    // for the rest of a double click and dropped: the tap waits those few tenths of a
-    // second, as a player's next deliberate tap does. The time is the frame's start, so the
-    // press is never delivered inside the window.
-    if (engine_.Events().HoldsPress(tapPoint_, engine_.UnscaledTime())) return;
-    engine_.Events().PointerDown(tapPoint_);
-    engine_.Events().PointerUp(tapPoint_);
-    tapWaiting_ = false;
+ScriptRunner::State ScriptRunner::Resume(Point at, double dt) {
+    if (state_ != State::Running || waitsAt_ != at) return state_;
+    dt_ = dt;
+    routine_.Resume();
+    if (!routine_.Done()) return state_;
+    try {
+        state_ = routine_.Result();
+    } catch (const Failure& failure) {
+        state_ = State::Failed;
+        error_ = failure.what();
+    } catch (...) {
+        // A fault of the game's own goes on up to the loop; the script is over.
+        state_ = State::Failed;
+        throw;
+    }
+    return state_;
 }
 
-bool ScriptRunner::FindTarget(const std::string& path, engine::Rect& rect) {
-    std::string why;
-    if (NodeLookup::FindOnScreen(engine_, path, rect, why)) return true;
-    Fail(why);
-    return false;
+engine::RoutineOf<ScriptRunner::State> ScriptRunner::Run() {
+    for (const ScriptCommand& c : script_.commands) {
+        co_await FrameStart();
+        current_ = &c;
+        if (c.kind == CommandKind::Quit) co_return State::Quit;
+        co_await Perform(c);
+        current_ = nullptr;
+    }
+    co_return State::Finished;
 }
 
-void ScriptRunner::Begin(const ScriptCommand& c) {
-    current_ = &c;
-    elapsed_ = 0;
-    finishing_ = false;
-    pressed_ = false;
-    pressFrameDone_ = false;
-    tapWaiting_ = false;
-    phase_ = Phase::Seek;
-    taps_ = 0;
-    waited_ = 0;
-    waitingFor_.clear();
-    engine::Rect rect;
+// Begins before a frame, ends after one (or after several).
+engine::Routine ScriptRunner::Perform(const ScriptCommand& c) {
     switch (c.kind) {
+        // The commands that last as long as they need.
         case CommandKind::Wait:
-            break;
+            co_await WaitFor(c.seconds);
+            co_return;
+        case CommandKind::Drag:
+            co_await Drag(c);
+            co_return;
+        case CommandKind::Autoplay:
+            co_await Autoplay(c);
+            co_return;
+        case CommandKind::Screenshot:
+            co_await Screenshot(c);
+            co_return;
+        // The commands of one frame: they act before it and end after it.
         case CommandKind::Tap:
-            if (!FindTarget(c.argument, rect)) return;
-            Tap(rect.Center());
-            finishing_ = true;
+            co_await TapAt(Target(c.argument));
             break;
         case CommandKind::Key: {
             // As the window passes a key on: a key that presses nothing now does nothing.
             video::InputEvent key;
             KeyInput::FromName(c.argument, key);
             KeyInput::Route(key, engine_.Events(), window_);
-            finishing_ = true;
             break;
         }
-        case CommandKind::Drag:
-            if (!FindTarget(c.argument, rect)) return;
-            dragStart_ = rect.Center();
-            break;
-        case CommandKind::Autoplay:
-            if (!game::LevelProbe(engine_).Playing())
-                Fail("no level is being played (scene " +
-                     std::to_string(engine_.ActiveSceneIndex()) + " has no ItemManager)");
-            break;
         case CommandKind::Mistake:
-            MistakeBegin();
-            break;
-        case CommandKind::Screenshot:
-            ScreenshotWhenDrawn(0);
+            co_await TapAt(MistakePoint());
             break;
         case CommandKind::Dump:
-            out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
-            // A reader that went away (`| head -1`): said once, and the script plays on, as
-            // the progress it makes does not depend on anyone reading along.
-            if (!out_ && !outputLostSaid_) {
-                outputLostSaid_ = true;
-                core::Log::Warningf(
-                    "script {}:{}: the standard output is closed; this dump and the later ones "
-                    "are lost, the script goes on",
-                    script_.file, c.line);
-            }
-            finishing_ = true;
+            Dump(c);
             break;
         case CommandKind::Message:
-            MessageBegin(c);
+            Message(c);
             break;
-        case CommandKind::Quit:
-            state_ = State::Quit;
+        case CommandKind::Quit:  // Run ends the script before it
             break;
     }
+    co_await FrameEnd();
 }
 
-void ScriptRunner::ScreenshotWhenDrawn(double dt) {
-    // A picture still being made was left out of the frame; the shot waits for the frame
-    // that has it, within reason.
-    elapsed_ += dt;
-    if (renderer_.PicturesPending() && elapsed_ < kPictureWaitSeconds) return;
-    const ScriptCommand& c = *current_;
-    std::error_code ec;
-    const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::string error;
-    if (!renderer_.Screenshot(c.argument, error)) {
-        Fail(error);
-        return;
+engine::Routine ScriptRunner::WaitFor(double seconds) {
+    double elapsed = 0;
+    for (;;) {
+        const double dt = co_await FrameEnd();
+        elapsed += dt;
+        if (Reached(elapsed, seconds, dt)) co_return;
     }
-    finishing_ = true;
 }
 
-void ScriptRunner::MessageBegin(const ScriptCommand& c) {
-    engine::Node* target = engine_.Find(c.argument);
-    if (!target) {
-        Fail("no active node " + Quote(c.argument) + " in scene " +
-             std::to_string(engine_.ActiveSceneIndex()) + " or among the nodes kept across scenes");
-        return;
-    }
-    if (!target->SendMessage(c.method, c.text)) {
-        Fail("no component of " + Quote(c.argument) + " takes the message " + Quote(c.method));
-        return;
-    }
-    finishing_ = true;
+void ScriptRunner::Fail(const std::string& why) const {
+    const ScriptCommand* c = current_;
+    throw Failure("script " + script_.file + ":" + std::to_string(c ? c->line : 0) + ": " +
+                  (c ? ScriptText::Line(c->source) : "") + ": " + why);
 }
 
-void ScriptRunner::MistakeBegin() {
-    const game::LevelProbe level(engine_);
-    if (!level.Playing()) {
+// A press and release at the point in the coming frame. Right after a click that changed
+// the screen, a press at the same spot would be taken for the rest of a double click and
+// dropped: the tap waits those few tenths of a second, as a player's next deliberate tap
+// does, and the frames it waits count for nothing. The time is the frame's start, so the
+// press is never delivered inside the window.
+engine::Routine ScriptRunner::TapAt(engine::Vec2 point) {
+    while (engine_.Events().HoldsPress(point, engine_.UnscaledTime())) {
+        co_await FrameEnd();
+        co_await FrameStart();
+    }
+    engine_.Events().PointerDown(point);
+    engine_.Events().PointerUp(point);
+}
+
+void ScriptRunner::RequireLevel(const game::LevelProbe& level) const {
+    if (!level.Playing())
         Fail("no level is being played (scene " + std::to_string(engine_.ActiveSceneIndex()) +
              " has no ItemManager)");
-        return;
+}
+
+engine::Vec2 ScriptRunner::Target(const std::string& path) const {
+    engine::Rect rect;
+    std::string why;
+    if (!NodeLookup::FindOnScreen(engine_, path, rect, why)) Fail(why);
+    return rect.Center();
+}
+
+// Press at the node's centre in one frame; the move lasts S seconds after that frame and
+// releases in the frame that ends them.
+engine::Routine ScriptRunner::Drag(const ScriptCommand& c) {
+    const engine::Vec2 start = Target(c.argument);
+    engine_.Events().PointerDown(start);
+    co_await FrameEnd();
+    const engine::Vec2 delta{c.dx, c.dy};
+    double elapsed = 0;
+    for (;;) {
+        const double dt = co_await FrameStart();
+        const bool last = c.seconds <= 0 || Reached(elapsed + dt, c.seconds, dt);
+        const float f = last ? 1.0f : static_cast<float>((elapsed + dt) / c.seconds);
+        const engine::Vec2 p = start + delta * f;
+        engine_.Events().PointerMove(p);
+        if (last) {
+            engine_.Events().PointerUp(p);
+            co_await FrameEnd();
+            co_return;
+        }
+        elapsed += co_await FrameEnd();
     }
+}
+
+// What autoplay does before a frame: stop (the level is over or gone), tap the next
+// ingredient, or wait for it, and why.
+struct ScriptRunner::AutoplayStep {
+    enum class Kind { Done, Tap, Wait } kind = Kind::Done;
+    engine::Vec2 point;
+    std::string waitingFor;
+};
+
+ScriptRunner::AutoplayStep ScriptRunner::NextAutoplayStep() const {
+    using Kind = AutoplayStep::Kind;
+    const game::LevelProbe level(engine_);
+    // Not playing: the level ended and the game moved on to another scene.
+    if (!level.Playing() || level.Over()) return {};
+    const std::vector<std::string> accepted = level.AcceptedIngredients();
+    if (accepted.empty()) return {};
     engine::Node* panel = level.IngredientMenu();
-    if (!panel) {
-        Fail("the level has no ingredient menu (UIManager.menuPanel is empty)");
-        return;
+    if (!panel)
+        return {
+            Kind::Wait, {}, "the level has no ingredient menu (UIManager.ingredients has no node)"};
+    for (const std::string& name : accepted) {
+        engine::Node* button = nullptr;
+        for (int i = 0; i < panel->ChildCount() && !button; ++i)
+            if (panel->Child(i)->name == name && panel->Child(i)->ActiveInHierarchy())
+                button = panel->Child(i);
+        if (!button) continue;
+        const engine::Button* b = button->GetComponent<engine::Button>();
+        engine::Rect rect;
+        if (!b || !b->enabled() || !b->interactable)
+            return {
+                Kind::Wait, {}, "the next ingredient " + Quote(name) + " stayed not interactable"};
+        if (!NodeLookup::ScreenRect(*button, rect))
+            return {Kind::Wait,
+                    {},
+                    "the next ingredient " + Quote(name) + " has no size or lies off the screen"};
+        return {Kind::Tap, rect.Center(), {}};
     }
+    return {Kind::Wait,
+            {},
+            "none of the accepted ingredients (" + JoinNames(accepted) +
+                ") is an active button of the menu"};
+}
+
+engine::Routine ScriptRunner::Autoplay(const ScriptCommand& c) {
+    using Kind = AutoplayStep::Kind;
+    RequireLevel(game::LevelProbe(engine_));
+    for (int taps = 0;;) {
+        // Seek the next ingredient, waiting a while for a locked one.
+        AutoplayStep step = NextAutoplayStep();
+        for (double waited = 0; step.kind == Kind::Wait; step = NextAutoplayStep()) {
+            waited += co_await FrameEnd();
+            if (waited > kAutoplayPatience)
+                Fail(step.waitingFor + " for " +
+                     std::to_string(static_cast<int>(kAutoplayPatience)) + " s of game time (" +
+                     std::to_string(taps) + " taps made)");
+            co_await FrameStart();
+        }
+        if (step.kind == Kind::Done) {
+            co_await FrameEnd();
+            co_return;
+        }
+        ++taps;
+        co_await TapAt(step.point);
+        // The pause after the tap, counted from the frame that took it.
+        co_await WaitFor(kAutoplayPause);
+        if (c.count > 0 && taps >= c.count) co_return;
+        co_await FrameStart();
+    }
+}
+
+engine::Vec2 ScriptRunner::MistakePoint() const {
+    const game::LevelProbe level(engine_);
+    RequireLevel(level);
+    engine::Node* panel = level.IngredientMenu();
+    if (!panel) Fail("the level has no ingredient menu (UIManager.ingredients has no node)");
     const std::vector<std::string> accepted = level.AcceptedIngredients();
     for (int i = 0; i < panel->ChildCount(); ++i) {
         engine::Node& child = *panel->Child(i);
@@ -363,157 +467,49 @@ void ScriptRunner::MistakeBegin() {
         if (std::find(accepted.begin(), accepted.end(), child.name) != accepted.end()) continue;
         engine::Rect rect;
         if (!NodeLookup::ScreenRect(child, rect)) continue;
-        Tap(rect.Center());
-        finishing_ = true;
-        return;
+        return rect.Center();
     }
     Fail("no ingredient button other than the accepted ones (" + JoinNames(accepted) +
          ") is active and interactable; during the tutorial only the guided button is");
 }
 
-void ScriptRunner::AutoplayBefore() {
-    if (phase_ != Phase::Seek) return;
-    const game::LevelProbe level(engine_);
-    if (!level.Playing()) {
-        // The level ended and the game moved on to another scene.
-        finishing_ = true;
-        return;
+// A picture still being made was left out of the frame; the shot waits for the frame that
+// has it, within reason.
+engine::Routine ScriptRunner::Screenshot(const ScriptCommand& c) {
+    double elapsed = 0;
+    bool framePassed = false;
+    while (renderer_.PicturesPending() && elapsed < kPictureWaitSeconds) {
+        elapsed += co_await FrameEnd();
+        framePassed = true;
     }
-    if (level.Over()) {
-        finishing_ = true;
-        return;
-    }
-    const std::vector<std::string> accepted = level.AcceptedIngredients();
-    if (accepted.empty()) {
-        finishing_ = true;
-        return;
-    }
-    engine::Node* panel = level.IngredientMenu();
-    if (!panel) {
-        waitingFor_ = "the level has no ingredient menu (UIManager.menuPanel is empty)";
-        return;
-    }
-    for (const std::string& name : accepted) {
-        engine::Node* button = nullptr;
-        for (int i = 0; i < panel->ChildCount() && !button; ++i)
-            if (panel->Child(i)->name == name && panel->Child(i)->ActiveInHierarchy())
-                button = panel->Child(i);
-        if (!button) continue;
-        const engine::Button* b = button->GetComponent<engine::Button>();
-        engine::Rect rect;
-        if (!b || !b->enabled() || !b->interactable) {
-            waitingFor_ = "the next ingredient " + Quote(name) + " stayed not interactable";
-            return;
-        }
-        if (!NodeLookup::ScreenRect(*button, rect)) {
-            waitingFor_ =
-                "the next ingredient " + Quote(name) + " has no size or lies off the screen";
-            return;
-        }
-        Tap(rect.Center());
-        ++taps_;
-        phase_ = Phase::Pause;
-        elapsed_ = 0;
-        waitingFor_.clear();
-        return;
-    }
-    waitingFor_ = "none of the accepted ingredients (" + JoinNames(accepted) +
-                  ") is an active button of the menu";
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(c.argument).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    std::string error;
+    if (!renderer_.Screenshot(c.argument, error)) Fail(error);
+    if (!framePassed) co_await FrameEnd();
 }
 
-void ScriptRunner::AutoplayAfter(double dt) {
-    if (finishing_) return;
-    if (phase_ == Phase::Pause) {
-        elapsed_ += dt;
-        if (!Reached(elapsed_, kAutoplayPause, dt)) return;
-        if (current_->count > 0 && taps_ >= current_->count) {
-            finishing_ = true;
-            return;
-        }
-        phase_ = Phase::Seek;
-        waited_ = 0;
-        return;
+void ScriptRunner::Dump(const ScriptCommand& c) {
+    out_ << SceneDump::Line(engine_, prefs_, engine_.Services().audio) << std::endl;
+    // A reader that went away (`| head -1`): said once, and the script plays on, as the
+    // progress it makes does not depend on anyone reading along.
+    if (!out_ && !outputLostSaid_) {
+        outputLostSaid_ = true;
+        core::Log::Warningf(
+            "script {}:{}: the standard output is closed; this dump and the later ones are "
+            "lost, the script goes on",
+            script_.file, c.line);
     }
-    if (waitingFor_.empty()) return;
-    waited_ += dt;
-    if (waited_ > kAutoplayPatience)
-        Fail(waitingFor_ + " for " + std::to_string(static_cast<int>(kAutoplayPatience)) +
-             " s of game time (" + std::to_string(taps_) + " taps made)");
 }
 
-ScriptRunner::State ScriptRunner::BeforeFrame(double dt) {
-    if (state_ != State::Running) return state_;
-    if (!active_) {
-        if (next_ >= script_.commands.size()) return state_ = State::Finished;
-        active_ = true;
-        Begin(script_.commands[next_++]);
-        if (state_ != State::Running) return state_;
-    } else if (tapWaiting_) {
-        DeliverTap();
-        return state_;
-    }
-    const ScriptCommand& c = *current_;
-    switch (c.kind) {
-        case CommandKind::Drag: {
-            if (!pressed_) {
-                engine_.Events().PointerDown(dragStart_);
-                pressed_ = true;
-                break;
-            }
-            const engine::Vec2 delta{c.dx, c.dy};
-            const bool last = c.seconds <= 0 || Reached(elapsed_ + dt, c.seconds, dt);
-            const float f = last ? 1.0f : static_cast<float>((elapsed_ + dt) / c.seconds);
-            const engine::Vec2 p = dragStart_ + delta * f;
-            engine_.Events().PointerMove(p);
-            if (last) {
-                engine_.Events().PointerUp(p);
-                finishing_ = true;
-            }
-            break;
-        }
-        case CommandKind::Autoplay:
-            AutoplayBefore();
-            break;
-        default:
-            break;
-    }
-    if (state_ == State::Running && tapWaiting_) DeliverTap();
-    return state_;
-}
-
-ScriptRunner::State ScriptRunner::AfterFrame(double dt) {
-    if (state_ != State::Running || !active_) return state_;
-    // A tap still held back: the command neither counts this frame nor ends.
-    if (tapWaiting_) return state_;
-    const ScriptCommand& c = *current_;
-    switch (c.kind) {
-        case CommandKind::Wait:
-            elapsed_ += dt;
-            if (Reached(elapsed_, c.seconds, dt)) finishing_ = true;
-            break;
-        case CommandKind::Drag:
-            // The move lasts S seconds after the frame of the press.
-            if (pressed_) {
-                if (pressFrameDone_) elapsed_ += dt;
-                pressFrameDone_ = true;
-            }
-            break;
-        case CommandKind::Autoplay:
-            AutoplayAfter(dt);
-            break;
-        case CommandKind::Screenshot:
-            if (!finishing_) ScreenshotWhenDrawn(dt);
-            break;
-        default:
-            break;
-    }
-    if (state_ != State::Running) return state_;
-    if (finishing_) {
-        active_ = false;
-        current_ = nullptr;
-        if (next_ >= script_.commands.size()) state_ = State::Finished;
-    }
-    return state_;
+void ScriptRunner::Message(const ScriptCommand& c) {
+    engine::Node* target = engine_.Find(c.argument);
+    if (!target)
+        Fail("no active node " + Quote(c.argument) + " in scene " +
+             std::to_string(engine_.ActiveSceneIndex()) + " or among the nodes kept across scenes");
+    if (!target->SendMessage(c.method, c.text))
+        Fail("no component of " + Quote(c.argument) + " takes the message " + Quote(c.method));
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #pragma once
 // Runs an automation script against the live game, one command at a time, through
-// the same input path as a finger. The game loop calls BeforeFrame before each
-// engine frame (the command queues its input then) and AfterFrame once the frame
-// has run and been presented (the command counts the time that passed). Every
-// command takes at least one frame, so the input it queued is processed.
+// the same input path as a finger. The script is a routine that reads as its
+// commands' steps and waits: the game loop calls BeforeFrame before each engine
+// frame (a command queues its input then) and AfterFrame once the frame has run and
+// been presented (a command counts the time that passed), and each call resumes the
+// routine if it waits for that point. Every command begins before a frame and ends
+// after one, so the input it queued is processed.
 //
 //   wait S              S seconds of game time
 //   tap NAME            press and release at the centre of the first active, visible
@@ -27,11 +29,15 @@
 #include <vector>
 
 #include "platform/engine/Core.h"
+#include "platform/engine/Routine.h"
 
 namespace engine {
 class Engine;
 class Node;
 }  // namespace engine
+namespace game {
+class LevelProbe;
+}
 namespace storage {
 class PreferenceStore;
 }
@@ -81,11 +87,14 @@ class ScriptRunner {
     ScriptRunner(Script script, engine::Engine& engine, video::Window& window,
                  video::Renderer& renderer, const storage::PreferenceStore* prefs,
                  std::ostream& out);
+    // The routine holds on to the runner.
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // Starts the next command when the previous one is done and queues its input for
-    // the coming frame of `dt` seconds.
+    // Begins the next command when the previous one is done, and queues the input of
+    // the running one for the coming frame of `dt` seconds.
     State BeforeFrame(double dt);
-    // After the frame: the command counts `dt` and may finish.
+    // After the frame: the running command counts `dt` and may end.
     State AfterFrame(double dt);
 
     State state() const { return state_; }
@@ -93,18 +102,33 @@ class ScriptRunner {
     const std::string& Error() const { return error_; }
 
   private:
-    void Begin(const ScriptCommand& c);
-    void Fail(const std::string& why);
-    // Queues a press and release at the point for the coming frame, or for the first
-    // frame that takes it (see DeliverTap).
-    void Tap(engine::Vec2 point);
-    void DeliverTap();
-    bool FindTarget(const std::string& path, engine::Rect& rect);
-    void AutoplayBefore();
-    void AutoplayAfter(double dt);
-    void MistakeBegin();
-    void ScreenshotWhenDrawn(double dt);
-    void MessageBegin(const ScriptCommand& c);
+    // Where the script waits: the loop resumes it at its next call of that kind.
+    enum class Point { BeforeFrame, AfterFrame };
+    struct Until;
+    struct Failure;
+    // `co_await FrameStart()`: before the coming frame; gives that frame's dt.
+    Until FrameStart();
+    // `co_await FrameEnd()`: once the frame has run and been presented; gives its dt.
+    Until FrameEnd();
+    struct AutoplayStep;
+
+    engine::RoutineOf<State> Run();
+    engine::Routine Perform(const ScriptCommand& c);
+    engine::Routine WaitFor(double seconds);
+    engine::Routine TapAt(engine::Vec2 point);
+    engine::Routine Drag(const ScriptCommand& c);
+    engine::Routine Autoplay(const ScriptCommand& c);
+    engine::Routine Screenshot(const ScriptCommand& c);
+    State Resume(Point at, double dt);
+
+    // Stops the script with a message naming the file, the line and the command.
+    [[noreturn]] void Fail(const std::string& why) const;
+    void RequireLevel(const game::LevelProbe& level) const;
+    engine::Vec2 Target(const std::string& path) const;
+    engine::Vec2 MistakePoint() const;
+    AutoplayStep NextAutoplayStep() const;
+    void Dump(const ScriptCommand& c);
+    void Message(const ScriptCommand& c);
 
     Script script_;
     engine::Engine& engine_;
@@ -116,22 +140,11 @@ class ScriptRunner {
     State state_ = State::Running;
     bool outputLostSaid_ = false;
     std::string error_;
-    size_t next_ = 0;      // index of the next command to begin
-    bool active_ = false;  // script_.commands[next_ - 1] is running
     const ScriptCommand* current_ = nullptr;
-
-    // The running command's progress.
-    double elapsed_ = 0;
-    bool finishing_ = false;  // the coming AfterFrame ends the command
-    engine::Vec2 dragStart_;
-    bool pressed_ = false;
-    bool pressFrameDone_ = false;
-    engine::Vec2 tapPoint_;
-    bool tapWaiting_ = false;  // Tap has a press not yet delivered
-    enum class Phase { Seek, Pause } phase_ = Phase::Seek;
-    int taps_ = 0;
-    double waited_ = 0;
-    std::string waitingFor_;  // why autoplay is waiting, for the failure message
+    // The script as a routine, and where it waits.
+    engine::RoutineOf<State> routine_;
+    Point waitsAt_ = Point::BeforeFrame;
+    double dt_ = 0;  // of the frame the loop's call is about
 };
 
 }  // namespace app
