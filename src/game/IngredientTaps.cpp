@@ -19,7 +19,7 @@ void IngredientTaps::OnTap(engine::Button& tapped) {
     if (!items || !ui) return;
     const int before = items->order.PartsPlaced();
     const int mistakesBefore = items->order.Mistakes();
-    items->ShowItem();
+    items->ShowItem(tapped.node().name);
     Outcome outcome;
     outcome.placed = items->order.PartsPlaced() > before;
     outcome.cleared = items->order.PartsPlaced() < before;

@@ -64,11 +64,9 @@ void ItemManager::Squeeze(Node& node) {
     entry->squeeze = &squeeze;
 }
 
-void ItemManager::ShowItem() {
+void ItemManager::ShowItem(const std::string& ingredient) {
     if (GameManager::Instance->isLevelComplete) return;
-    const Node* button = engine::World().Events().CurrentSelected();
-    if (!button) return;
-    const Order::Outcome outcome = order.Accept(button->name);
+    const Order::Outcome outcome = order.Accept(ingredient);
     switch (outcome.answer) {
         case Order::Answer::Ignored:
             return;

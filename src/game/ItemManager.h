@@ -40,7 +40,8 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
 
     void HideWAllItems();
     void HideButtons();
-    void ShowItem();
+    // A tap on the button of `ingredient`: the order judges it, the picture shows the answer.
+    void ShowItem(const std::string& ingredient);
     void Mistake();
     void LevelCompleteAnimation();
     engine::Routine LevelCompleteUi();

@@ -77,7 +77,7 @@ TEST_F(GameTest, TimerChangesColourAtTheThresholdsAndRunsOutAtTick301) {
     // Lost is final: the timer stopped and taps do nothing.
     game.Wait(2);
     EXPECT_EQ(game.World().RunningRoutineCount(), 0u);
-    game.Items().ShowItem();
+    game.Items().ShowItem("bun bottom");
     game.TapIngredient("bun bottom");
     EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
 }

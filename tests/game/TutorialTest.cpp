@@ -159,10 +159,9 @@ TEST_F(GameTest, MistakeDuringTheTutorialStartsTheGuideOver) {
     game.TapIngredient("patty");
     ASSERT_EQ(game.Guide().nextButtonIndex, 3);
 
-    // Only the guided button can be pressed, so send a wrong tap the way a stray
-    // selection would reach the order.
+    // Only the guided button can be pressed, so hand the order a wrong tap the way a
+    // stray press would reach it.
     engine::Node& wrong = game.IngredientButton("bun top");
-    game.World().Events().SetSelected(&wrong);
     game.Find<game::IngredientTaps>()->OnTap(*wrong.GetComponent<engine::Button>());
     EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
     EXPECT_EQ(game.Guide().nextButtonIndex, 1);
