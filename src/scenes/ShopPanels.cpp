@@ -92,8 +92,7 @@ Text& CoinPill(Node& parent, const std::string& name, Vec2 anchor, Vec2 at,
 // button with its coin and price. A purchase hides the locks, which uncovers the picture
 // and the mark.
 shop::ShopManager::Offer BuildOffer(Node& items, const ShopOffer& offer,
-                                    const Ingredient& ingredient, Vec2 at,
-                                    Ref<shop::ShopManager> shop) {
+                                    const Ingredient& ingredient, Vec2 at) {
     Node& cell = ImageNode(items, offer.ingredient, "UI/panel", kCenter, at,
                            {kCellWidth, kCellHeight}, kCell);
     Decoration(cell);
@@ -114,8 +113,15 @@ shop::ShopManager::Offer BuildOffer(Node& items, const ShopOffer& offer,
 
     Label(cell, "Name", offer.label, kCenter, {0, -2}, {290, 48}, 38, kBrown, true);
 
-    Button& buy = ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen,
-                             [shop] { shop->BuyItem(); });
+    Button& buy =
+        ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen, nullptr);
+    Clicks(buy);
+    // The shop the button is in: a copied shop's button passes the copy, whose offers are
+    // the copied nodes (the shop it was copied from knows none of them).
+    buy.AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopManager>())
+            owner->BuyItem();
+    });
     nodes.button = &buy.node();
     nodes.coin =
         &Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70})).node();
@@ -162,7 +168,7 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
         const Vec2 at{(column - 1) * (kCellWidth + kCellGap),
                       gridHeight / 2 - kCellHeight / 2 - row * (kCellHeight + kCellGap)};
         shop.offers.push_back(
-            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop));
+            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at));
     }
 
     // Escape leaves each panel as its Back button does.
