@@ -201,6 +201,19 @@ TEST_F(RewardPanelTest, ACopiedPanelOpensItsOwnBoxes) {
     EXPECT_TRUE(Shows(box, "lblAmount")) << "the copy's box shows what it paid";
 }
 
+// What the original has in the air stays the original's: the copy, dealing its own board
+// as it wakes, drops only its own copies of the flying key and coins.
+TEST_F(RewardPanelTest, ACopyMadeMidOpeningLeavesTheOriginalsOpeningToEnd) {
+    Open();
+    TapSlot(4);
+    ASSERT_TRUE(Opened(4));
+    ASSERT_EQ(LiveCopies("key"), 1) << "the key is on its way";
+    engine::Instantiate(PanelNode(), PanelNode().Parent());
+    game.Wait(1.2);
+    EXPECT_TRUE(Shows(Slot(4), "lblAmount")) << "the original's box opened all the same";
+    EXPECT_TRUE(Panel().canItemOpenNow) << "and takes the next tap";
+}
+
 // The deal's generator is new every time, seeded from the game's own: a run given a seed
 // (tests, --seed) deals the same boards again, launch after launch.
 TEST_F(RewardPanelTest, ARunWithTheSameSeedDealsTheSameBoards) {
