@@ -187,11 +187,14 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
 
 // The item button the shop copies for each item: its picture, the cover of an item not
 // owned, the selection frame and the roulette's glow, all hidden until the shop decides.
-Node& BuildItemTemplate(Node& templates, Ref<shop::ShopPanelUpgrade> upgrade) {
+Node& BuildItemTemplate(Node& templates) {
     Button& button = ButtonNode(templates, "ballButton", "UI/panel", kCenter, {0, 0},
                                 {kItemButton, kItemButton}, kWhite, nullptr);
-    // A copied button passes itself: the copy.
-    button.AddListener([upgrade](Button& clicked) { upgrade->ButtonBallCallBack(clicked); });
+    // A copied button passes itself, and the shop it is in is the copy's.
+    button.AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopPanelUpgrade>())
+            owner->ButtonBallCallBack(clicked);
+    });
     Node& node = button.node();
     Node& picture = ImageNode(node, "ballImage", "", kCenter, {0, 0}, {160, 134});
     Decoration(picture).preserveAspect = true;
@@ -211,7 +214,6 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     Node& panel = Stretched(canvas, "GetMorePanel");
     Node& card = PanelCard(panel, 1000, {1040, 1680}, "BURGERS");
     auto& upgrade = panel.AddComponent<shop::ShopPanelUpgrade>();
-    Ref<shop::ShopPanelUpgrade> upgradeRef(&upgrade);
     Ref<game::UIManager> uiRef(&ui);
     upgrade.coinLabels = &ui.node();
 
@@ -244,7 +246,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     // Templates stay off the scroll view's content, which counts its children as pages.
     Node& templates = Rect(card, "Templates", kCenter, {0, 0}, {10, 10});
     upgrade.OnlyPanel = &Rect(templates, "OnlyPanel", kCenter, {0, 0}, kPageSize);
-    upgrade.ballButton = &BuildItemTemplate(templates, upgradeRef);
+    upgrade.ballButton = &BuildItemTemplate(templates);
     templates.SetActive(false);
 
     for (const bool next : {false, true}) {
@@ -265,8 +267,10 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
 
     // The random unlock: green when the price can be paid and something is left, red if not.
     Node& random = Rect(card, "purchaseItemCallBack", kTop, {0, -1310}, {640, 170});
-    random.AddComponent<Button>().AddListener(
-        [upgradeRef](Button& clicked) { upgradeRef->purchaseItemCallBack(&clicked); });
+    random.AddComponent<Button>().AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopPanelUpgrade>())
+            owner->purchaseItemCallBack(&clicked);
+    });
     ImageNode(random, "ImageGreen", "UI/button", kCenter, {0, 0}, {640, 170}, kGreen);
     ImageNode(random, "ImageRed", "UI/button", kCenter, {0, 0}, {640, 170}, kRed).SetActive(false);
     Label(random, "Label", "Unlock one", kCenter, {-115, 8}, {330, 100}, 58, kWhite, true);
