@@ -89,6 +89,9 @@ void RandomRewardPanelManager::RemapReferences(const engine::Remapper& remap) {
         remap(*ref);
     for (auto* label : {&lblReward, &tapToOpen, &coinCounterText, &lblNoAd}) remap(*label);
     remap(itemBtn);
+    // A copy's openings in the air are the copies of the original's; the copy drops those
+    // when it deals, never the original's own.
+    remap(inFlight_);
 }
 
 // ---- lifecycle ------------------------------------------------------------------

@@ -45,11 +45,13 @@ engine::Button& CardButton(Node& card, const std::string& name, const std::strin
 
 // The slot every board is copied from: the box, its lock, the lock opened, and the
 // coin with the amount that show once it is open.
-Node& BuildSlotTemplate(Node& panel, const engine::Ref<RandomRewardPanelManager>& manager) {
+Node& BuildSlotTemplate(Node& panel) {
     auto& slot = ButtonNode(panel, "Slot", "RewardPanel/slot-locked", kCenter, {0, 0},
                             {kSlot, kSlot}, kWhite, nullptr);
-    slot.AddListener([manager](engine::Button& clicked) {
-        if (manager) manager->OnClickedItemBtnClicked(&clicked);
+    // The panel the box is in: a copied panel's boxes pass the copy, whose board they are.
+    slot.AddListener([](engine::Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<RandomRewardPanelManager>())
+            owner->OnClickedItemBtnClicked(&clicked);
     });
     Node& node = slot.node();
     Picture(node, "imgLocked", "UI/lock", {0, 4}, {130, 130});
@@ -157,7 +159,7 @@ Node& BuildRewardPanel(Node& canvas, game::UIManager& ui) {
 
     // Templates, copied by the panel: the slot, the burst on an opened slot, the coin
     // fly node (each of its coins is a copy of it, made on the coin layer).
-    manager.btnItems = &BuildSlotTemplate(panel, self);
+    manager.btnItems = &BuildSlotTemplate(panel);
     Node& burst = Picture(panel, "Burst", "RewardPanel/star-blust", {0, 0}, {128, 128});
     burst.SetActive(false);
     manager.imgKeys = &burst;

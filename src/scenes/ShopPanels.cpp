@@ -92,8 +92,7 @@ Text& CoinPill(Node& parent, const std::string& name, Vec2 anchor, Vec2 at,
 // button with its coin and price. A purchase hides the locks, which uncovers the picture
 // and the mark.
 shop::ShopManager::Offer BuildOffer(Node& items, const ShopOffer& offer,
-                                    const Ingredient& ingredient, Vec2 at,
-                                    Ref<shop::ShopManager> shop) {
+                                    const Ingredient& ingredient, Vec2 at) {
     Node& cell = ImageNode(items, offer.ingredient, "UI/panel", kCenter, at,
                            {kCellWidth, kCellHeight}, kCell);
     Decoration(cell);
@@ -114,8 +113,15 @@ shop::ShopManager::Offer BuildOffer(Node& items, const ShopOffer& offer,
 
     Label(cell, "Name", offer.label, kCenter, {0, -2}, {290, 48}, 38, kBrown, true);
 
-    Button& buy = ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen,
-                             [shop] { shop->BuyItem(); });
+    Button& buy =
+        ButtonNode(cell, "BuyItem", "UI/button", kCenter, {0, -98}, {270, 140}, kGreen, nullptr);
+    Clicks(buy);
+    // The shop the button is in: a copied shop's button passes the copy, whose offers are
+    // the copied nodes (the shop it was copied from knows none of them).
+    buy.AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopManager>())
+            owner->BuyItem();
+    });
     nodes.button = &buy.node();
     nodes.coin =
         &Decoration(ImageNode(buy.node(), "Coin", "UI/coin", kLeft, {58, 6}, {70, 70})).node();
@@ -162,7 +168,7 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
         const Vec2 at{(column - 1) * (kCellWidth + kCellGap),
                       gridHeight / 2 - kCellHeight / 2 - row * (kCellHeight + kCellGap)};
         shop.offers.push_back(
-            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at, &shop));
+            BuildOffer(items, offer, content.IngredientNamed(offer.ingredient), at));
     }
 
     // Escape leaves each panel as its Back button does.
@@ -181,11 +187,14 @@ Node& BuildIngredientShop(Node& canvas, game::UIManager& ui, const Content& cont
 
 // The item button the shop copies for each item: its picture, the cover of an item not
 // owned, the selection frame and the roulette's glow, all hidden until the shop decides.
-Node& BuildItemTemplate(Node& templates, Ref<shop::ShopPanelUpgrade> upgrade) {
+Node& BuildItemTemplate(Node& templates) {
     Button& button = ButtonNode(templates, "ballButton", "UI/panel", kCenter, {0, 0},
                                 {kItemButton, kItemButton}, kWhite, nullptr);
-    // A copied button passes itself: the copy.
-    button.AddListener([upgrade](Button& clicked) { upgrade->ButtonBallCallBack(clicked); });
+    // A copied button passes itself, and the shop it is in is the copy's.
+    button.AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopPanelUpgrade>())
+            owner->ButtonBallCallBack(clicked);
+    });
     Node& node = button.node();
     Node& picture = ImageNode(node, "ballImage", "", kCenter, {0, 0}, {160, 134});
     Decoration(picture).preserveAspect = true;
@@ -205,7 +214,6 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     Node& panel = Stretched(canvas, "GetMorePanel");
     Node& card = PanelCard(panel, 1000, {1040, 1680}, "BURGERS");
     auto& upgrade = panel.AddComponent<shop::ShopPanelUpgrade>();
-    Ref<shop::ShopPanelUpgrade> upgradeRef(&upgrade);
     Ref<game::UIManager> uiRef(&ui);
     upgrade.coinLabels = &ui.node();
 
@@ -238,7 +246,7 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
     // Templates stay off the scroll view's content, which counts its children as pages.
     Node& templates = Rect(card, "Templates", kCenter, {0, 0}, {10, 10});
     upgrade.OnlyPanel = &Rect(templates, "OnlyPanel", kCenter, {0, 0}, kPageSize);
-    upgrade.ballButton = &BuildItemTemplate(templates, upgradeRef);
+    upgrade.ballButton = &BuildItemTemplate(templates);
     templates.SetActive(false);
 
     for (const bool next : {false, true}) {
@@ -259,8 +267,10 @@ Node& BuildUpgradeShop(Node& canvas, game::UIManager& ui, const std::function<vo
 
     // The random unlock: green when the price can be paid and something is left, red if not.
     Node& random = Rect(card, "purchaseItemCallBack", kTop, {0, -1310}, {640, 170});
-    random.AddComponent<Button>().AddListener(
-        [upgradeRef](Button& clicked) { upgradeRef->purchaseItemCallBack(&clicked); });
+    random.AddComponent<Button>().AddListener([](Button& clicked) {
+        if (auto* owner = clicked.node().GetComponentInParent<shop::ShopPanelUpgrade>())
+            owner->purchaseItemCallBack(&clicked);
+    });
     ImageNode(random, "ImageGreen", "UI/button", kCenter, {0, 0}, {640, 170}, kGreen);
     ImageNode(random, "ImageRed", "UI/button", kCenter, {0, 0}, {640, 170}, kRed).SetActive(false);
     Label(random, "Label", "Unlock one", kCenter, {-115, 8}, {330, 100}, 58, kWhite, true);

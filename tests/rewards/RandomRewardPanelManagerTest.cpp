@@ -180,6 +180,40 @@ TEST_F(RewardPanelTest, EveryOpeningDealsAFreshBoardOfTheTableRearranged) {
     EXPECT_GT(std::unique(deals.begin(), deals.end()) - deals.begin(), 1);
 }
 
+// A copy of the panel deals and opens its own board: a tap on one of its boxes spends a key
+// on the copy, not on the panel it was copied from.
+TEST_F(RewardPanelTest, ACopiedPanelOpensItsOwnBoxes) {
+    Open();
+    RandomRewardPanelManager& original = Panel();
+    Node& copyNode = engine::Instantiate(PanelNode(), PanelNode().Parent());
+    game.Wait(0.35);
+    auto* copy = copyNode.GetComponent<RandomRewardPanelManager>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->itemBtn.size(), 9u);
+    Node& box = *copy->itemBtn[4];
+    ASSERT_EQ(box.Parent(), &copyNode) << "the copy deals its own boxes";
+    const float before = game.Coins();
+    game.Tap(box);
+    ASSERT_TRUE(copy->board.IsOpen(4));
+    EXPECT_FALSE(original.board.IsOpen(4));
+    EXPECT_FLOAT_EQ(game.Coins(), before + static_cast<float>(copy->board.Paid(4)->amount));
+    game.Wait(1.2);
+    EXPECT_TRUE(Shows(box, "lblAmount")) << "the copy's box shows what it paid";
+}
+
+// What the original has in the air stays the original's: the copy, dealing its own board
+// as it wakes, drops only its own copies of the flying key and coins.
+TEST_F(RewardPanelTest, ACopyMadeMidOpeningLeavesTheOriginalsOpeningToEnd) {
+    Open();
+    TapSlot(4);
+    ASSERT_TRUE(Opened(4));
+    ASSERT_EQ(LiveCopies("key"), 1) << "the key is on its way";
+    engine::Instantiate(PanelNode(), PanelNode().Parent());
+    game.Wait(1.2);
+    EXPECT_TRUE(Shows(Slot(4), "lblAmount")) << "the original's box opened all the same";
+    EXPECT_TRUE(Panel().canItemOpenNow) << "and takes the next tap";
+}
+
 // The deal's generator is new every time, seeded from the game's own: a run given a seed
 // (tests, --seed) deals the same boards again, launch after launch.
 TEST_F(RewardPanelTest, ARunWithTheSameSeedDealsTheSameBoards) {

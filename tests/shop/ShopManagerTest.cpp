@@ -211,6 +211,45 @@ TEST_F(IngredientShop, BoughtItemsStayUnlockedAfterARelaunch) {
     EXPECT_EQ(CardLabel(), "20");
 }
 
+bool Under(const Node& node, const Node& root) {
+    for (const Node* n = &node; n; n = n->Parent())
+        if (n == &root) return true;
+    return false;
+}
+
+// A copy of the shop is a shop of its own: its offers are its own nodes, and a tap on one
+// of its buy buttons buys through it, not through the shop it was copied from (which
+// knows none of the copy's buttons).
+TEST_F(IngredientShop, ACopiedShopSellsThroughItsOwnOffers) {
+    SetCoins(100);
+    Node& original = ShopPanelNew();
+    Node& copy = engine::Instantiate(original, original.Parent());
+    Game().Wait(0.1);
+    auto* copied = In(copy, "ShopManager").GetComponent<shop::ShopManager>();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_FALSE(copied->offers.empty());
+    for (const shop::ShopManager::Offer& offer : copied->offers) {
+        for (const engine::Ref<Node>* part :
+             {&offer.item, &offer.veil, &offer.lock, &offer.button, &offer.coin, &offer.owned}) {
+            ASSERT_TRUE(*part);
+            EXPECT_TRUE(Under(**part, copy)) << (*part)->name;
+        }
+        ASSERT_TRUE(offer.price);
+        EXPECT_TRUE(Under(offer.price->node(), copy));
+    }
+    EXPECT_EQ(copied->coinLabels,
+              original.FindDeep("ShopManager")->GetComponent<shop::ShopManager>()->coinLabels)
+        << "the screen's labels are outside the copy and stay the screen's";
+
+    Node& item = In(copy, "drink yellow");
+    Game().Tap(In(item, "BuyItem"));
+    EXPECT_FLOAT_EQ(Game().Coins(), 65);
+    EXPECT_EQ(Wallet().itemPurchased, std::vector<std::string>{"drink yellow"});
+    EXPECT_FALSE(item.Find("Veil")->ActiveSelf());
+    EXPECT_FALSE(item.Find("Lock")->ActiveSelf());
+    EXPECT_EQ(StartLabel(), "65");
+}
+
 TEST_F(IngredientShop, TheHelpPanelOpensOverTheShopAndCloses) {
     Game().Tap(In(ShopPanelNew(), "ShowShopPanel"));
     EXPECT_TRUE(HelpPanel().ActiveSelf());

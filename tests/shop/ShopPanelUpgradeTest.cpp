@@ -61,6 +61,34 @@ class UpgradeShop : public ShopTest {
     }
 };
 
+// A copy of the shop, made before it ever opened, is a shop of its own: its unlock button
+// runs its own roulette and its items select on it, not on the shop it was copied from.
+TEST_F(UpgradeShop, ACopiedShopUnlocksAndSelectsOnItself) {
+    SetCoins(100);
+    Own(1);
+    Node& original = GetMorePanel();
+    ASSERT_FALSE(original.ActiveSelf());
+    Node& copyNode = engine::Instantiate(original, original.Parent());
+    copyNode.SetActive(true);
+    Game().Wait(0.5);
+    auto* copy = copyNode.GetComponent<shop::ShopPanelUpgrade>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->allBallItem.size(), 9u);
+
+    Game().Tap(*copy->allBallItem[1]);
+    EXPECT_EQ(copy->selectedBallNo, 1);
+    EXPECT_TRUE(In(*copy->allBallItem[1], "imgSelected").ActiveSelf());
+    EXPECT_FALSE(In(*copy->allBallItem[0], "imgSelected").ActiveSelf());
+
+    Game().Tap(In(copyNode, "purchaseItemCallBack"));
+    EXPECT_TRUE(copy->RouletteRunning());
+    Game().Wait(3);
+    EXPECT_TRUE(Owned(2));
+    EXPECT_FLOAT_EQ(Game().Coins(), 90);
+    EXPECT_EQ(copy->selectedBallNo, 2);
+    EXPECT_FALSE(In(*copy->allBallItem[2], "imgUnlocked").ActiveSelf());
+}
+
 TEST_F(UpgradeShop, AFreshInstallPricesTheFirstUnlockAtTenAndGivesItemZero) {
     EXPECT_FALSE(progress::PlayerPrefs::HasKey(PrefKeys::kBasePriceKey));
     OpenUpgrades();
