@@ -1153,6 +1153,35 @@ TEST_F(SdlRendererInputTest, ScreenshotMidFrameIsTheLastPresentedFrame) {
     EXPECT_TRUE(test::Near(image.At(300, 450), kBg));
 }
 
+// A window kept after the renderer that drew into it (a renderer that failed to start, or
+// one let go first as the pair is) hands the system's resets to nobody and takes its size
+// from its own pixels again.
+TEST(SdlRendererCreate, AWindowOutlivesItsRendererAndFollowsItsOwnSizeThen) {
+    test::UseOffscreenDriver();
+    SdlOptions o;
+    o.pacing = false;
+    std::string error;
+    OpenedWindow opened = SdlRenderer::OpenWindow(o, error);
+    ASSERT_NE(opened.window, nullptr) << error;
+    ASSERT_TRUE(opened.renderer->CreateRenderer(error)) << error;
+    opened.renderer->BeginFrame({0, 0, 0, 1});
+    opened.renderer->DrawSprite({"", {0, 0, 1080, 1920}, {1, 0, 0, 1}});
+    opened.renderer->EndFrame();
+    opened.renderer.reset();
+
+    auto& window = static_cast<SdlWindow&>(*opened.window);
+    std::vector<InputEvent> out;
+    for (Uint32 taken : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SDL_Event e{taken};
+        SDL_PushEvent(&e);
+    }
+    window.PollEvents(out);
+    SDL_SetWindowSize(window.Handle(), 300, 400);
+    window.PollEvents(out);
+    EXPECT_EQ(window.Width(), 300);
+    EXPECT_EQ(window.Height(), 400);
+}
+
 TEST(SdlRendererCreate, ReportsPacing) {
     test::UseOffscreenDriver();
     struct Case {
