@@ -65,10 +65,12 @@ void ItemManager::Squeeze(Node& node) {
 }
 
 void ItemManager::ShowItem() {
+    if (const Node* button = engine::World().Events().CurrentSelected()) ShowItem(button->name);
+}
+
+void ItemManager::ShowItem(const std::string& buttonName) {
     if (GameManager::Instance->isLevelComplete) return;
-    const Node* button = engine::World().Events().CurrentSelected();
-    if (!button) return;
-    const Order::Outcome outcome = order.Accept(button->name);
+    const Order::Outcome outcome = order.Accept(buttonName);
     switch (outcome.answer) {
         case Order::Answer::Ignored:
             return;
