@@ -19,6 +19,7 @@ void IngredientTaps::OnTap(engine::Button& tapped) {
     if (!items || !ui) return;
     const int before = items->order.PartsPlaced();
     const int mistakesBefore = items->order.Mistakes();
+    // The button pressed is the one judged, and the one that shakes if it was wrong.
     items->ShowItem(tapped.node().name);
     Outcome outcome;
     outcome.placed = items->order.PartsPlaced() > before;

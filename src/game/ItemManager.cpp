@@ -64,9 +64,13 @@ void ItemManager::Squeeze(Node& node) {
     entry->squeeze = &squeeze;
 }
 
-void ItemManager::ShowItem(const std::string& ingredient) {
+void ItemManager::ShowItem() {
+    if (const Node* button = engine::World().Events().CurrentSelected()) ShowItem(button->name);
+}
+
+void ItemManager::ShowItem(const std::string& buttonName) {
     if (GameManager::Instance->isLevelComplete) return;
-    const Order::Outcome outcome = order.Accept(ingredient);
+    const Order::Outcome outcome = order.Accept(buttonName);
     switch (outcome.answer) {
         case Order::Answer::Ignored:
             return;

@@ -40,8 +40,10 @@ class ItemManager final : public engine::ComponentOf<ItemManager> {
 
     void HideWAllItems();
     void HideButtons();
-    // A tap on the button of `ingredient`: the order judges it, the picture shows the answer.
-    void ShowItem(const std::string& ingredient);
+    // A tap on the currently selected ingredient button.
+    void ShowItem();
+    // A tap on the ingredient button of this name: the one a button's handler was handed.
+    void ShowItem(const std::string& buttonName);
     void Mistake();
     void LevelCompleteAnimation();
     engine::Routine LevelCompleteUi();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameFixture.h"
+#include "game/IngredientTaps.h"
 
 namespace game_test {
 namespace {
@@ -228,6 +229,26 @@ TEST_F(GameTest, CoveredButtonsDoNotReceiveTaps) {
     game.Ui().complete.panel->SetActive(true);  // its backdrop covers the ingredient panel
     game.TapIngredient("bun bottom");
     EXPECT_EQ(game.Items().order.PartsPlaced(), 0);
+}
+
+// The ingredient buttons' handler judges the button it was handed, whatever else the
+// event system has selected: the part placed and the button shaken for a wrong one are
+// always the one pressed.
+TEST_F(GameTest, TheHandlerJudgesTheButtonItWasHandedNotTheSelection) {
+    game.Load(2);
+    auto& taps = *game.Find<game::IngredientTaps>();
+    auto pressed = [&](const char* name) -> engine::Button& {
+        return *game.IngredientButton(name).GetComponent<engine::Button>();
+    };
+    game.World().Events().SetSelected(&game.IngredientButton("tomato"));
+    taps.OnTap(pressed("bun bottom"));
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 1) << "the bottom bun went on";
+    EXPECT_EQ(Vibrations(game), 0) << "the tomato selected was not tapped";
+
+    game.World().Events().SetSelected(&game.IngredientButton("patty"));
+    taps.OnTap(pressed("tomato"));
+    EXPECT_EQ(game.Items().order.PartsPlaced(), 0) << "the tomato is a mistake";
+    EXPECT_EQ(Vibrations(game), 1);
 }
 
 }  // namespace
