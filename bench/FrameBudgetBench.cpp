@@ -21,6 +21,7 @@
 // Targets: no frame over 16.7 ms ("over_budget"), p99 at most 8 ms.
 //
 //   run: orderup_bench --benchmark_filter=FrameBudget
+//   the panels alone: orderup_bench --benchmark_filter=PanelOpenings
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -154,8 +155,10 @@ std::string Ms(double ms) {
     return text;
 }
 
-// The session's frames in `frames`; false and the reason when it could not be played.
-bool PlaySession(bool software, std::vector<Frame>& frames, std::string& error) {
+// The frames of `script` played on a new player's game in `frames`; false and the reason
+// when it could not be played.
+bool PlayScript(bool software, const std::string& script, std::vector<Frame>& frames,
+                std::string& error) {
     bench::BenchFolder folder("framebudget");
     if (folder.Path().empty()) {
         error = "cannot create a temporary folder";
@@ -171,9 +174,6 @@ bool PlaySession(bool software, std::vector<Frame>& frames, std::string& error) 
     loop.idleFrameSeconds = 0;
     bench::GameProgram program(folder.Path(), renderer->Window(), *renderer, loop);
     if (!program.Launch(error)) return false;
-    std::string script = "wait 1\n";
-    for (int level = 0; level < kLevels; ++level) script += bench::LevelRound(level);
-    script += "quit\n";
 
     Events events(program.World());
     using Clock = std::chrono::steady_clock;
@@ -202,7 +202,42 @@ bool PlaySession(bool software, std::vector<Frame>& frames, std::string& error) 
     return played;
 }
 
+// The dearest frame of each opening of the three panels (from the frame it opened in to the
+// last frame put down to it): the first of the session, the first of each later visit
+// of the start screen (after a scene load) and a reopening within a visit.
+void ReportOpenings(benchmark::State& state, const std::vector<Frame>& frames) {
+    struct Panel {
+        const char* follows;
+        const char* counter;
+    };
+    constexpr std::array<Panel, 3> kPanels = {{{"ingredient shop open", "shop"},
+                                               {"upgrade shop open", "upgrades"},
+                                               {"reward panel open", "rewards"}}};
+    for (const Panel& panel : kPanels) {
+        double first = 0, afterLoad = 0, reopened = 0;
+        int openings = 0;
+        bool loadedSince = false;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (frames[i].phase == Phase::SceneLoad && frames[i].after == 0) loadedSince = true;
+            if (frames[i].follows != panel.follows || frames[i].after != 0) continue;
+            double worst = 0;
+            for (size_t j = i; j < frames.size() && frames[j].follows == panel.follows &&
+                               (j == i || frames[j].after > 0);
+                 ++j)
+                worst = std::max(worst, frames[j].workMs);
+            double& slot = openings == 0 ? first : loadedSince ? afterLoad : reopened;
+            slot = std::max(slot, worst);
+            ++openings;
+            loadedSince = false;
+        }
+        state.counters[std::string(panel.counter) + "_first_open_ms"] = first;
+        state.counters[std::string(panel.counter) + "_open_after_load_worst_ms"] = afterLoad;
+        state.counters[std::string(panel.counter) + "_reopen_worst_ms"] = reopened;
+    }
+}
+
 void Report(benchmark::State& state, const std::vector<Frame>& frames) {
+    ReportOpenings(state, frames);
     std::vector<double> work, present;
     for (const Frame& f : frames) {
         work.push_back(f.workMs);
@@ -262,19 +297,25 @@ void Report(benchmark::State& state, const std::vector<Frame>& frames) {
     state.SetLabel(label);
 }
 
-void BM_FrameBudgetSession(benchmark::State& state) {
+void PlayAndReport(benchmark::State& state, const std::string& script) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     bench::QuietConsole quiet;
     std::vector<Frame> frames;
     for (auto _ : state) {
         frames.clear();
         std::string error;
-        if (!PlaySession(state.range(0) == 0, frames, error)) {
+        if (!PlayScript(state.range(0) == 0, script, frames, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     }
     Report(state, frames);
+}
+
+void BM_FrameBudgetSession(benchmark::State& state) {
+    std::string script = "wait 1\n";
+    for (int level = 0; level < kLevels; ++level) script += bench::LevelRound(level);
+    PlayAndReport(state, script + "quit\n");
 }
 BENCHMARK(BM_FrameBudgetSession)
     ->Arg(0)
@@ -282,5 +323,22 @@ BENCHMARK(BM_FrameBudgetSession)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Repetitions(1);
+
+// The panels alone: the start screen's three panels opened and shut (the ingredient shop
+// twice), then a level played to its card and home, five times, so each round's first
+// openings come after a scene load as in a player's session; the counters of each panel
+// give its first opening, its openings after a scene load and its reopening.
+void BM_PanelOpenings(benchmark::State& state) {
+    std::string script = "wait 1\n";
+    for (int round = 0; round < 5; ++round)
+        script +=
+            "tap ShowShopPanelNew\nwait 1\ntap HideShopPanelNew\nwait 1\n"
+            "tap ShowShopPanelNew\nwait 1\ntap ShowGetMorePanel\nwait 1\n"
+            "tap HideGetMorePanel\ntap HideShopPanelNew\nwait 0.5\n"
+            "tap OpenRewardPanel\nwait 1\ntap crossCallBack\nwait 0.5\n"
+            "tap LevelNextStart\nwait 1\nautoplay\nwait 3\ntap Card/Level0\nwait 4\n";
+    PlayAndReport(state, script + "quit\n");
+}
+BENCHMARK(BM_PanelOpenings)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -29,6 +30,7 @@ class RecordingRenderer final : public video::Renderer {
     std::vector<std::variant<SpriteDraw, TextDraw>> draws;
     int begins = 0, ends = 0;
     std::vector<int> sceneChangedAt;  // the frames (by BeginFrame count) that began a scene
+    std::vector<std::vector<std::string>> scenePictures;  // what each said the scene holds
 
     float canvasW = 0, canvasH = 0;
 
@@ -36,7 +38,10 @@ class RecordingRenderer final : public video::Renderer {
         canvasW = w;
         canvasH = h;
     }
-    void SceneChanged() override { sceneChangedAt.push_back(begins + 1); }
+    void SceneChanged(const std::vector<std::string>& pictures) override {
+        sceneChangedAt.push_back(begins + 1);
+        scenePictures.push_back(pictures);
+    }
     void BeginFrame(video::RGBA) override {
         ++begins;
         draws.clear();
@@ -316,6 +321,14 @@ TEST_F(SceneDrawing, TheFirstFrameOfEverySceneTellsTheRenderer) {
     engine.Frame(1.0 / 60);
     drawer.DrawFrame(engine, renderer);  // frame 5
     EXPECT_EQ(renderer.sceneChangedAt, (std::vector<int>{1, 3, 5}));
+
+    // With every picture the scene holds, drawn or not (a panel switched off, an image
+    // disabled or clear), once each, so the renderer can have them ready.
+    const std::vector<std::string>& pictures = renderer.scenePictures.back();
+    for (const char* file : {"back.svg", "off.svg", "disabled.svg", "clear.svg", "burger.svg"})
+        EXPECT_EQ(std::count(pictures.begin(), pictures.end(), file), 1) << file;
+    EXPECT_TRUE(std::is_sorted(pictures.begin(), pictures.end()));
+    EXPECT_EQ(renderer.scenePictures.front(), pictures);
 }
 
 TEST(SceneDrawingScreen, TheRendererGetsTheCanvasGrownToTheScreen) {

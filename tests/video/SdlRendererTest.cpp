@@ -538,7 +538,7 @@ TEST_P(SdlRendererTest, ANewScenesFirstFrameLetsGoOfThePicturesItDoesNotDraw) {
     r->EndFrame();
     EXPECT_EQ(r->SpriteTextureCount(), 2u);
 
-    r->SceneChanged();
+    r->SceneChanged({blue, green});
     r->BeginFrame(kBackground);
     r->DrawSprite({blue, left, opaque});
     r->DrawSprite({green, right, opaque});

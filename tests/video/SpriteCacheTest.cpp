@@ -258,6 +258,39 @@ TEST_F(SpriteCacheTest, PrefetchSaysWhenGetWouldWaitForAWorker) {
     EXPECT_NE(cache.Get(png, 100, 100), nullptr);
 }
 
+// A picture let go with its scene is made again on the workers at the sizes it was drawn at
+// (never at a size only guessed), so the next showing takes the raster ready; what was made
+// ready goes with the next scene that lets it go.
+TEST_F(SpriteCacheTest, APictureLetGoIsMadeReadyAgainAtTheSizesItWasDrawn) {
+    WorkerPool workers(2);
+    SpriteCache cache(renderer_, 4096, &workers);
+    const auto none = [](const std::string&) { return false; };
+    ASSERT_NE(cache.Get(wide_, 300, 150), nullptr);  // 384 x 192
+    ASSERT_NE(cache.Get(square_, 40, 40, false), nullptr);
+    cache.EndFrame();
+    EXPECT_FALSE(cache.Prepare(square_)) << "never drawn: nothing to make again";
+    cache.ReleaseUnless(none);
+    EXPECT_EQ(cache.TextureCount(), 0u);
+
+    EXPECT_TRUE(cache.Prepare(wide_));
+    EXPECT_FALSE(cache.Prepare(wide_)) << "under way already";
+    EXPECT_EQ(cache.PreparedBytes(), 384u * 192u * 4u);
+    EXPECT_FALSE(cache.Prefetch(wide_, 300, 150)) << "the showing takes the prepared raster";
+    const SpriteTexture* again = cache.Get(wide_, 300, 150);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 384);
+    EXPECT_EQ(again->height, 192);
+    EXPECT_EQ(cache.TextureCount(), 1u);
+    EXPECT_EQ(cache.PreparedBytes(), 0u);
+
+    cache.EndFrame();
+    cache.ReleaseUnless(none);
+    ASSERT_TRUE(cache.Prepare(wide_));
+    cache.ReleaseUnless(none);
+    EXPECT_EQ(cache.PreparedBytes(), 0u);
+    EXPECT_EQ(cache.TextureCount(), 0u);
+}
+
 // A picture whose rasterisation takes long (an SVG of 60,000 paths takes seconds) is left out
 // of the frame once the frame's wait is over, and comes in a later frame: the frame is not
 // held for it. Here the only worker is busy until the test lets it go.

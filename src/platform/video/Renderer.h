@@ -104,9 +104,11 @@ class Renderer {
         (void)width;
         (void)height;
     }
-    // The coming frame is the first of another scene: what the old one drew and the new
-    // one does not may be let go before the new one's pictures are made.
-    virtual void SceneChanged() {}
+    // The coming frame is the first of another scene, whose nodes hold `pictures` (every
+    // sprite file, shown or not): what the old one drew and the new one does not may be
+    // let go before the new one's pictures are made, and what the new one holds but does
+    // not show yet may be made ready for when a panel of it opens.
+    virtual void SceneChanged(const std::vector<std::string>& pictures) { (void)pictures; }
     virtual void BeginFrame(RGBA clear) = 0;
     virtual void DrawSprite(const SpriteDraw& draw) = 0;
     virtual void DrawText(const TextDraw& draw) = 0;

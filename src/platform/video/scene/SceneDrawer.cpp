@@ -1,5 +1,6 @@
 #include "platform/video/scene/SceneDrawer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -179,6 +180,18 @@ void SceneDrawer::Collect(const engine::Engine& engine) {
     frame_.canvasH = size.y;
     frame_.scene = engine.ScenesBuilt();
     frame_.valid = true;
+    if (frame_.scene != presented_.scene) GatherScenePictures(engine);
+}
+
+void SceneDrawer::GatherScenePictures(const engine::Engine& engine) {
+    scenePictures_.clear();
+    std::vector<engine::Image*> images;
+    engine.ForEachRoot([&](engine::Node& root) { root.GetComponentsInChildren(images); });
+    for (const engine::Image* image : images)
+        if (!image->sprite.file.empty()) scenePictures_.push_back(image->sprite.file);
+    std::sort(scenePictures_.begin(), scenePictures_.end());
+    scenePictures_.erase(std::unique(scenePictures_.begin(), scenePictures_.end()),
+                         scenePictures_.end());
 }
 
 bool SceneDrawer::Unchanged() const {
@@ -197,7 +210,7 @@ bool SceneDrawer::Unchanged() const {
 
 void SceneDrawer::Present(Renderer& renderer) {
     renderer.SetCanvasSize(frame_.canvasW, frame_.canvasH);
-    if (presented_.scene != frame_.scene) renderer.SceneChanged();
+    if (presented_.scene != frame_.scene) renderer.SceneChanged(scenePictures_);
     renderer.BeginFrame(clearColor);
     size_t s = 0, t = 0;
     for (size_t i = 0; i < frame_.order; ++i) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,11 +68,16 @@ class SceneDrawer {
     TextRun& NextRun(std::vector<TextRun>& out, size_t& used);
     void Trim(std::vector<TextRun>& out, size_t used);
 
+    // The sprite files of every node of the scene, shown or not, gathered when a frame of
+    // another scene is collected.
+    void GatherScenePictures(const engine::Engine& engine);
+
     Frame frame_;                 // collected
     Frame presented_;             // on the screen
     std::vector<TextRun> spare_;  // strings kept for reuse when a label has fewer runs
     std::vector<RGBA> colors_;
     std::vector<float> sizes_;
+    std::vector<std::string> scenePictures_;  // of the scene last gathered
 };
 
 }  // namespace video

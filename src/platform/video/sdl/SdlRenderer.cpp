@@ -583,7 +583,7 @@ void SdlRenderer::DropExactCopies(bool all) {
 }
 
 std::size_t SdlRenderer::HeldPictureBytes() const {
-    std::size_t bytes = sprites_ ? sprites_->TextureBytes() : 0;
+    std::size_t bytes = sprites_ ? sprites_->TextureBytes() + sprites_->PreparedBytes() : 0;
     for (const auto& [key, copy] : exact_) bytes += copy.bytes;
     return bytes;
 }
@@ -849,7 +849,8 @@ void SdlRenderer::EndFrame() {
         return;
     }
     ++frameNumber_;
-    if (sceneChanged_) {
+    const bool sceneChanged = sceneChanged_;
+    if (sceneChanged) {
         sceneChanged_ = false;
         ReleaseUndrawnPictures();
     }
@@ -887,6 +888,12 @@ void SdlRenderer::EndFrame() {
     sprites_->EndFrame();
     texts_->EndFrame();
     DropExactCopies(false);
+    if (sceneChanged) {
+        // Behind the frame's own pictures, which the workers have made by now.
+        for (const std::string& path : scenePictures_)
+            if (!framePictures_.count(path)) sprites_->Prepare(path);
+        scenePictures_.clear();
+    }
 }
 
 double SdlRenderer::Now() {

@@ -97,8 +97,14 @@ class SdlRenderer final : public WindowRenderer {
     // Tells the window too, which maps the pointer onto the canvas drawn.
     void SetCanvasSize(float width, float height) override;
     // The pictures of the old scene go at the new one's first frame, before its own are
-    // made: a screen change then needs the room of one screen's pictures, not two.
-    void SceneChanged() override { sceneChanged_ = true; }
+    // made: a screen change then needs the room of one screen's pictures, not two. Those
+    // the new scene holds but does not draw yet (its panels) and that were drawn before
+    // are rasterised again on the workers after that frame, so a panel opening finds
+    // them made.
+    void SceneChanged(const std::vector<std::string>& pictures) override {
+        sceneChanged_ = true;
+        scenePictures_ = pictures;
+    }
     void BeginFrame(RGBA clear) override;
     void DrawSprite(const SpriteDraw& draw) override;
     void DrawText(const TextDraw& draw) override;
@@ -117,9 +123,9 @@ class SdlRenderer final : public WindowRenderer {
     std::size_t TextTextureCount() const { return texts_ ? texts_->TextureCount() : 0; }
     // Pictures the software renderer holds at a drawn size (see above).
     std::size_t ExactCopyCount() const { return exact_.size(); }
-    // Bytes of the pictures' textures held (rasters and copies at drawn sizes), and
-    // what the frame on the screen draws of them: each picture at each size it is
-    // drawn at, once.
+    // Bytes of the pictures held (textures, copies at drawn sizes and rasters made ready
+    // for a panel of the scene), and what the frame on the screen draws of them: each
+    // picture at each size it is drawn at, once.
     std::size_t HeldPictureBytes() const;
     std::size_t DrawnPictureBytes() const;
     // Window pixels the last frame drew again: all of them for a frame drawn in
@@ -248,6 +254,7 @@ class SdlRenderer final : public WindowRenderer {
     std::uint64_t frameNumber_ = 0;
     bool sceneChanged_ = false;
     std::unordered_set<std::string> framePictures_;  // ReleaseUndrawnPictures' scratch
+    std::vector<std::string> scenePictures_;         // until the scene's first frame ends
 };
 
 }  // namespace video

@@ -88,6 +88,7 @@ int SpriteCache::Bucket(float pixels) {
 void SpriteCache::Fail(const std::string& path, File& file, const std::string& why) {
     file.failed = true;
     file.data.reset();
+    for (Prefetched& p : file.prefetched) Forget(p);
     file.prefetched.clear();
     core::Log::Warningf("video: cannot load sprite {}: {}", path, why);
 }
@@ -218,6 +219,7 @@ SpriteCache::Taken SpriteCache::TakePrefetched(const std::string& path, File& fi
         }
         Raster raster = p.raster.get();
         const int bucket = p.bucket;
+        Forget(p);
         file.prefetched.erase(file.prefetched.begin());
         if (file.sizes.count(bucket)) continue;
         if (!AddTexture(path, file, bucket, std::move(raster))) return Taken::Failed;
@@ -226,13 +228,32 @@ SpriteCache::Taken SpriteCache::TakePrefetched(const std::string& path, File& fi
     return Taken::All;
 }
 
-void SpriteCache::Submit(File& file, int bucket) {
+bool SpriteCache::Submit(File& file, int bucket, std::size_t preparedBytes) {
     const bool underWay = std::any_of(file.prefetched.begin(), file.prefetched.end(),
                                       [bucket](const Prefetched& p) { return p.bucket == bucket; });
-    if (!underWay && !file.sizes.count(bucket))
-        file.prefetched.push_back({bucket, workers_->Submit([data = file.data, bucket] {
-                                       return Load(*data, true, bucket);
-                                   })});
+    if (underWay || file.sizes.count(bucket)) return false;
+    file.prefetched.push_back(
+        {bucket, workers_->Submit([data = file.data, bucket] { return Load(*data, true, bucket); }),
+         preparedBytes});
+    preparedBytes_ += preparedBytes;
+    return true;
+}
+
+void SpriteCache::Forget(Prefetched& prefetched) {
+    preparedBytes_ -= prefetched.bytes;
+    prefetched.bytes = 0;
+}
+
+bool SpriteCache::Prepare(const std::string& path) {
+    if (!workers_) return false;
+    auto it = files_.find(path);
+    if (it == files_.end()) return false;
+    File& file = it->second;
+    if (file.failed || !file.data || !file.vector) return false;
+    bool started = false;
+    for (const Drawn& drawn : file.dropped)
+        started = Submit(file, drawn.bucket, drawn.bytes) || started;
+    return started;
 }
 
 SpriteTexture* SpriteCache::RasteriseOnWorker(const std::string& path, File& file, int bucket) {
@@ -360,6 +381,14 @@ void SpriteCache::EndFrame() {
 }
 
 void SpriteCache::DropTextures(File& file) {
+    // What was drawn is what a later showing will ask for again; a size never drawn was
+    // a guess.
+    std::vector<Drawn> drawn;
+    for (const auto& [bucket, texture] : file.sizes)
+        if (texture.lastUsedFrame > 0)
+            drawn.push_back({bucket, static_cast<std::size_t>(texture.width) *
+                                         static_cast<std::size_t>(texture.height) * 4u});
+    if (!drawn.empty()) file.dropped = std::move(drawn);
     for (auto& [bucket, texture] : file.sizes) {
         bytes_ -=
             static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4u;

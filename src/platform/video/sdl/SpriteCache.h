@@ -77,6 +77,12 @@ class SpriteCache {
     // failed, it is a bitmap, which loads in Get, or there are no workers).
     bool Prefetch(const std::string& path, float wantW, float wantH);
 
+    // Starts making again on the workers the sizes of `path` that were drawn before its
+    // textures were let go (ReleaseUnless), so that a panel shown again finds its
+    // pictures rasterised: only their textures are left to make. False when there was
+    // nothing to make.
+    bool Prepare(const std::string& path);
+
     // Width over height of the picture, once Get has loaded it; 0 before.
     float Aspect(const std::string& path) const;
 
@@ -99,18 +105,28 @@ class SpriteCache {
     // picture's proportions, before they were known), and evicts the least recently used
     // ones when over budget; call once a frame.
     void EndFrame();
-    // Drops the textures of every picture `keep` says no to, whatever the budget (a new
-    // scene needs the room more than the old one's pictures); the files stay read.
+    // Drops the textures of every picture `keep` says no to, and what Prepare made of
+    // it, whatever the budget (a new scene needs the room more than the old one's
+    // pictures); the files stay read.
     template <class Keep>
     void ReleaseUnless(Keep&& keep) {
-        for (auto& [path, file] : files_)
-            if (!file.sizes.empty() && !keep(path)) DropTextures(file);
+        for (auto& [path, file] : files_) {
+            if (keep(path)) continue;
+            if (!file.sizes.empty()) DropTextures(file);
+            std::erase_if(file.prefetched, [this](Prefetched& p) {
+                if (p.bytes == 0) return false;
+                Forget(p);
+                return true;
+            });
+        }
     }
     // Drops every texture (the renderer lost them); files are kept in memory.
     void Clear();
 
     std::size_t TextureCount() const;
     std::size_t TextureBytes() const { return bytes_; }
+    // Bytes of the rasters Prepare asked for that no Get has taken yet (made or under way).
+    std::size_t PreparedBytes() const { return preparedBytes_; }
     void SetBudgetBytes(std::size_t bytes) { budget_ = bytes; }
 
   private:
@@ -125,6 +141,11 @@ class SpriteCache {
     struct Prefetched {
         int bucket;
         std::future<Raster> raster;
+        std::size_t bytes = 0;  // of a prepared raster, as it was last made
+    };
+    struct Drawn {
+        int bucket;
+        std::size_t bytes;
     };
     struct File {
         bool failed = false;
@@ -140,6 +161,8 @@ class SpriteCache {
         bool heavy = false;
         // Left out of a frame once: later frames do not wait for it at all.
         bool slow = false;
+        // The sizes drawn when its textures were let go, for Prepare.
+        std::vector<Drawn> dropped;
     };
 
     // The bucket of a raster stretched to w x h (both buckets themselves), apart from
@@ -156,7 +179,9 @@ class SpriteCache {
     // Rasterise on a worker, waiting within the frame's wait; nullptr when it is not
     // ready (Waiting) or failed.
     SpriteTexture* RasteriseOnWorker(const std::string& path, File& file, int bucket);
-    void Submit(File& file, int bucket);
+    // False when that raster is there or under way already.
+    bool Submit(File& file, int bucket, std::size_t preparedBytes = 0);
+    void Forget(Prefetched& prefetched);
     bool ReadFile(const std::string& path, File& file);
     void Fail(const std::string& path, File& file, const std::string& why);
     void DropTextures(File& file);
@@ -167,6 +192,7 @@ class SpriteCache {
     std::unordered_map<std::string, File> files_;
     std::uint64_t frame_ = 1;
     std::size_t bytes_ = 0;
+    std::size_t preparedBytes_ = 0;
     std::size_t budget_ = 256u << 20;
     double frameWait_ = -1;  // below 0: no limit
     bool waitStarted_ = false;
