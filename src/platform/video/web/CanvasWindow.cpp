@@ -77,6 +77,25 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* 
     return EM_FALSE;
 }
 
+// Hands the page's pointer, touch, visibility and key events to `self`, or with null
+// stops handing them on.
+void Listen(const char* canvas, void* self) {
+    const bool on = self != nullptr;
+    emscripten_set_mousedown_callback(canvas, self, EM_FALSE, on ? OnMouse : nullptr);
+    // Moves and the release outside the canvas still belong to a press on it.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE,
+                                      on ? OnMouse : nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE,
+                                    on ? OnMouse : nullptr);
+    emscripten_set_touchstart_callback(canvas, self, EM_FALSE, on ? OnTouchEvent : nullptr);
+    emscripten_set_touchmove_callback(canvas, self, EM_FALSE, on ? OnTouchEvent : nullptr);
+    emscripten_set_touchend_callback(canvas, self, EM_FALSE, on ? OnTouchEvent : nullptr);
+    emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, on ? OnTouchEvent : nullptr);
+    emscripten_set_visibilitychange_callback(self, EM_FALSE, on ? OnVisibilityChange : nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE,
+                                    on ? OnKeyDown : nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<CanvasWindow> CanvasWindow::Open(const CanvasOptions& options, std::string& error) {
@@ -86,18 +105,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Open(const CanvasOptions& options, s
     }
     std::unique_ptr<CanvasWindow> window(new CanvasWindow(options));
     window->Fit();
-    const char* canvas = window->options_.selector.c_str();
-    void* self = window.get();
-    emscripten_set_mousedown_callback(canvas, self, EM_FALSE, OnMouse);
-    // Moves and the release outside the canvas still belong to a press on it.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnMouse);
-    emscripten_set_touchstart_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchmove_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchend_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_touchcancel_callback(canvas, self, EM_FALSE, OnTouchEvent);
-    emscripten_set_visibilitychange_callback(self, EM_FALSE, OnVisibilityChange);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, OnKeyDown);
+    Listen(window->options_.selector.c_str(), window.get());
     EmscriptenVisibilityChangeEvent status{};
     if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
         window->hidden_ = status.hidden;
@@ -108,16 +116,7 @@ CanvasWindow::CanvasWindow(const CanvasOptions& options)
     : options_(options), canvasW_(options.canvasWidth), canvasH_(options.canvasHeight) {}
 
 CanvasWindow::~CanvasWindow() {
-    const char* canvas = options_.selector.c_str();
-    emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchstart_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchmove_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchend_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_touchcancel_callback(canvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
-    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    Listen(options_.selector.c_str(), nullptr);
     orderup_canvas_detach();
 }
 
